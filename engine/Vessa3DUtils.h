@@ -1,0 +1,67 @@
+#pragma once
+// Vectors, the text form of vectors and fixed-point reals used in every map line, the key/value
+// splitter, the random helpers, the world matrix and a few geometric tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+struct TVec3 {
+  float x = 0, y = 0, z = 0;
+};
+
+// Four Singles r, g, b, a (ambient colour 0..1; light and particle colours 0..255).
+struct TColor4 {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+
+TVec3 MakeVec3(float x, float y, float z);
+void Vec3ToXYZ(float& x, float& y, float& z, const TVec3& v);
+void Vec3Sub(const TVec3& a, const TVec3& b, TVec3& r);
+void Vec3Add(const TVec3& a, const TVec3& b, TVec3& r);
+void Vec3Mul(const TVec3& a, const TVec3& b, TVec3& r);
+float Vec3Dot(const TVec3& a, const TVec3& b);
+void Vec3Cross(const TVec3& a, const TVec3& b, TVec3& r);
+float Vec3Distance(const TVec3& a, const TVec3& b);
+float PointDistance(const TVec3& a, const TVec3& b);
+
+// Scale, then yaw/pitch/roll, then translation (row-vector order S*R*T).
+void BuildWorldMatrix(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& m);
+void RotateAroundPivot(const TVec3& pivot, const TVec3& point, const TVec3& angles, TVec3& r);
+bool SegmentHitsPolygon(const std::vector<TVec3>& polygon, const std::vector<TVec3>& segment,
+                        int32_t vertexCount);
+
+// Fixed-point text: the value times 100000 as an integer. Conversion errors throw
+// rtl::ConvertError.
+std::string FixedToText(float x);
+float TextToFixed(const std::string& s);
+void Vec3ToText(std::string& s, float x, float y, float z);
+void TextToVec3(const std::string& s, float& x, float& y, float& z);
+void TextToIndexedVec(const std::string& s, int32_t& index, float& u, float& v);
+void SplitKeyValue(const std::string& s, std::string& key, std::string& value);
+
+// Calls handle(lowerKey, value) for every "key=value;" pair of an actor line, in order.
+template <typename F> void ForEachActorPair(const std::string& line, F&& handle);
+
+float RandomFloat(float max);
+float RandomRangeFloat(float first, float second);
+void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r);
+
+// ---------------------------------------------------------------- inline
+
+std::string LowerKey(const std::string& key);
+
+template <typename F> void ForEachActorPair(const std::string& line, F&& handle) {
+  std::string pair;
+  for (char c : line) {
+    if (c != ';') {
+      pair += c;
+      continue;
+    }
+    std::string key, value;
+    SplitKeyValue(pair, key, value);
+    pair.clear();
+    if (!key.empty()) handle(LowerKey(key), value);
+  }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Owned components: an owner keeps a list of what it owns and destroys it with itself.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace app {
+
+class Component {
+public:
+  explicit Component(Component* owner) : Owner(owner) {
+    if (Owner) Owner->Components.push_back(this);
+  }
+  virtual ~Component() {
+    // Owned components go first, newest first.
+    while (!Components.empty()) {
+      Component* c = Components.back();
+      c->Owner = nullptr;
+      Components.pop_back();
+      delete c;
+    }
+    if (Owner) {
+      auto& list = Owner->Components;
+      list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+  }
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  Component* Owner = nullptr;
+  std::vector<Component*> Components;
+};
+
+} // namespace app

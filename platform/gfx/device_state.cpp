@@ -1,0 +1,239 @@
+#include "platform/gfx/device_state.h"
+
+#include <algorithm>
+
+namespace gfx {
+
+int VertexStride(VertexLayout layout) {
+  switch (layout) {
+  case VertexLayout::Mesh: return 36;
+  case VertexLayout::Lightmap: return 32;
+  case VertexLayout::Screen: return 28;
+  default: return 0;
+  }
+}
+
+int BytesPerPixel(Format format) {
+  switch (format) {
+  case Format::ARGB8888:
+  case Format::XRGB8888: return 4;
+  default: return 2;
+  }
+}
+
+DeviceState::DeviceState() { ResetStates(); }
+
+void DeviceState::ResetStates() {
+  rs_.fill(0);
+  rs_[size_t(RS::ZEnable)] = 1;
+  rs_[size_t(RS::ZWriteEnable)] = 1;
+  rs_[size_t(RS::ZFunc)] = cmp::LessEqual;
+  rs_[size_t(RS::SrcBlend)] = blend::One;
+  rs_[size_t(RS::DestBlend)] = blend::Zero;
+  rs_[size_t(RS::BlendOp)] = blendop::Add;
+  rs_[size_t(RS::AlphaFunc)] = cmp::Always;
+  rs_[size_t(RS::FillMode)] = fill::Solid;
+  rs_[size_t(RS::CullMode)] = cull::CCW;
+  rs_[size_t(RS::Lighting)] = 1;
+  rs_[size_t(RS::ColorVertex)] = 1;
+  rs_[size_t(RS::TextureFactor)] = 0xFFFFFFFF;
+  rs_[size_t(RS::DiffuseMaterialSource)] = mcs::Color1;
+  rs_[size_t(RS::AmbientMaterialSource)] = mcs::Material;
+  rs_[size_t(RS::ShadeMode)] = 2; // gouraud
+  rs_[size_t(RS::Dither)] = 0;
+  rs_[size_t(RS::LastPixel)] = 1;
+  for (int s = 0; s < MaxStages; ++s) {
+    auto& t = tss_[size_t(s)];
+    t.fill(0);
+    t[size_t(TSS::ColorOp)] = s == 0 ? top::Modulate : top::Disable;
+    t[size_t(TSS::ColorArg1)] = ta::Texture;
+    t[size_t(TSS::ColorArg2)] = ta::Current;
+    t[size_t(TSS::AlphaOp)] = s == 0 ? top::SelectArg1 : top::Disable;
+    t[size_t(TSS::AlphaArg1)] = ta::Texture;
+    t[size_t(TSS::AlphaArg2)] = ta::Current;
+    t[size_t(TSS::TexCoordIndex)] = uint32_t(s);
+    t[size_t(TSS::ColorArg0)] = ta::Current;
+    t[size_t(TSS::AlphaArg0)] = ta::Current;
+    t[size_t(TSS::ResultArg)] = ta::Current;
+    auto& p = ss_[size_t(s)];
+    p[size_t(SS::AddressU)] = address::Wrap;
+    p[size_t(SS::AddressV)] = address::Wrap;
+    p[size_t(SS::AddressW)] = address::Wrap;
+    p[size_t(SS::MagFilter)] = filter::Point;
+    p[size_t(SS::MinFilter)] = filter::Point;
+    p[size_t(SS::MipFilter)] = filter::None;
+  }
+  transforms_.fill(glm::mat4(1.0f));
+  stageTextures_.fill(0);
+  lights_.clear();
+  lightOn_.clear();
+  material_ = Material{};
+  layout_ = VertexLayout::None;
+  stream_ = 0;
+  streamStride_ = 0;
+  renderTarget_ = 0;
+}
+
+void DeviceState::SetRenderState(RS state, uint32_t value) {
+  if (state < RS::Count) rs_[size_t(state)] = value;
+}
+
+void DeviceState::SetTextureStageState(int stage, TSS state, uint32_t value) {
+  if (stage >= 0 && stage < MaxStages && state < TSS::Count) tss_[size_t(stage)][size_t(state)] = value;
+}
+
+uint32_t DeviceState::GetTextureStageState(int stage, TSS state) const {
+  if (stage < 0 || stage >= MaxStages || state >= TSS::Count) return 0;
+  return tss_[size_t(stage)][size_t(state)];
+}
+
+void DeviceState::SetSamplerState(int stage, SS state, uint32_t value) {
+  if (stage >= 0 && stage < MaxStages && state < SS::Count) ss_[size_t(stage)][size_t(state)] = value;
+}
+
+uint32_t DeviceState::GetSamplerState(int stage, SS state) const {
+  if (stage < 0 || stage >= MaxStages || state >= SS::Count) return 0;
+  return ss_[size_t(stage)][size_t(state)];
+}
+
+void DeviceState::SetTransform(Transform t, const glm::mat4& m) {
+  if (t < Transform::Count) transforms_[size_t(t)] = m;
+}
+
+void DeviceState::SetLight(int index, const Light& light) {
+  if (index >= 0) lights_[index] = light;
+}
+
+void DeviceState::LightEnable(int index, bool on) {
+  if (index < 0) return;
+  if (on && !lights_.count(index)) lights_[index] = Light{}; // as the old device: a default light
+  lightOn_[index] = on;
+}
+
+bool DeviceState::LightEnabled(int index) const {
+  auto it = lightOn_.find(index);
+  return it != lightOn_.end() && it->second;
+}
+
+const Light* DeviceState::GetLight(int index) const {
+  auto it = lights_.find(index);
+  return it == lights_.end() ? nullptr : &it->second;
+}
+
+TextureId DeviceState::CreateTexture(const TextureDesc& desc, const std::string& label) {
+  if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > 8192 || desc.Height > 8192) return 0;
+  TextureData t;
+  t.Desc = desc;
+  t.Label = label;
+  int levels = desc.Levels;
+  if (levels <= 0) {
+    levels = 1;
+    for (int w = desc.Width, h = desc.Height; w > 1 || h > 1; w = std::max(1, w / 2), h = std::max(1, h / 2))
+      ++levels;
+  }
+  t.Desc.Levels = levels;
+  int bpp = BytesPerPixel(desc.Fmt);
+  for (int l = 0, w = desc.Width, h = desc.Height; l < levels; ++l) {
+    t.Levels.emplace_back(size_t(w) * size_t(h) * size_t(bpp), uint8_t(0));
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+  }
+  TextureId id = nextTexture_++;
+  textures_[id] = std::move(t);
+  return id;
+}
+
+void DeviceState::ReleaseTexture(TextureId id) {
+  textures_.erase(id);
+  for (auto& s : stageTextures_)
+    if (s == id) s = 0;
+  if (renderTarget_ == id) renderTarget_ = 0;
+}
+
+bool DeviceState::TextureInfo(TextureId id, TextureDesc& desc) const {
+  const TextureData* t = FindTexture(id);
+  if (!t) return false;
+  desc = t->Desc;
+  return true;
+}
+
+bool DeviceState::LockTexture(TextureId id, int level, LockedRect& rect) {
+  TextureData* t = FindTexture(id);
+  if (!t || level < 0 || level >= int(t->Levels.size())) return false;
+  int w = std::max(1, t->Desc.Width >> level);
+  rect.Bits = t->Levels[size_t(level)].data();
+  rect.Pitch = w * BytesPerPixel(t->Desc.Fmt);
+  return true;
+}
+
+void DeviceState::UnlockTexture(TextureId id, int) {
+  if (TextureData* t = FindTexture(id)) t->Dirty = true;
+}
+
+void DeviceState::SetTexture(int stage, TextureId id) {
+  if (stage >= 0 && stage < MaxStages) stageTextures_[size_t(stage)] = FindTexture(id) ? id : 0;
+}
+
+TextureId DeviceState::GetTexture(int stage) const {
+  return stage >= 0 && stage < MaxStages ? stageTextures_[size_t(stage)] : 0;
+}
+
+bool DeviceState::SetRenderTarget(TextureId id) {
+  if (id != 0) {
+    const TextureData* t = FindTexture(id);
+    if (!t || !t->Desc.RenderTarget) return false;
+  }
+  renderTarget_ = id;
+  return true;
+}
+
+BufferId DeviceState::CreateVertexBuffer(int bytes, VertexLayout layout, bool dynamic,
+                                         const std::string& label) {
+  if (bytes <= 0 || bytes > (256 << 20)) return 0;
+  BufferData b;
+  b.Bytes = bytes;
+  b.Layout = layout;
+  b.Dynamic = dynamic;
+  b.Label = label;
+  b.Data.assign(size_t(bytes), 0);
+  BufferId id = nextBuffer_++;
+  buffers_[id] = std::move(b);
+  return id;
+}
+
+void DeviceState::ReleaseVertexBuffer(BufferId id) {
+  buffers_.erase(id);
+  if (stream_ == id) stream_ = 0;
+}
+
+uint8_t* DeviceState::LockVertexBuffer(BufferId id, int offset, int bytes, bool) {
+  BufferData* b = FindBuffer(id);
+  if (!b || offset < 0 || bytes < 0 || offset + bytes > b->Bytes) return nullptr;
+  return b->Data.data() + offset;
+}
+
+void DeviceState::UnlockVertexBuffer(BufferId id) {
+  if (BufferData* b = FindBuffer(id)) b->Dirty = true;
+}
+
+void DeviceState::SetStreamSource(BufferId id, int stride) {
+  stream_ = FindBuffer(id) ? id : 0;
+  streamStride_ = stride;
+}
+
+DeviceState::TextureData* DeviceState::FindTexture(TextureId id) {
+  auto it = textures_.find(id);
+  return it == textures_.end() ? nullptr : &it->second;
+}
+
+const DeviceState::TextureData* DeviceState::FindTexture(TextureId id) const {
+  auto it = textures_.find(id);
+  return it == textures_.end() ? nullptr : &it->second;
+}
+
+DeviceState::BufferData* DeviceState::FindBuffer(BufferId id) {
+  auto it = buffers_.find(id);
+  return it == buffers_.end() ? nullptr : &it->second;
+}
+
+} // namespace gfx

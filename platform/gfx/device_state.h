@@ -1,0 +1,96 @@
+#pragma once
+// The state shadow shared by every back end, with the fixed-function pipeline's defaults, and
+// the bookkeeping of textures and vertex buffers that lives in memory on every back end.
+#include <map>
+#include <vector>
+
+#include "platform/gfx/device.h"
+
+namespace gfx {
+
+class DeviceState : public Device {
+public:
+  DeviceState();
+
+  const PresentParams& Params() const override { return params_; }
+
+  void SetRenderState(RS state, uint32_t value) override;
+  uint32_t GetRenderState(RS state) const override { return rs_[size_t(state)]; }
+  void SetTextureStageState(int stage, TSS state, uint32_t value) override;
+  uint32_t GetTextureStageState(int stage, TSS state) const override;
+  void SetSamplerState(int stage, SS state, uint32_t value) override;
+  uint32_t GetSamplerState(int stage, SS state) const override;
+  void SetTransform(Transform t, const glm::mat4& m) override;
+  const glm::mat4& GetTransform(Transform t) const override { return transforms_[size_t(t)]; }
+  void SetLight(int index, const Light& light) override;
+  void LightEnable(int index, bool on) override;
+  bool LightEnabled(int index) const override;
+  const Light* GetLight(int index) const;
+  void SetMaterial(const Material& m) override { material_ = m; }
+  const Material& GetMaterial() const override { return material_; }
+
+  TextureId CreateTexture(const TextureDesc& desc, const std::string& label) override;
+  void ReleaseTexture(TextureId id) override;
+  bool TextureInfo(TextureId id, TextureDesc& desc) const override;
+  bool LockTexture(TextureId id, int level, LockedRect& rect) override;
+  void UnlockTexture(TextureId id, int level) override;
+  void SetTexture(int stage, TextureId id) override;
+  TextureId GetTexture(int stage) const override;
+  bool SetRenderTarget(TextureId id) override;
+
+  BufferId CreateVertexBuffer(int bytes, VertexLayout layout, bool dynamic,
+                              const std::string& label) override;
+  void ReleaseVertexBuffer(BufferId id) override;
+  uint8_t* LockVertexBuffer(BufferId id, int offset, int bytes, bool discard) override;
+  void UnlockVertexBuffer(BufferId id) override;
+  void SetVertexLayout(VertexLayout layout) override { layout_ = layout; }
+  VertexLayout GetVertexLayout() const override { return layout_; }
+  void SetStreamSource(BufferId id, int stride) override;
+
+  // Puts every state back to its default (a reset does this).
+  void ResetStates();
+
+  int TextureCount() const { return int(textures_.size()); }
+  int BufferCount() const { return int(buffers_.size()); }
+  BufferId StreamSource() const { return stream_; }
+  int StreamStride() const { return streamStride_; }
+  TextureId RenderTarget() const { return renderTarget_; }
+
+protected:
+  struct TextureData {
+    TextureDesc Desc;
+    std::string Label;
+    std::vector<std::vector<uint8_t>> Levels; // level 0 first
+    bool Dirty = true;                        // changed since the back end last saw it
+  };
+  struct BufferData {
+    int Bytes = 0;
+    VertexLayout Layout = VertexLayout::None;
+    bool Dynamic = false;
+    std::string Label;
+    std::vector<uint8_t> Data;
+    bool Dirty = true;
+  };
+  TextureData* FindTexture(TextureId id);
+  const TextureData* FindTexture(TextureId id) const;
+  BufferData* FindBuffer(BufferId id);
+
+  PresentParams params_;
+  std::array<uint32_t, size_t(RS::Count)> rs_{};
+  std::array<std::array<uint32_t, size_t(TSS::Count)>, MaxStages> tss_{};
+  std::array<std::array<uint32_t, size_t(SS::Count)>, MaxStages> ss_{};
+  std::array<glm::mat4, size_t(Transform::Count)> transforms_{};
+  std::array<TextureId, MaxStages> stageTextures_{};
+  std::map<int, Light> lights_;
+  std::map<int, bool> lightOn_;
+  Material material_;
+  VertexLayout layout_ = VertexLayout::None;
+  BufferId stream_ = 0;
+  int streamStride_ = 0;
+  TextureId renderTarget_ = 0;
+  std::map<TextureId, TextureData> textures_;
+  std::map<BufferId, BufferData> buffers_;
+  uint32_t nextTexture_ = 1, nextBuffer_ = 1;
+};
+
+} // namespace gfx

@@ -1,0 +1,20 @@
+#pragma once
+// Data paths are written with backslashes, leading separators and mixed case; every file access
+// goes through this resolver, which finds the file whatever the case of each component.
+#include <string>
+
+namespace rtl {
+
+// Normalises separators ("\\" and doubled ones become one "/") and finds the existing file or
+// folder that matches each component without regard to case. Returns the real path, or an empty
+// text when nothing matches. Directory listings are cached and read again on a miss.
+std::string ResolvePath(const std::string& path);
+bool FileExists(const std::string& path);      // a regular file at the resolved path
+bool DirectoryExists(const std::string& path); // a folder at the resolved path
+// Path for writing a file that may not exist yet: the folder is resolved, the name kept.
+std::string ResolveForWrite(const std::string& path);
+// "a/b" -> "a/b/"; a path that already ends with a separator is kept.
+std::string IncludeTrailingDelimiter(const std::string& path);
+void ClearPathCache();
+
+} // namespace rtl

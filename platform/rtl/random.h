@@ -1,0 +1,15 @@
+#pragma once
+// The one pseudo-random generator of engine, game and scripts; seedable for tests.
+#include <cstdint>
+
+namespace rtl {
+
+void RandSeed(uint32_t seed);
+uint32_t GetRandSeed();
+void Randomize(); // seed from the clock
+// Uniform integer in [0, n); 0 when n <= 0.
+int32_t Random(int32_t n);
+// Uniform real in [0, 1).
+double RandomReal();
+
+} // namespace rtl
