@@ -1,0 +1,7 @@
+#pragma once
+// Placeholder: the operations the engine calls; the part's own work fills it in.
+class TVessa3D_AttachList {
+public:
+  void Update() {}
+  void Clear() {}
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Placeholder: the operations the engine calls; the part's own work fills it in.
+class TVessa3D_Network {};
