@@ -419,8 +419,10 @@ void TextWindow::Paint() {
   View& v = *view_;
   v.EnsureFaces();
   if (!v.Renderer) {
+    // The plain X11 framebuffer: SDL's default would present the window surface through a GL
+    // renderer, whose context would fight the game window's GL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     v.Renderer = SDL_CreateRenderer(Handle(), -1, SDL_RENDERER_SOFTWARE);
-    if (!v.Renderer) v.Renderer = SDL_CreateRenderer(Handle(), -1, 0);
     if (!v.Renderer) {
       SDL_Log("Log window: no renderer: %s", SDL_GetError());
       dirty_ = false;
