@@ -275,8 +275,10 @@ void TextWindow::Invalidate() {
   dirty_ = true;
   if (!Visible() || !Handle()) return;
   uint32_t now = SDL_GetTicks();
-  if (paintPending_ && now - lastPaint_ < kPendingTimeout) return;
+  // One paint request at a time; a request lost on the way is given up after a while.
+  if (paintPending_ && now - pendingSince_ < kPendingTimeout) return;
   paintPending_ = true;
+  pendingSince_ = now;
   uint32_t since = now - lastPaint_;
   uint32_t id = WindowId();
   if (since >= kPaintInterval ||
