@@ -18,6 +18,8 @@ public:
   void ReleaseRenderTargets() {}
   void RestoreRenderTargets() {}
   int32_t Count() const { return 0; }
+  // Handle for a texture file name, -1 when missing (the scene parts ask by name).
+  int32_t Load(const std::string&) { return -1; }
   // "{?TEXTURE" section: a new static texture read from the section text.
   void LoadStaticTextureSection(const std::string&) {}
 };

@@ -61,6 +61,7 @@ Form::Form(Component* owner, std::string caption, int width, int height, bool re
 }
 
 Form::~Form() {
+  DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -205,6 +206,12 @@ bool Application::Initialize() {
   SDL_StartTextInput();
   initialized_ = true;
   return true;
+}
+
+void Application::Finalize() {
+  DestroyComponents();
+  if (initialized_) SDL_Quit();
+  initialized_ = false;
 }
 
 void Application::RegisterForm(Form* form) {

@@ -126,6 +126,8 @@ public:
   bool Initialized() const { return initialized_; }
   // Shows the main form and runs until Terminate (or the main form closes).
   int Run();
+  // Destroys the windows and everything they own, then closes SDL; after Run.
+  void Finalize();
   // Dispatches the pending messages; never runs the idle handler.
   void ProcessMessages();
   // Ends the loop once the current handler returns.
