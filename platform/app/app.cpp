@@ -27,11 +27,16 @@ ShiftState CurrentShift() {
 
 int ButtonNumber(Uint8 sdlButton) {
   switch (sdlButton) {
-  case SDL_BUTTON_LEFT: return 1;
-  case SDL_BUTTON_RIGHT: return 2;
-  case SDL_BUTTON_MIDDLE: return 3;
-  case SDL_BUTTON_X1: return 4;
-  default: return 0;
+  case SDL_BUTTON_LEFT:
+    return 1;
+  case SDL_BUTTON_RIGHT:
+    return 2;
+  case SDL_BUTTON_MIDDLE:
+    return 3;
+  case SDL_BUTTON_X1:
+    return 4;
+  default:
+    return 0;
   }
 }
 
@@ -56,14 +61,15 @@ Form::Form(Component* owner, std::string caption, int width, int height, bool re
 }
 
 Form::~Form() {
+  DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Form::CreateHandle(uint32_t extraSdlFlags) {
+bool Form::CreateHandle() {
   if (window_) return true;
   if (!App().Initialized()) return false;
-  Uint32 flags = SDL_WINDOW_HIDDEN | extraSdlFlags;
+  Uint32 flags = SDL_WINDOW_HIDDEN | (OpenGL ? SDL_WINDOW_OPENGL : 0);
   if (resizable_) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(Caption.c_str(), Left ? Left : SDL_WINDOWPOS_UNDEFINED,
                              Top ? Top : SDL_WINDOWPOS_UNDEFINED, width_, height_, flags);
@@ -128,7 +134,9 @@ void Form::SetFullScreenWindow(bool on) {
   if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-uint32_t Form::WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+uint32_t Form::WindowId() const {
+  return window_ ? SDL_GetWindowID(window_) : 0;
+}
 
 int Form::AddHook(WindowHook hook) {
   hooks_.push_back({nextHook_, std::move(hook)});
@@ -200,14 +208,24 @@ bool Application::Initialize() {
   return true;
 }
 
-void Application::RegisterForm(Form* form) { forms_.push_back(form); }
+void Application::Finalize() {
+  DestroyComponents();
+  if (initialized_) SDL_Quit();
+  initialized_ = false;
+}
+
+void Application::RegisterForm(Form* form) {
+  forms_.push_back(form);
+}
 
 void Application::UnregisterForm(Form* form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
   if (MainForm == form) MainForm = nullptr;
 }
 
-void Application::Terminate() { terminated_ = true; }
+void Application::Terminate() {
+  terminated_ = true;
+}
 
 void Application::HandleException(const std::string& text) {
   if (OnException) {
@@ -236,15 +254,25 @@ void Application::DispatchSdlEvent(const void* ev) {
   case SDL_WINDOWEVENT:
     target = formOf(e.window.windowID);
     switch (e.window.event) {
-    case SDL_WINDOWEVENT_CLOSE: m.Type = MsgType::Close; break;
+    case SDL_WINDOWEVENT_CLOSE:
+      m.Type = MsgType::Close;
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       m.Type = MsgType::Resize;
       m.X = e.window.data1;
       m.Y = e.window.data2;
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: m.Type = MsgType::Activate; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: m.Type = MsgType::Deactivate; break;
-    default: return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      m.Type = MsgType::Activate;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      m.Type = MsgType::Deactivate;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      m.Type = MsgType::Paint;
+      break;
+    default:
+      return;
     }
     break;
   case SDL_KEYDOWN:
@@ -281,8 +309,10 @@ void Application::DispatchSdlEvent(const void* ev) {
     target = formOf(e.wheel.windowID);
     m.Type = MsgType::MouseWheel;
     m.Wheel = e.wheel.y;
+    m.Shift = CurrentShift();
     break;
-  default: return;
+  default:
+    return;
   }
   if (!target) return;
   Guarded([&] {
@@ -342,11 +372,19 @@ void DesktopSize(int& width, int& height) {
   }
 }
 
-void Beep() { std::fprintf(stderr, "(beep)\n"); }
+void Beep() {
+  std::fprintf(stderr, "(beep)\n");
+}
 
-uint32_t Milliseconds() { return SDL_GetTicks(); }
+uint32_t Milliseconds() {
+  return SDL_GetTicks();
+}
 
-int64_t PerformanceCounter() { return int64_t(SDL_GetPerformanceCounter()); }
-int64_t PerformanceFrequency() { return int64_t(SDL_GetPerformanceFrequency()); }
+int64_t PerformanceCounter() {
+  return int64_t(SDL_GetPerformanceCounter());
+}
+int64_t PerformanceFrequency() {
+  return int64_t(SDL_GetPerformanceFrequency());
+}
 
 } // namespace app

@@ -27,20 +27,21 @@ enum class MsgType {
   MouseDown,
   MouseUp,
   MouseWheel,
+  Paint, // the window's content was lost (exposed) and must be drawn again
 };
 
 // One window message; the fields a type does not use stay zero.
 struct Message {
   MsgType Type = MsgType::Show;
-  uint16_t Key = 0;       // virtual-key code (KeyDown/KeyUp)
-  int32_t Scancode = 0;   // SDL scancode (KeyDown/KeyUp)
-  bool Repeat = false;    // auto-repeated key-down
-  ShiftState Shift = 0;   // shift keys and mouse buttons held
-  int X = 0, Y = 0;       // client pixels (mouse), or new client size (Resize)
-  int Button = 0;         // 1 left, 2 right, 3 middle, 4 X1 (MouseDown/MouseUp)
-  int Wheel = 0;          // wheel steps (MouseWheel)
-  std::string Text;       // typed characters (Char)
-  uint32_t Time = 0;      // milliseconds since start
+  uint16_t Key = 0;     // virtual-key code (KeyDown/KeyUp)
+  int32_t Scancode = 0; // SDL scancode (KeyDown/KeyUp)
+  bool Repeat = false;  // auto-repeated key-down
+  ShiftState Shift = 0; // shift keys and mouse buttons held
+  int X = 0, Y = 0;     // client pixels (mouse), or new client size (Resize)
+  int Button = 0;       // 1 left, 2 right, 3 middle, 4 X1 (MouseDown/MouseUp)
+  int Wheel = 0;        // wheel steps (MouseWheel)
+  std::string Text;     // typed characters (Char)
+  uint32_t Time = 0;    // milliseconds since start
 };
 
 class Form;
@@ -56,6 +57,7 @@ public:
 
   std::string Caption;
   int Left = 0, Top = 0;
+  bool OpenGL = false; // the native window carries GL contexts
 
   std::function<void(Form&)> OnShow;
   std::function<void(Form&)> OnClose; // the window is closing; the form hides (main form: quits)
@@ -86,7 +88,7 @@ public:
   SDL_Window* Handle() const { return window_; }
   uint32_t WindowId() const;
   // Makes the native window when there is none yet (a display is needed).
-  bool CreateHandle(uint32_t extraSdlFlags = 0);
+  bool CreateHandle();
 
 private:
   SDL_Window* window_ = nullptr;
@@ -124,6 +126,8 @@ public:
   bool Initialized() const { return initialized_; }
   // Shows the main form and runs until Terminate (or the main form closes).
   int Run();
+  // Destroys the windows and everything they own, then closes SDL; after Run.
+  void Finalize();
   // Dispatches the pending messages; never runs the idle handler.
   void ProcessMessages();
   // Ends the loop once the current handler returns.

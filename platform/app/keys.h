@@ -5,14 +5,15 @@
 namespace app {
 
 namespace vk {
-constexpr uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18,
-                   Pause = 19, Capital = 20, Escape = 27, Space = 32, Prior = 33, Next = 34,
-                   End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45,
-                   Delete = 46, Numpad0 = 96, Multiply = 106, Add = 107, Subtract = 109,
-                   Decimal = 110, Divide = 111, F1 = 112, F12 = 123;
+constexpr uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19,
+                   Capital = 20, Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35,
+                   Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46,
+                   Numpad0 = 96, Multiply = 106, Add = 107, Subtract = 109, Decimal = 110,
+                   Divide = 111, F1 = 112, F12 = 123;
 } // namespace vk
 
-// Shift state bits, as the desktop toolkit's set: ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle.
+// Shift state bits, as the desktop toolkit's set: ssShift, ssAlt, ssCtrl, ssLeft, ssRight,
+// ssMiddle.
 enum ShiftBits : uint8_t {
   ssShift = 1,
   ssAlt = 2,

@@ -19,7 +19,8 @@ MsgResult ShowWithSdl(const MessageBoxRequest& r) {
   int count = 0;
   switch (r.Buttons) {
   case MsgButtons::Ok:
-    buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+    buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                            SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
                         int(MsgResult::Ok), "OK"};
     break;
   case MsgButtons::OkCancel:
@@ -31,7 +32,8 @@ MsgResult ShowWithSdl(const MessageBoxRequest& r) {
     buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, int(MsgResult::No), "No"};
     break;
   }
-  SDL_MessageBoxData data{flags, nullptr, r.Caption.c_str(), r.Text.c_str(), count, buttons, nullptr};
+  SDL_MessageBoxData data{flags,   nullptr, r.Caption.c_str(), r.Text.c_str(), count,
+                          buttons, nullptr};
   int pressed = int(MsgResult::Ok);
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
     // No display to show it on: the text still reaches the player's terminal.
@@ -52,6 +54,8 @@ MsgResult ShowMessageBox(const std::string& caption, const std::string& text, Ms
   return ShowMessageBox(MessageBoxRequest{caption, text, kind, buttons});
 }
 
-void SetMessageBoxSink(MessageBoxSink sink) { Sink() = std::move(sink); }
+void SetMessageBoxSink(MessageBoxSink sink) {
+  Sink() = std::move(sink);
+}
 
 } // namespace app

@@ -72,19 +72,17 @@ constexpr uint32_t Disable = 1, SelectArg1 = 2, SelectArg2 = 3, Modulate = 4, Mo
                    AddSmooth = 11, BlendDiffuseAlpha = 12, BlendTextureAlpha = 13,
                    BlendFactorAlpha = 14, BlendTextureAlphaPM = 15, BlendCurrentAlpha = 16,
                    PreModulate = 17, ModulateAlphaAddColor = 18, ModulateColorAddAlpha = 19,
-                   ModulateInvAlphaAddColor = 20, ModulateInvColorAddAlpha = 21,
-                   BumpEnvMap = 22, BumpEnvMapLuminance = 23, DotProduct3 = 24,
-                   MultiplyAdd = 25, Lerp = 26;
+                   ModulateInvAlphaAddColor = 20, ModulateInvColorAddAlpha = 21, BumpEnvMap = 22,
+                   BumpEnvMapLuminance = 23, DotProduct3 = 24, MultiplyAdd = 25, Lerp = 26;
 }
 namespace ta { // texture arguments
 constexpr uint32_t Diffuse = 0, Current = 1, Texture = 2, TFactor = 3, Specular = 4, Temp = 5,
                    Constant = 6, SelectMask = 0xF, Complement = 0x10, AlphaReplicate = 0x20;
 }
 namespace blend {
-constexpr uint32_t Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5,
-                   InvSrcAlpha = 6, DestAlpha = 7, InvDestAlpha = 8, DestColor = 9,
-                   InvDestColor = 10, SrcAlphaSat = 11, BothSrcAlpha = 12, BothInvSrcAlpha = 13,
-                   BlendFactor = 14;
+constexpr uint32_t Zero = 1, One = 2, SrcColor = 3, InvSrcColor = 4, SrcAlpha = 5, InvSrcAlpha = 6,
+                   DestAlpha = 7, InvDestAlpha = 8, DestColor = 9, InvDestColor = 10,
+                   SrcAlphaSat = 11, BothSrcAlpha = 12, BothInvSrcAlpha = 13, BlendFactor = 14;
 }
 namespace blendop {
 constexpr uint32_t Add = 1, Subtract = 2, RevSubtract = 3, Min = 4, Max = 5;

@@ -6,22 +6,30 @@ namespace gfx {
 
 int VertexStride(VertexLayout layout) {
   switch (layout) {
-  case VertexLayout::Mesh: return 36;
-  case VertexLayout::Lightmap: return 32;
-  case VertexLayout::Screen: return 28;
-  default: return 0;
+  case VertexLayout::Mesh:
+    return 36;
+  case VertexLayout::Lightmap:
+    return 32;
+  case VertexLayout::Screen:
+    return 28;
+  default:
+    return 0;
   }
 }
 
 int BytesPerPixel(Format format) {
   switch (format) {
   case Format::ARGB8888:
-  case Format::XRGB8888: return 4;
-  default: return 2;
+  case Format::XRGB8888:
+    return 4;
+  default:
+    return 2;
   }
 }
 
-DeviceState::DeviceState() { ResetStates(); }
+DeviceState::DeviceState() {
+  ResetStates();
+}
 
 void DeviceState::ResetStates() {
   rs_.fill(0);
@@ -79,7 +87,8 @@ void DeviceState::SetRenderState(RS state, uint32_t value) {
 }
 
 void DeviceState::SetTextureStageState(int stage, TSS state, uint32_t value) {
-  if (stage >= 0 && stage < MaxStages && state < TSS::Count) tss_[size_t(stage)][size_t(state)] = value;
+  if (stage >= 0 && stage < MaxStages && state < TSS::Count)
+    tss_[size_t(stage)][size_t(state)] = value;
 }
 
 uint32_t DeviceState::GetTextureStageState(int stage, TSS state) const {
@@ -88,7 +97,8 @@ uint32_t DeviceState::GetTextureStageState(int stage, TSS state) const {
 }
 
 void DeviceState::SetSamplerState(int stage, SS state, uint32_t value) {
-  if (stage >= 0 && stage < MaxStages && state < SS::Count) ss_[size_t(stage)][size_t(state)] = value;
+  if (stage >= 0 && stage < MaxStages && state < SS::Count)
+    ss_[size_t(stage)][size_t(state)] = value;
 }
 
 uint32_t DeviceState::GetSamplerState(int stage, SS state) const {
@@ -128,7 +138,8 @@ TextureId DeviceState::CreateTexture(const TextureDesc& desc, const std::string&
   int levels = desc.Levels;
   if (levels <= 0) {
     levels = 1;
-    for (int w = desc.Width, h = desc.Height; w > 1 || h > 1; w = std::max(1, w / 2), h = std::max(1, h / 2))
+    for (int w = desc.Width, h = desc.Height; w > 1 || h > 1;
+         w = std::max(1, w / 2), h = std::max(1, h / 2))
       ++levels;
   }
   t.Desc.Levels = levels;

@@ -2,7 +2,9 @@
 
 namespace gfx {
 
-NullDevice::NullDevice(const PresentParams& params) { params_ = params; }
+NullDevice::NullDevice(const PresentParams& params) {
+  params_ = params;
+}
 
 bool NullDevice::Reset(const PresentParams& params) {
   Calls.push_back("Reset");

@@ -15,7 +15,7 @@ public:
     int StartVertex;
     int PrimitiveCount;
     VertexLayout Layout;
-    BufferId Stream;           // 0 for client-memory draws
+    BufferId Stream; // 0 for client-memory draws
     std::array<TextureId, MaxStages> Textures;
   };
 

@@ -1,0 +1,357 @@
+#include "engine/Vessa3DEngine.h"
+
+#include <exception>
+#include <vector>
+
+#include "engine/Vessa3DLog.h"
+#include "kit/DravoUtils.h"
+#include "platform/app/app.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
+
+TVessa3D_Engine* Engine = nullptr;
+
+namespace {
+
+// Clears a flag on every way out of a scope.
+struct FlagGuard {
+  bool& flag;
+  ~FlagGuard() { flag = false; }
+};
+
+} // namespace
+
+struct TVessa3D_Engine::Parts {
+  std::unique_ptr<TVessa3D_Camera> Camera;
+  std::unique_ptr<TVessa3D_Textures> Textures;
+  std::unique_ptr<TVessa3D_ShaderList> ShaderList;
+  std::unique_ptr<TVessa3D_Geometry> Geometry;
+  std::unique_ptr<TVessa3D_Render> Render;
+  std::unique_ptr<TVessa3D_ParticleEngine> ParticleEngine;
+  std::unique_ptr<TVessa3D_TriggerList> TriggerList;
+  std::unique_ptr<TVessa3D_DummyActorList> DummyActorList;
+  std::unique_ptr<TVessa3D_Physics> Physics;
+  std::unique_ptr<TVessa3D_Sound> Sound;
+  std::unique_ptr<TVessa3D_ModelList> ModelList;
+  std::unique_ptr<TVessa3D_Music> Music;
+  std::unique_ptr<TVessa3D_Lights> Lights;
+  std::unique_ptr<TVessa3D_AttachList> AttachList;
+  std::unique_ptr<TVessa3D_Lightmapper> Lightmapper;
+  std::unique_ptr<TVessa3D_TerrainEngine> TerrainEngine;
+  std::unique_ptr<TVessa3D_GUI> GUI;
+  std::unique_ptr<TVessa3D_ScriptList> ScriptList;
+  std::unique_ptr<TVessa3D_Input> Input;
+  std::unique_ptr<TVessa3D_Network> Network;
+  std::unique_ptr<TVessa3D_MapProperties> MapProperties;
+};
+
+TVessa3D_Engine::TVessa3D_Engine(app::Form* form, const std::string& basePath)
+    : parts_(std::make_unique<Parts>()) {
+  BasePath = rtl::IncludeTrailingDelimiter(basePath);
+  Parts& p = *parts_;
+  // The order of creation is fixed: later parts may look at earlier ones.
+  Screen = new TDravoScreen(form); // owned by the form
+  p.Camera = std::make_unique<TVessa3D_Camera>();
+  p.Textures = std::make_unique<TVessa3D_Textures>(BasePath);
+  p.ShaderList = std::make_unique<TVessa3D_ShaderList>(BasePath);
+  p.Geometry = std::make_unique<TVessa3D_Geometry>(BasePath);
+  p.Render = std::make_unique<TVessa3D_Render>();
+  p.ParticleEngine = std::make_unique<TVessa3D_ParticleEngine>();
+  p.TriggerList = std::make_unique<TVessa3D_TriggerList>();
+  p.DummyActorList = std::make_unique<TVessa3D_DummyActorList>();
+  p.Physics = std::make_unique<TVessa3D_Physics>();
+  p.Sound = std::make_unique<TVessa3D_Sound>(form);
+  p.ModelList = std::make_unique<TVessa3D_ModelList>();
+  p.Music = std::make_unique<TVessa3D_Music>(BasePath, form);
+  p.Lights = std::make_unique<TVessa3D_Lights>();
+  p.AttachList = std::make_unique<TVessa3D_AttachList>();
+  p.Lightmapper = std::make_unique<TVessa3D_Lightmapper>(form);
+  p.TerrainEngine = std::make_unique<TVessa3D_TerrainEngine>();
+  p.GUI = std::make_unique<TVessa3D_GUI>(form);
+  p.ScriptList = std::make_unique<TVessa3D_ScriptList>(form, BasePath);
+  p.Input = std::make_unique<TVessa3D_Input>(form);
+  p.Network = std::make_unique<TVessa3D_Network>();
+  p.MapProperties = std::make_unique<TVessa3D_MapProperties>();
+
+  Camera = p.Camera.get();
+  Textures = p.Textures.get();
+  ShaderList = p.ShaderList.get();
+  Geometry = p.Geometry.get();
+  Render = p.Render.get();
+  ParticleEngine = p.ParticleEngine.get();
+  TriggerList = p.TriggerList.get();
+  DummyActorList = p.DummyActorList.get();
+  Physics = p.Physics.get();
+  Sound = p.Sound.get();
+  ModelList = p.ModelList.get();
+  Music = p.Music.get();
+  Lights = p.Lights.get();
+  AttachList = p.AttachList.get();
+  Lightmapper = p.Lightmapper.get();
+  TerrainEngine = p.TerrainEngine.get();
+  GUI = p.GUI.get();
+  ScriptList = p.ScriptList.get();
+  Input = p.Input.get();
+  Network = p.Network.get();
+  MapProperties = p.MapProperties.get();
+}
+
+// Parts go in reverse order of creation; the screen goes with its form.
+TVessa3D_Engine::~TVessa3D_Engine() {
+  if (Engine == this) Engine = nullptr;
+}
+
+void TVessa3D_Engine::Init(app::Form* window, int32_t width, int32_t height, int32_t bpp) {
+  Log(std::string("Initializing ") + Vessa3DVersion);
+  Log("DirectX version: " + GetDirectXVersion());
+  Screen->SetWindow(window);
+  Screen->Width = width;
+  Screen->Height = height;
+  Screen->Setbpp(bpp);
+  Screen->OnUnInit = [this](TDravoScreen& s) { ScreenUnInit(s); };
+  Screen->Initialize();
+  Screen->RenderMode = rmHardware;
+  GetCaps();
+
+  Textures->Init(Screen, ShaderList);
+  Geometry->Init(Screen, Textures, Physics->World());
+  Sound->Init();
+  Music->Init();
+  ParticleEngine->SetMeshInfoList(Geometry->MeshList.get());
+  TriggerList->SetScriptList(ScriptList);
+  Physics->Init(Geometry);
+  Lights->SetScreen(Screen);
+  TerrainEngine->Init(Screen, Lights);
+  ShaderList->SetScreen(Screen);
+  Lightmapper->Init(Lights, Geometry, Textures, Screen);
+  GUI->Init(Textures, Screen, Render);
+  if (GUIInputHook) GUI->GUIRoot.Activate();
+  Render->Init(Screen, Textures, Camera, TriggerList, Geometry, ParticleEngine, ModelList, Lights,
+               Sound, TerrainEngine, DummyActorList, ShaderList);
+  Input->Init();
+  Initialized = true;
+}
+
+bool TVessa3D_Engine::BeginScene() {
+  if (Screen->InScene) return false;
+  Screen->BeginScene();
+  Camera->ApplyView(Screen);
+  Camera->ApplyProjection(Screen);
+  Screen->Clear(0, 0, 0, 255);
+  Textures->ResetStages();
+  return true;
+}
+
+void TVessa3D_Engine::Frame(float deltaTime) {
+  if (Loading || !Initialized || InFrame) return;
+  InFrame = true;
+  FlagGuard guard{InFrame}; // nothing that escapes may leave the frame marked as running
+
+  Input->Update();
+  int64_t frameStart = app::PerformanceCounter();
+  int64_t start = app::PerformanceCounter();
+  ScriptList->UpdateScripts(deltaTime);
+  ScriptTime = app::PerformanceCounter() - start;
+
+  start = app::PerformanceCounter();
+  Physics->Update(deltaTime);
+  AttachList->Update();
+  PhysicsTime = app::PerformanceCounter() - start;
+
+  Textures->SetTexture(-1);
+  if (!Screen->IsActive()) return;
+
+  start = app::PerformanceCounter();
+  Textures->Update(deltaTime);
+  ParticleEngine->UpdateAll(deltaTime);
+  Render->AmbientColor = AmbientColor;
+  Render->Render();
+  PolyCount = Render->GetPolyCount();
+  GUI->Render();
+  int64_t now = app::PerformanceCounter();
+  RenderTime = now - start;
+  FrameTime = now - frameStart;
+}
+
+void TVessa3D_Engine::EndScene() {
+  Screen->EndScene();
+}
+
+void TVessa3D_Engine::Clear() {
+  Geometry->Clear();
+  Textures->Clear();
+  Physics->Clear();
+  AttachList->Clear();
+  Lights->Clear();
+  ParticleEngine->Clear();
+  TriggerList->Clear();
+  ScriptList->RemoveScripts(false);
+  DummyActorList->Clear();
+  Sound->Clear();
+  Music->StopAll();
+  TerrainEngine->Clear();
+  ModelList->Clear();
+  GUI->Clear();
+  MapProperties->Clear();
+  Render->LoadSystemTextures();
+}
+
+void TVessa3D_Engine::HandSection(uint8_t code, const std::string& text) {
+  switch (code) {
+  case lsMapInfo:
+    MapProperties->ReadMapInfo(text);
+    break;
+  case lsObject:
+    Geometry->LoadObject(text);
+    break;
+  case lsScript:
+    ScriptList->ReadScriptSection(text);
+    break;
+  case lsMeshList:
+    Geometry->MeshList->LoadFromMapSection(text);
+    break;
+  case lsTriggers:
+    TriggerList->ReadTriggerSection(text);
+    break;
+  case lsLights:
+    Lights->LoadFromMapSection(text);
+    break;
+  case lsEmitters:
+    ParticleEngine->ReadEmitterSection(text);
+    break;
+  case lsSounds:
+    Sound->ReadSoundSection(text);
+    break;
+  case lsTexture:
+    Textures->LoadStaticTextureSection(text);
+    break;
+  case lsDummys:
+    DummyActorList->ReadDummySection(text);
+    break;
+  case lsTerrain:
+    TerrainEngine->LoadFromMapSection(text);
+    break;
+  default:
+    break;
+  }
+}
+
+bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
+  Loading = true;
+  FlagGuard guard{Loading}; // cleared on every way out, an escaping error too
+  LoadProgress = 0;
+
+  std::string path = rtl::ResolvePath(BasePath + fileName);
+  if (path.empty() || !rtl::FileExists(path)) {
+    LogError("Unable to find file " + fileName);
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!rtl::LoadLines(path, lines)) {
+    // It exists but cannot be read (no permission, a folder, an I/O error).
+    LogError("Unable to read file " + fileName);
+    return false;
+  }
+  if (lines.empty()) {
+    LogCritical("Incomplete file!");
+    return false;
+  }
+  if (lines[0] != Vessa3DVersion) {
+    LogCritical("Incompatible file version!");
+    return false;
+  }
+
+  MapProperties->FileName = fileName;
+  bool result = false;
+  try {
+    TMapSectionReader reader;
+    LoadSection = lsNone;
+    const size_t count = lines.size();
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t code;
+      std::string text;
+      bool ended = reader.Feed(lines[i], code, text);
+      LoadSection = reader.Section;
+      if (ended) HandSection(code, text);
+      LoadProgress = float(double(i) / double(count) * 100.0);
+      app::App().ProcessMessages();
+    }
+    Geometry->LoadObjectTextures();
+    Log("File loaded: " + fileName);
+    result = true;
+  } catch (const std::exception& e) {
+    LoadSection = lsNone;
+    LogCritical("Error in map file!");
+    LogDebug(std::string("Map error: ") + e.what());
+    result = false;
+  }
+
+  if (LightmapOnLoad) Lightmapper->Generate();
+  if (RunScriptsOnLoad) ScriptList->StartLevelScripts();
+  if (PlayMusicOnLoad) Music->Play(MapProperties->MapMusic);
+  Sound->LoadPending();
+  return result;
+}
+
+void TVessa3D_Engine::ResetDevice() {
+  Textures->ReleaseRenderTargets();
+  Screen->Reset();
+  Textures->RestoreRenderTargets();
+  if (GUIInputHook) GUI->ActivateInput();
+}
+
+void TVessa3D_Engine::SetRenderOption(uint8_t option, int32_t value) {
+  option &= 0x7F;
+  bool on = value == 1;
+  switch (option) {
+  case 0:
+    Render->Wireframe = on;
+    break;
+  case 1:
+    Render->UseLighting = on;
+    break;
+  case 2:
+    Render->UseTextures = on;
+    break;
+  case 3:
+    Render->ShowActors = on;
+    break;
+  case 4:
+    Render->Sky = on;
+    break;
+  case 5:
+    Render->ShowBones = on;
+    break;
+  case 6:
+    Render->ShowQuadTree = on;
+    break;
+  case 7:
+    Render->MinFilter = value;
+    break;
+  case 8:
+    Render->MagFilter = value;
+    break;
+  case 9:
+    Render->MipFilter = value;
+    break;
+  default:
+    break;
+  }
+}
+
+void TVessa3D_Engine::DrawLine(TVec3 a, TVec3 b, TColor4 color) {
+  Render->DrawLine(a, b, color);
+}
+
+void TVessa3D_Engine::DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale) {
+  Render->DrawActorQuad(pos, rot, scale);
+}
+
+void TVessa3D_Engine::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                               const TVec3& scale) {
+  Render->DrawQuad(quad, pos, rot, scale);
+}
+
+void TVessa3D_Engine::ScreenUnInit(TDravoScreen&) {
+  Textures->ReleaseRenderTargets();
+}

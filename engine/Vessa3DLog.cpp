@@ -1,0 +1,94 @@
+#include "engine/Vessa3DLog.h"
+
+#include <cstdio>
+
+#include "platform/app/msgbox.h"
+
+TVessa3DLogForm* Vessa3DLogForm = nullptr;
+
+namespace {
+void ToStderr(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+} // namespace
+
+TVessa3DLogForm::TVessa3DLogForm(app::Component* owner)
+    : app::TextWindow(owner, "Vessa3D Log", 544, 376) {
+  Left = 192;
+  Top = 110;
+  // The view shows the model's memo and status line and redraws when they change.
+  Lines = &Memo1;
+  Status = &Label1;
+  ButtonCaption = "Close";
+  OnButtonClick = [this] { Button1Click(); };
+  OnChange = [this] { Changed(); };
+  Memo1.push_back("Memo1");
+  FormCreate();
+}
+
+void TVessa3DLogForm::FormCreate() {
+  Clear();
+  DebugEnabled = false;
+}
+
+void TVessa3DLogForm::AddLine(const std::string& s) {
+  Label1 = "Last log: " + s;
+  Memo1.push_back(s);
+  ToStderr(s);
+  if (OnChange) OnChange();
+}
+
+void TVessa3DLogForm::Log(const std::string& s) {
+  AddLine("LOG> " + s);
+}
+
+void TVessa3DLogForm::Debug(const std::string& s) {
+  if (DebugEnabled) AddLine("DEBUG> " + s);
+}
+
+void TVessa3DLogForm::Error(const std::string& s) {
+  AddLine("ERROR> " + s);
+}
+
+void TVessa3DLogForm::Critical(const std::string& s) {
+  ToStderr("CRITICAL> " + s);
+  app::ShowMessageBox(app::App().Title, "Critical error: " + s, app::MsgKind::Error);
+  app::App().Terminate();
+}
+
+void TVessa3DLogForm::Clear() {
+  Memo1.clear();
+  if (OnChange) OnChange();
+}
+
+void TVessa3DLogForm::Button1Click() {
+  Hide();
+}
+
+void Log(const std::string& text) {
+  if (Vessa3DLogForm)
+    Vessa3DLogForm->Log(text);
+  else
+    ToStderr("LOG> " + text);
+}
+
+void LogDebug(const std::string& text) {
+  if (Vessa3DLogForm) Vessa3DLogForm->Debug(text);
+}
+
+void LogError(const std::string& text) {
+  if (Vessa3DLogForm)
+    Vessa3DLogForm->Error(text);
+  else
+    ToStderr("ERROR> " + text);
+}
+
+void LogCritical(const std::string& text) {
+  if (Vessa3DLogForm) {
+    Vessa3DLogForm->Critical(text);
+  } else {
+    ToStderr("CRITICAL> " + text);
+    app::App().Terminate();
+  }
+}
