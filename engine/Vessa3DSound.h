@@ -20,4 +20,6 @@ public:
   }
   int32_t IndexOfName(const std::string&) const { return -1; }
   void Play(int32_t) {}
+  int32_t Count() const { return 0; }
+  void SetSoundPosition(int32_t, const TVec3&) {}
 };

@@ -10,7 +10,7 @@ using script::HostCall;
 using script::Script;
 using script::Value;
 
-struct Fixture : testing::Test {
+struct ScriptComponent : testing::Test {
   Script s;
   std::string log;
   void Source(const std::string& text) { s.Lines = script_test::Split(text); }
@@ -22,7 +22,7 @@ struct Fixture : testing::Test {
   }
 };
 
-TEST_F(Fixture, HostDeclarationsParseAsTheEngineWritesThem) {
+TEST_F(ScriptComponent, HostDeclarationsParseAsTheEngineWritesThem) {
   int cleared = 0;
   std::string deleted;
   Hosts([&](Script& sc) {
@@ -44,7 +44,7 @@ TEST_F(Fixture, HostDeclarationsParseAsTheEngineWritesThem) {
   EXPECT_EQ(log, "w.c|vis");
 }
 
-TEST_F(Fixture, VarParametersReachTheHostByReference) {
+TEST_F(ScriptComponent, VarParametersReachTheHostByReference) {
   float cam[3] = {1.5f, 2.0f, -3.25f};
   Hosts([&](Script& sc) {
     sc.AddFunction("procedure CameraGetPosition(var x, y, z : single);", [&](HostCall& c) {
@@ -87,7 +87,7 @@ end.)");
   EXPECT_EQ(s.Messages()[0], "[Error] (3:21): Variable expected");
 }
 
-TEST_F(Fixture, HostFailureIsARuntimeErrorAtTheCall) {
+TEST_F(ScriptComponent, HostFailureIsARuntimeErrorAtTheCall) {
   Hosts([&](Script& sc) {
     sc.AddFunction("procedure MeshInfoSetPos(Index : integer; x, y, z : single);", [](HostCall& c) {
       if (c.Int(0) < 0) c.Fail("List index out of bounds (" + std::to_string(c.Int(0)) + ")");
@@ -101,7 +101,7 @@ TEST_F(Fixture, HostFailureIsARuntimeErrorAtTheCall) {
   EXPECT_EQ(log, "caught");
 }
 
-TEST_F(Fixture, BadHostDeclarationFailsTheCompile) {
+TEST_F(ScriptComponent, BadHostDeclarationFailsTheCompile) {
   Hosts([&](Script& sc) { sc.AddFunction("procedure (x : integer);", nullptr); });
   Source("begin end.");
   EXPECT_FALSE(s.Compile());
@@ -110,7 +110,7 @@ TEST_F(Fixture, BadHostDeclarationFailsTheCompile) {
       "[Error] (1:1): Invalid host declaration \"procedure (x : integer);\": Identifier expected");
 }
 
-TEST_F(Fixture, RunIsCalledWithTheFrameTimeAndKeepsGlobals) {
+TEST_F(ScriptComponent, RunIsCalledWithTheFrameTimeAndKeepsGlobals) {
   Hosts();
   Source(R"(var Frames: Integer; Total: Single;
 function Run(dt: Single): Integer;
@@ -150,7 +150,7 @@ end.)");
   EXPECT_FALSE(s.Call(run, args));
 }
 
-TEST_F(Fixture, RunningAndStopFromAHostRoutine) {
+TEST_F(ScriptComponent, RunningAndStopFromAHostRoutine) {
   bool seenRunning = false;
   Hosts([&](Script& sc) {
     sc.AddFunction("procedure Halt;", [&](HostCall&) {
@@ -174,7 +174,7 @@ TEST_F(Fixture, RunningAndStopFromAHostRoutine) {
   EXPECT_EQ(s.LastError(), "[Runtime error] (5:5): Script stopped");
 }
 
-TEST_F(Fixture, LimitsAreSettable) {
+TEST_F(ScriptComponent, LimitsAreSettable) {
   Hosts();
   Source("function Depth(n: Integer): Integer;\nbegin\n  if n = 0 then Result := 0 else Result := "
          "1 + Depth(n - 1);\nend;\n"
@@ -191,7 +191,7 @@ TEST_F(Fixture, LimitsAreSettable) {
   EXPECT_EQ(s.LastError(), "[Runtime error] (8:3): Step limit exceeded");
 }
 
-TEST_F(Fixture, InstancesShareNothing) {
+TEST_F(ScriptComponent, InstancesShareNothing) {
   Script other;
   std::string otherLog;
   other.OnCompile = [&](Script& sc) { script_test::AddLog(sc, otherLog); };
