@@ -225,4 +225,17 @@ TEST_F(ScriptsTest, MainScriptMayClearTheScene) {
   EXPECT_EQ(at(0).State, ssRunning);
 }
 
+TEST_F(ScriptsTest, DemoScriptRunsItsFramesAndStops) {
+  std::string text;
+  ASSERT_TRUE(rtl::ReadFile(std::string(TARN_FIXTURES) + "/script/demo.pas", text));
+  WriteFile("demo.pas", text);
+  int i = list().AddScript("demo.pas");
+  ASSERT_TRUE(at(i).LoadFromFile("demo.pas", false));
+  for (int k = 0; k < 10; ++k) list().UpdateScripts(1.0f / 60.0f);
+  EXPECT_EQ(at(i).State, ssStopped);
+  EXPECT_TRUE(LogHas("LOG> (Script demo.pas): Camera at 0.00 10.00 -95.00"));
+  EXPECT_TRUE(LogHas("LOG> (Script demo.pas): Done after 5 frames"));
+  EXPECT_TRUE(LogHas("LOG> Unable to find window Menu. Could not add button!"));
+}
+
 } // namespace
