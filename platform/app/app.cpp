@@ -268,6 +268,9 @@ void Application::DispatchSdlEvent(const void* ev) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       m.Type = MsgType::Deactivate;
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      m.Type = MsgType::Paint;
+      break;
     default:
       return;
     }
@@ -306,6 +309,7 @@ void Application::DispatchSdlEvent(const void* ev) {
     target = formOf(e.wheel.windowID);
     m.Type = MsgType::MouseWheel;
     m.Wheel = e.wheel.y;
+    m.Shift = CurrentShift();
     break;
   default:
     return;

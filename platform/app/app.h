@@ -27,6 +27,7 @@ enum class MsgType {
   MouseDown,
   MouseUp,
   MouseWheel,
+  Paint, // the window's content was lost (exposed) and must be drawn again
 };
 
 // One window message; the fields a type does not use stay zero.

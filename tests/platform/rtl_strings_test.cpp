@@ -37,6 +37,8 @@ TEST(RtlStrings, LoadLinesKeepsEightBitBytes) {
   EXPECT_FALSE(LoadLines(dir / "missing.txt", lines));
   EXPECT_TRUE(lines.empty());
   EXPECT_FALSE(LoadLines(dir.path, lines)); // a folder is no file
+  ASSERT_EQ(mkfifo((dir / "pipe.map").c_str(), 0600), 0);
+  EXPECT_FALSE(LoadLines(dir / "pipe.map", lines)); // and a pipe does not block
 }
 
 TEST(RtlStrings, WriteFileAtomicReplacesAndLeavesNoTemporary) {
