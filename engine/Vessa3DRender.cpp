@@ -24,9 +24,7 @@
 #include "platform/rtl/strconv.h"
 
 // Parts whose classes are still placeholders; switched on as they land.
-#define RENDER_TEXTURE_STAGES 0
 #define RENDER_PARTICLES 0
-#define RENDER_TERRAIN 0
 #define RENDER_SOUND_ICONS 0
 
 using gfx::RS;
@@ -175,20 +173,11 @@ void TVessa3D_Render::BindTexture(int32_t index) {
 }
 
 void TVessa3D_Render::BindTextureAndLightmap(int32_t texture, int32_t lightmap) {
-#if RENDER_TEXTURE_STAGES
   if (Textures) Textures->SetTextureAndLightmap(texture, lightmap);
-#else
-  (void)lightmap;
-  BindTexture(texture);
-#endif
 }
 
 void TVessa3D_Render::BindBlendMode(int32_t mode) {
-#if RENDER_TEXTURE_STAGES
   if (Textures) Textures->SetBlendMode(mode);
-#else
-  (void)mode;
-#endif
 }
 
 // ------------------------------------------------------------------ services
@@ -224,7 +213,6 @@ void TVessa3D_Render::DrawPrimitives(gfx::Primitive type, int32_t startVertex,
                                      int32_t primitiveCount) {
   gfx::Device* dev = Dev();
   if (!dev) return;
-#if RENDER_TEXTURE_STAGES
   if (Textures && ShaderList) {
     auto* multi = dynamic_cast<TVessa3D_MultiTexture*>(Textures->Get(Textures->CurrentIndex));
     TVessa3D_Shader* shader = multi ? ShaderList->Get(multi->ShaderIndex) : nullptr;
@@ -239,7 +227,6 @@ void TVessa3D_Render::DrawPrimitives(gfx::Primitive type, int32_t startVertex,
       return;
     }
   }
-#endif
   dev->DrawPrimitive(type, startVertex, primitiveCount);
 }
 
@@ -419,7 +406,6 @@ void TVessa3D_Render::RenderTerrain() {
     dev->SetRenderState(RS::Lighting, 1);
     dev->SetRenderState(RS::ColorVertex, 0);
   }
-#if RENDER_TERRAIN
   if (!TerrainEngine) return;
   for (const auto& patch : TerrainEngine->Terrains) {
     if (!patch->Built) continue;
@@ -428,7 +414,6 @@ void TVessa3D_Render::RenderTerrain() {
     DrawPrimitives(gfx::Primitive::TriangleList, 0, patch->TriangleCount);
     PolyCount += patch->TriangleCount;
   }
-#endif
 }
 
 void TVessa3D_Render::RenderMeshes() {

@@ -315,7 +315,7 @@ TEST_F(RenderTest, DrawQuadRewritesTheUpperFourVertices) {
   ClearRecords();
   r->DrawQuad(q, MakeVec3(1, 2, 3), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
   ASSERT_EQ(rec->States.size(), 1u);
-  const DrawState& d = rec->States[0];
+  const RenderDrawState& d = rec->States[0];
   EXPECT_EQ(d.Start, 4);
   EXPECT_EQ(d.Count, 2);
   EXPECT_EQ(d.Type, gfx::Primitive::TriangleStrip);

@@ -16,7 +16,7 @@
 #include "engine/Vessa3DVertexDefs.h"
 #include "tests/support/engine_fixture.h"
 
-struct DrawState {
+struct RenderDrawState {
   gfx::Primitive Type;
   int Start, Count;
   gfx::BufferId Stream;
@@ -29,10 +29,10 @@ struct DrawState {
   int Light0;          // light 0 enabled
 };
 
-class RecordingDevice : public gfx::NullDevice {
+class RenderRecordingDevice : public gfx::NullDevice {
 public:
   using NullDevice::NullDevice;
-  std::vector<DrawState> States;
+  std::vector<RenderDrawState> States;
   std::vector<std::string> Events; // "draw", "clear depth", "stream <id>"
   int FailBufferNumber = -1;       // the n-th buffer creation (from 0) fails
   int BuffersCreated = 0;
@@ -58,23 +58,23 @@ public:
   void DrawPrimitive(gfx::Primitive type, int start, int count) override {
     NullDevice::DrawPrimitive(type, start, count);
     Events.push_back("draw");
-    DrawState s{type,
-                start,
-                count,
-                StreamSource(),
-                GetVertexLayout(),
-                0,
-                0,
-                0,
-                0,
-                0,
-                0,
-                0,
-                0,
-                GetTransform(gfx::Transform::World),
-                GetMaterial(),
-                0,
-                LightEnabled(0)};
+    RenderDrawState s{type,
+                      start,
+                      count,
+                      StreamSource(),
+                      GetVertexLayout(),
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      GetTransform(gfx::Transform::World),
+                      GetMaterial(),
+                      0,
+                      LightEnabled(0)};
     s.Cull = GetRenderState(gfx::RS::CullMode);
     s.Fill = GetRenderState(gfx::RS::FillMode);
     s.ZWrite = GetRenderState(gfx::RS::ZWriteEnable);
@@ -101,12 +101,17 @@ protected:
       gfx::PresentParams p;
       p.Width = s.Width;
       p.Height = s.Height;
-      auto dev = std::make_unique<RecordingDevice>(p);
+      auto dev = std::make_unique<RenderRecordingDevice>(p);
       dev->FailBufferNumber = failBufferNumber;
       rec = dev.get();
       device = dev.get();
       return dev;
     });
+  }
+  void TearDown() override {
+    // Objects release their buffers through the device, which goes with the form.
+    if (engine && engine->Initialized) engine->Clear();
+    EngineFixture::TearDown();
   }
   void Start() {
     InitEngine();
@@ -120,7 +125,7 @@ protected:
     rec->Draws.clear();
   }
   // Renders one frame and returns its draws.
-  const std::vector<DrawState>& Frame() {
+  const std::vector<RenderDrawState>& Frame() {
     ClearRecords();
     r->Render();
     return rec->States;
@@ -170,13 +175,13 @@ protected:
     engine->Geometry->Objects.push_back(std::move(o));
     return *engine->Geometry->Objects.back();
   }
-  static int CountLayout(const std::vector<DrawState>& d, gfx::VertexLayout l) {
+  static int CountLayout(const std::vector<RenderDrawState>& d, gfx::VertexLayout l) {
     int n = 0;
     for (const auto& s : d) n += s.Layout == l;
     return n;
   }
 
-  RecordingDevice* rec = nullptr;
+  RenderRecordingDevice* rec = nullptr;
   TVessa3D_Render* r = nullptr;
   TVessa3D_MeshList* meshes = nullptr;
   int failBufferNumber = -1;
