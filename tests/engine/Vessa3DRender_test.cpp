@@ -478,3 +478,96 @@ TEST_F(RenderTest, ActorIconsFaceTheCameraLightsInTheirColour) {
   EXPECT_EQ(rec->GetRenderState(gfx::RS::Lighting), 0u);
   EXPECT_EQ(rec->GetRenderState(gfx::RS::Ambient), 0xFFFFFFFFu);
 }
+
+TEST_F(RenderTest, SystemTexturesFollowTheFontGlyphs) {
+  Start();
+  EXPECT_GE(r->WhiteTexture, 0);
+  EXPECT_EQ(r->TriggerIcon, r->WhiteTexture + 1);
+  EXPECT_EQ(r->SoundIcon, r->WhiteTexture + 4);
+  // An engine clear empties the texture manager; the renderer loads them again.
+  engine->Clear();
+  EXPECT_GE(r->WhiteTexture, 0);
+  EXPECT_NE(DeviceTexture(r->WhiteTexture), 0u);
+}
+
+TEST_F(RenderTest, TexturesOffShowWhiteAndGeometryOnlyItsLightmap) {
+  Start();
+  int32_t tex = LoadTexture("skin.bmp"), lm = LoadTexture("lm.bmp");
+  TVessa3D_Object& o = AddStatic(2, gfx::cull::CW);
+  o.TextureIndex = tex;
+  o.LightmapIndex = lm;
+  Place(AddMesh({{3, 0}}), MakeVec3(0, 0, 50)).TextureIndex = tex;
+  Frame();
+  ASSERT_EQ(rec->Draws.size(), 2u);
+  EXPECT_EQ(rec->Draws[0].Textures[0], DeviceTexture(tex));
+  EXPECT_EQ(rec->Draws[0].Textures[1], DeviceTexture(lm));
+  EXPECT_EQ(rec->Draws[1].Textures[0], DeviceTexture(tex));
+
+  r->UseTextures = false;
+  Frame();
+  ASSERT_EQ(rec->Draws.size(), 2u);
+  EXPECT_EQ(rec->Draws[0].Textures[0], DeviceTexture(lm)); // the lightmap alone on stage 0
+  EXPECT_EQ(rec->Draws[1].Textures[0], DeviceTexture(r->WhiteTexture));
+
+  r->UseLighting = false; // neither: the geometry binds nothing of its own
+  Frame();
+  EXPECT_EQ(rec->Draws[0].Textures[0], 0u);
+  r->UseTextures = true; // textures only: no lightmap stage
+  Frame();
+  EXPECT_EQ(rec->Draws[0].Textures[0], DeviceTexture(tex));
+  EXPECT_EQ(rec->GetTextureStageState(1, gfx::TSS::ColorOp), gfx::top::Disable);
+}
+
+TEST_F(RenderTest, TwoPassEffectDrawsEachBatchTwice) {
+  Start();
+  WriteFile("Two.fx", "technique T { pass A { CullMode = None; } pass B { CullMode = CW; } }");
+  WriteFile("Textures/fx.vtx", "[Global]\r\nShader=Two.fx\r\n");
+  int32_t fx = engine->Textures->Load("Textures\\fx.vtx");
+  ASSERT_GE(fx, 0);
+  Place(AddMesh({{4, 0}}), MakeVec3(0, 0, 50)).TextureIndex = fx;
+  Place(AddMesh({{5, 0}}), MakeVec3(0, 0, 60)).TextureIndex = r->WhiteTexture;
+  const auto& d = Frame();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].Count, 4);
+  EXPECT_EQ(d[1].Count, 4);
+  EXPECT_EQ(d[0].Cull, gfx::cull::None);
+  EXPECT_EQ(d[1].Cull, gfx::cull::CW);
+  EXPECT_EQ(d[2].Count, 5);
+  EXPECT_EQ(r->PolyCount, 9); // triangles drawn, not draw calls
+}
+
+TEST_F(RenderTest, TerrainPassStates) {
+  Start();
+  engine->TerrainEngine->AddTerrain("t");
+  TVessa3D_Terrain& t = *engine->TerrainEngine->Terrains[0];
+  t.SetGrid(3, 3, 100, 100);
+  t.TextureIndex = LoadTexture("ground.bmp");
+  ASSERT_TRUE(t.Build(engine->Screen, engine->Lights));
+  engine->TerrainEngine->AddTerrain("unbuilt");
+  struct Case {
+    bool lighting, textures, wire;
+    uint32_t light, colorVertex, fill, cull;
+    bool white;
+  } cases[] = {
+      {true, true, false, 0, 1, gfx::fill::Solid, gfx::cull::CW, false},
+      {false, true, false, 1, 0, gfx::fill::Solid, gfx::cull::CW, false},
+      {true, false, true, 0, 1, gfx::fill::Wireframe, gfx::cull::None, true},
+  };
+  for (const auto& c : cases) {
+    r->UseLighting = c.lighting;
+    r->UseTextures = c.textures;
+    r->Wireframe = c.wire;
+    const auto& d = Frame();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].Layout, VertexLayout::Lightmap);
+    EXPECT_EQ(d[0].Count, t.TriangleCount);
+    EXPECT_EQ(d[0].Lighting, c.light);
+    EXPECT_EQ(d[0].ColorVertex, c.colorVertex);
+    EXPECT_EQ(d[0].Fill, c.fill);
+    EXPECT_EQ(d[0].Cull, c.cull);
+    EXPECT_EQ(d[0].ZWrite, c.wire ? 0u : 1u);
+    EXPECT_EQ(d[0].Ambient, 0xFFFFFFFFu);
+    EXPECT_EQ(d[0].Texture0, DeviceTexture(c.white ? r->WhiteTexture : t.TextureIndex));
+    EXPECT_EQ(r->PolyCount, t.TriangleCount);
+  }
+}

@@ -13,6 +13,9 @@
 #include "engine/Vessa3DMeshList.h"
 #include "engine/Vessa3DModels.h"
 #include "engine/Vessa3DRender.h"
+#include "engine/Vessa3DTerrain.h"
+#include "engine/Vessa3DTexture.h"
+#include "engine/Vessa3DTextures.h"
 #include "engine/Vessa3DVertexDefs.h"
 #include "tests/support/engine_fixture.h"
 
@@ -114,6 +117,8 @@ protected:
     EngineFixture::TearDown();
   }
   void Start() {
+    std::filesystem::copy(std::filesystem::path(TARN_DATA) / "System", dir_ / "System",
+                          std::filesystem::copy_options::recursive);
     InitEngine();
     r = engine->Render;
     meshes = engine->Geometry->MeshList.get();
@@ -174,6 +179,18 @@ protected:
     o->BuildBuffers(engine->Screen);
     engine->Geometry->Objects.push_back(std::move(o));
     return *engine->Geometry->Objects.back();
+  }
+  // The device texture of a texture manager handle.
+  gfx::TextureId DeviceTexture(int32_t handle) const {
+    auto* t = dynamic_cast<TVessa3D_StaticTexture*>(engine->Textures->Get(handle));
+    return t ? t->Texture : 0;
+  }
+  int32_t LoadTexture(const std::string& name) {
+    std::filesystem::create_directories(dir_ / "Textures");
+    std::filesystem::copy_file(std::filesystem::path(TARN_DATA) / "System/Textures/White.bmp",
+                               dir_ / "Textures" / name,
+                               std::filesystem::copy_options::overwrite_existing);
+    return engine->Textures->Load("Textures\\" + name);
   }
   static int CountLayout(const std::vector<RenderDrawState>& d, gfx::VertexLayout l) {
     int n = 0;
