@@ -2,6 +2,7 @@
 // Placeholder: the operations the engine calls; the part's own work fills it in.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TDravoScreen;
 class TVessa3D_ShaderList;
@@ -18,6 +19,15 @@ public:
   void ReleaseRenderTargets() {}
   void RestoreRenderTargets() {}
   int32_t Count() const { return 0; }
+  // Used by the GUI and its font (placeholders until the manager is built).
+  int32_t Add(uint8_t) { return -1; }                      // new entry of a kind; its index
+  int32_t Load(const std::string&) { return -1; }          // handle for a texture file name
+  int32_t IndexOf(const std::string&) const { return -1; } // entry of that name, no loading
+  // Makes entry index a named static texture of top-down ARGB texels.
+  bool SetStaticPixels(int32_t, const std::string&, int32_t, int32_t,
+                       const std::vector<uint32_t>&) {
+    return false;
+  }
   // "{?TEXTURE" section: a new static texture read from the section text.
   void LoadStaticTextureSection(const std::string&) {}
 };
