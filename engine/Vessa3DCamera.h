@@ -1,13 +1,36 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
+// The viewer: position, rotation, field of view and clip distances, turned into the device's
+// view and projection transforms, with the frustum of the current view.
+#include <cstdint>
+#include <memory>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/Vessa3DFrustum.h"
 #include "engine/Vessa3DUtils.h"
 
 class TDravoScreen;
 
 class TVessa3D_Camera {
 public:
-  TVec3 Pos;
-  TVec3 Rot;
-  void ApplyView(TDravoScreen*) {}
-  void ApplyProjection(TDravoScreen*) {}
+  TVessa3D_Camera();
+
+  glm::mat4 Projection{0.0f}; // zero until the first ApplyProjection
+  TVec3 Up;
+  std::unique_ptr<TVessa3D_Frustum> Frustum;
+  TVec3 Position;
+  TVec3 Rotation; // radians: x yaw, y pitch, z roll
+  TVec3 Target;
+  float Width = 800.0f; // with Height only the aspect ratio, always 4:3
+  float Height = 600.0f;
+  float FOV = 90.0f; // vertical, degrees
+  float Near = 1.0f;
+  float Far = 50000.0f;
+  uint8_t Mode = 0; // 0: position and rotation; 1: position towards Target
+
+  // The view matrix of the current fields (row-vector floats in a GLM matrix).
+  glm::mat4 ViewMatrix();
+  glm::mat4 ProjectionMatrix() const;
+  void ApplyView(TDravoScreen* screen);
+  void ApplyProjection(TDravoScreen* screen);
 };

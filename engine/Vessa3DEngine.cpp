@@ -9,8 +9,6 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 
-const char* const Vessa3DVersion = "Vessa3D v0.1 Alpha (DX9.2005)";
-
 TVessa3D_Engine* Engine = nullptr;
 
 namespace {
@@ -19,18 +17,6 @@ namespace {
 struct FlagGuard {
   bool& flag;
   ~FlagGuard() { flag = false; }
-};
-
-struct Header {
-  const char* Text;
-  uint8_t Code;
-};
-// In the order the loader compares them.
-constexpr Header kHeaders[] = {
-    {"{?MAPINFO", lsMapInfo},   {"{?OBJECT", lsObject},   {"{?MESHLIST", lsMeshList},
-    {"{?TRIGGERS", lsTriggers}, {"{?LIGHTS", lsLights},   {"{?EMITTERS", lsEmitters},
-    {"{?SOUNDS", lsSounds},     {"{?TERRAIN", lsTerrain}, {"{?DUMMYS", lsDummys},
-    {"{?SCRIPT", lsScript},     {"{?TEXTURE", lsTexture},
 };
 
 } // namespace
@@ -278,27 +264,15 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
   MapProperties->FileName = fileName;
   bool result = false;
   try {
-    std::string section;
+    TMapSectionReader reader;
     LoadSection = lsNone;
     const size_t count = lines.size();
     for (size_t i = 0; i < count; ++i) {
-      const std::string& line = lines[i];
-      for (const Header& h : kHeaders)
-        if (line == h.Text) {
-          LoadSection = h.Code;
-          break;
-        }
-      if (LoadSection != lsNone) {
-        section += line;
-        section += "\r\n";
-      }
-      if (line == "END}") {
-        uint8_t code = LoadSection;
-        std::string text;
-        text.swap(section);
-        LoadSection = lsNone;
-        HandSection(code, text);
-      }
+      uint8_t code;
+      std::string text;
+      bool ended = reader.Feed(lines[i], code, text);
+      LoadSection = reader.Section;
+      if (ended) HandSection(code, text);
       LoadProgress = float(double(i) / double(count) * 100.0);
       app::App().ProcessMessages();
     }

@@ -13,6 +13,7 @@
 #include "engine/Vessa3DInput.h"
 #include "engine/Vessa3DLight.h"
 #include "engine/Vessa3DLightmapper.h"
+#include "engine/Vessa3DMapFile.h"
 #include "engine/Vessa3DMapProperties.h"
 #include "engine/Vessa3DModels.h"
 #include "engine/Vessa3DMusic.h"
@@ -28,24 +29,6 @@
 #include "engine/Vessa3DTrigger.h"
 #include "engine/Vessa3DUtils.h"
 #include "kit/DravoScreen.h"
-
-// Section codes of LoadSection while a map section is collected (1: none).
-enum : uint8_t {
-  lsMapInfo = 0,
-  lsNone = 1,
-  lsObject = 2,
-  lsScript = 3,
-  lsMeshList = 4,
-  lsTriggers = 5,
-  lsLights = 6,
-  lsEmitters = 7,
-  lsSounds = 8,
-  lsTexture = 9,
-  lsDummys = 10,
-  lsTerrain = 11,
-};
-
-extern const char* const Vessa3DVersion; // "Vessa3D v0.1 Alpha (DX9.2005)"
 
 class TVessa3D_Engine {
 public:

@@ -1,9 +1,13 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
+// The static level geometry, one lightmapped object per map "{?OBJECT" section, and the mesh
+// list, which lives as long as the geometry.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Vessa3DMeshList.h"
+#include "engine/Vessa3DObject.h"
 
 class TDravoScreen;
 class TVessa3D_Textures;
@@ -13,13 +17,19 @@ class World;
 
 class TVessa3D_Geometry {
 public:
-  explicit TVessa3D_Geometry(std::string basePath)
-      : BasePath(std::move(basePath)), MeshList(std::make_unique<TVessa3D_MeshList>()) {}
-  std::string BasePath;
+  explicit TVessa3D_Geometry(std::string basePath);
+
+  TDravoScreen* Screen = nullptr;
+  TVessa3D_Textures* Textures = nullptr;
+  std::vector<std::unique_ptr<TVessa3D_Object>> Objects;
   std::unique_ptr<TVessa3D_MeshList> MeshList;
-  void Init(TDravoScreen*, TVessa3D_Textures*, physics::World*) {}
-  void Clear() {}
-  void LoadObject(const std::string&) {}
-  void LoadObjectTextures() {}
-  int ObjectCount() const { return 0; }
+  std::string BasePath;
+
+  void Init(TDravoScreen* screen, TVessa3D_Textures* textures, physics::World* physicsWorld);
+  int32_t AddObject(const std::string& name); // returns the new object's ID
+  void LoadObject(const std::string& text);
+  void LoadObjectTextures();
+  void Clear();
+  int32_t ObjectCount() const { return int32_t(Objects.size()); }
+  int32_t IndexOfObjectID(int32_t id) const;
 };

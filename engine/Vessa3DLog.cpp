@@ -14,9 +14,15 @@ void ToStderr(const std::string& line) {
 } // namespace
 
 TVessa3DLogForm::TVessa3DLogForm(app::Component* owner)
-    : app::Form(owner, "Vessa3D Log", 544, 376) {
+    : app::TextWindow(owner, "Vessa3D Log", 544, 376) {
   Left = 192;
   Top = 110;
+  // The view shows the model's memo and status line and redraws when they change.
+  Lines = &Memo1;
+  Status = &Label1;
+  ButtonCaption = "Close";
+  OnButtonClick = [this] { Button1Click(); };
+  OnChange = [this] { Changed(); };
   Memo1.push_back("Memo1");
   FormCreate();
 }

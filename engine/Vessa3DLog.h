@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/app.h"
+#include "platform/app/text_window.h"
 
-class TVessa3DLogForm : public app::Form {
+class TVessa3DLogForm : public app::TextWindow {
 public:
   explicit TVessa3DLogForm(app::Component* owner);
 

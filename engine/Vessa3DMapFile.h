@@ -1,8 +1,37 @@
 #pragma once
 // The framing shared by the actor sections of a map ("{?TRIGGERS", "{?LIGHTS", "{?EMITTERS",
 // "{?SOUNDS", "{?DUMMYS"): which lines of a section text are actor lines.
+#include <cstdint>
 #include <functional>
 #include <string>
+
+// Section codes while a map section is collected (1: none).
+enum : uint8_t {
+  lsMapInfo = 0,
+  lsNone = 1,
+  lsObject = 2,
+  lsScript = 3,
+  lsMeshList = 4,
+  lsTriggers = 5,
+  lsLights = 6,
+  lsEmitters = 7,
+  lsSounds = 8,
+  lsTexture = 9,
+  lsDummys = 10,
+  lsTerrain = 11,
+};
+
+extern const char* const Vessa3DVersion; // first line of every map: "Vessa3D v0.1 Alpha (DX9.2005)"
+
+// Cuts a map file into sections, one line at a time. Lines compare exactly (case, blanks); a
+// header inside a section switches its kind, and the text since the first header goes to the
+// last kind seen.
+struct TMapSectionReader {
+  uint8_t Section = lsNone;
+  std::string Buffer;
+  // True when the line ends a section: code and text (header to "END}", each line + CR LF).
+  bool Feed(const std::string& line, uint8_t& code, std::string& text);
+};
 
 // Calls add(line) for each actor line of a section text. Reading starts after the section's own
 // header line; an empty line is skipped; a non-empty line without "=" ends the actor lines, and

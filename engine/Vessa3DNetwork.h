@@ -1,3 +1,6 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
-class TVessa3D_Network {};
+// The network part: created and kept by the engine, with nothing to do yet.
+class TVessa3D_Network {
+public:
+  TVessa3D_Network() = default;
+};

@@ -19,9 +19,10 @@ public:
   void ReleaseRenderTargets() {}
   void RestoreRenderTargets() {}
   int32_t Count() const { return 0; }
-  // Used by the GUI and its font (placeholders until the manager is built).
+  // Handle for a texture file name, -1 when missing (the scene parts ask by name).
+  int32_t Load(const std::string&) { return -1; }
+  // Used by the GUI's font (placeholders until the manager is built).
   int32_t Add(uint8_t) { return -1; }                      // new entry of a kind; its index
-  int32_t Load(const std::string&) { return -1; }          // handle for a texture file name
   int32_t IndexOf(const std::string&) const { return -1; } // entry of that name, no loading
   // Makes entry index a named static texture of top-down ARGB texels.
   bool SetStaticPixels(int32_t, const std::string&, int32_t, int32_t,

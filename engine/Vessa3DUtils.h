@@ -44,7 +44,10 @@ void SplitKeyValue(const std::string& s, std::string& key, std::string& value);
 // Calls handle(lowerKey, value) for every "key=value;" pair of an actor line, in order.
 template <typename F> void ForEachActorPair(const std::string& line, F&& handle);
 
+// A value in [0, max) in steps of 0.00001; a negative max gives a value in (max, 0].
 float RandomFloat(float max);
+// first when the bounds are equal, else a value from first towards second: [first, second)
+// when first < second, (second, first] otherwise.
 float RandomRangeFloat(float first, float second);
 void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r);
 

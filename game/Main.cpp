@@ -38,7 +38,8 @@ constexpr TColor4 kDefaultAmbient{0.5f, 0.5f, 0.5f, 0.0f};
 } // namespace
 
 // Outer size 618 x 486 on the desktop it was made for; the client area is what is left inside.
-TMainForm::TMainForm(app::Component* owner) : app::Form(owner, ".T.A.R.N.", 610, 452) {
+TMainForm::TMainForm(app::Component* owner)
+    : app::Form(owner, ".T.A.R.N.", 610, 452), DataFolder(app::ExeFolder()) {
   OpenGL = true;
   OnShow = [this](app::Form&) { FormShow(); };
   OnClose = [this](app::Form&) { FormClose(); };
@@ -65,7 +66,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::InitEngine() {
   ResizeEnabled = true;
-  Engine = new TVessa3D_Engine(this, app::ExeFolder());
+  Engine = new TVessa3D_Engine(this, DataFolder);
   Engine->Init(this, 800, 600, 32);
   Engine->RunScriptsOnLoad = true;
   Engine->LightmapOnLoad = false;

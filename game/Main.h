@@ -19,6 +19,7 @@ public:
   float IntroTime = 0;
   TTARNGame* Game = nullptr; // created once, never freed
   float TimeScale = 0;
+  std::string DataFolder; // the executable's folder; tests point it elsewhere
 
   void FormShow();
   void InitEngine();

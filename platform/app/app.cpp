@@ -61,6 +61,7 @@ Form::Form(Component* owner, std::string caption, int width, int height, bool re
 }
 
 Form::~Form() {
+  DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -207,6 +208,12 @@ bool Application::Initialize() {
   return true;
 }
 
+void Application::Finalize() {
+  DestroyComponents();
+  if (initialized_) SDL_Quit();
+  initialized_ = false;
+}
+
 void Application::RegisterForm(Form* form) {
   forms_.push_back(form);
 }
@@ -261,6 +268,9 @@ void Application::DispatchSdlEvent(const void* ev) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       m.Type = MsgType::Deactivate;
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      m.Type = MsgType::Paint;
+      break;
     default:
       return;
     }
@@ -299,6 +309,7 @@ void Application::DispatchSdlEvent(const void* ev) {
     target = formOf(e.wheel.windowID);
     m.Type = MsgType::MouseWheel;
     m.Wheel = e.wheel.y;
+    m.Shift = CurrentShift();
     break;
   default:
     return;

@@ -27,6 +27,7 @@ enum class MsgType {
   MouseDown,
   MouseUp,
   MouseWheel,
+  Paint, // the window's content was lost (exposed) and must be drawn again
 };
 
 // One window message; the fields a type does not use stay zero.
@@ -125,6 +126,8 @@ public:
   bool Initialized() const { return initialized_; }
   // Shows the main form and runs until Terminate (or the main form closes).
   int Run();
+  // Destroys the windows and everything they own, then closes SDL; after Run.
+  void Finalize();
   // Dispatches the pending messages; never runs the idle handler.
   void ProcessMessages();
   // Ends the loop once the current handler returns.

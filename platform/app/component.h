@@ -12,13 +12,7 @@ public:
     if (Owner) Owner->Components.push_back(this);
   }
   virtual ~Component() {
-    // Owned components go first, newest first.
-    while (!Components.empty()) {
-      Component* c = Components.back();
-      c->Owner = nullptr;
-      Components.pop_back();
-      delete c;
-    }
+    DestroyComponents();
     if (Owner) {
       auto& list = Owner->Components;
       list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -29,6 +23,17 @@ public:
 
   Component* Owner = nullptr;
   std::vector<Component*> Components;
+
+protected:
+  // Owned components go first, newest first.
+  void DestroyComponents() {
+    while (!Components.empty()) {
+      Component* c = Components.back();
+      c->Owner = nullptr;
+      Components.pop_back();
+      delete c;
+    }
+  }
 };
 
 } // namespace app

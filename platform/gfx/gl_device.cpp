@@ -14,6 +14,7 @@ class GLDevice : public DeviceState {
 public:
   GLDevice(SDL_Window* window, SDL_GLContext ctx) : window_(window), ctx_(ctx) {}
   ~GLDevice() override {
+    MakeCurrent();
     DestroyTargets();
     SDL_GL_DeleteContext(ctx_);
   }
@@ -35,6 +36,7 @@ public:
 
   bool BeginScene() override {
     if (inScene_) return false;
+    MakeCurrent();
     inScene_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, params_.Width, params_.Height);
@@ -47,6 +49,7 @@ public:
   }
 
   bool Present() override {
+    MakeCurrent();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -61,6 +64,7 @@ public:
   }
 
   void Clear(bool target, bool depth, uint32_t argb) override {
+    MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     GLbitfield bits = 0;
     if (target) {
@@ -93,6 +97,10 @@ public:
   }
 
 private:
+  // Other windows (the log window's renderer) may have taken the calling thread's context.
+  void MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(window_, ctx_);
+  }
   bool MakeTargets() {
     glGenFramebuffers(1, &fbo_);
     glGenTextures(1, &color_);

@@ -9,6 +9,8 @@ uint32_t GetRandSeed();
 void Randomize(); // seed from the clock
 // Uniform integer in [0, n); 0 when n <= 0.
 int32_t Random(int32_t n);
+// Random(n) widened to 64-bit bounds: (seed * n) >> 32 after the step; 0 when n <= 0.
+int64_t Random64(int64_t n);
 // Uniform real in [0, 1).
 double RandomReal();
 

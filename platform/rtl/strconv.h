@@ -14,12 +14,13 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Strict: optional sign, digits (or $hex); no blanks, no trailing junk; overflow fails.
+// Strict: optional sign, digits (or $hex / 0x hex, read as a bit pattern of the type's
+// width); no blanks, no trailing junk; overflow fails.
 bool TryStrToInt(std::string_view s, int32_t& value);
 bool TryStrToInt64(std::string_view s, int64_t& value);
 // Decimal with optional fraction and exponent ("1.5", "-2E-3"); '.' only.
 bool TryStrToFloat(std::string_view s, double& value);
-// "True"/"False" in any case, or an integer (0 is False).
+// "True"/"False" in any case, or a number (0 is False).
 bool TryStrToBool(std::string_view s, bool& value);
 
 int32_t StrToInt(std::string_view s); // throws ConvertError
@@ -34,7 +35,7 @@ std::string FloatToStr(double value);
 // "True" / "False", or "-1" / "0" when useBoolStrs is false (the desktop runtime's default).
 std::string BoolToStr(bool value, bool useBoolStrs = false);
 
-// Round to nearest, ties to even, in extended precision.
+// Round to nearest, ties to even, in extended precision; clamped to the Int64 range (NaN: 0).
 int64_t Round(long double x);
 
 } // namespace rtl

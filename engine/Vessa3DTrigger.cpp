@@ -1,0 +1,77 @@
+#include "engine/Vessa3DTrigger.h"
+
+#include "engine/Vessa3DLog.h"
+#include "engine/Vessa3DMapFile.h"
+#include "platform/rtl/strconv.h"
+#include "platform/rtl/strings.h"
+
+TVessa3D_Trigger::TVessa3D_Trigger(const std::string& name) {
+  Name = name;
+  Scale = MakeVec3(1, 1, 1);
+}
+
+bool TVessa3D_Trigger::LoadFromString(const std::string& s) {
+  ForEachActorPair(s, [&](const std::string& key, const std::string& value) {
+    if (key == "trigger")
+      Name = value;
+    else if (key == "pos")
+      TextToVec3(value, Pos.x, Pos.y, Pos.z);
+    else if (key == "rot")
+      TextToVec3(value, Rot.x, Rot.y, Rot.z);
+    else if (key == "scale")
+      TextToVec3(value, Scale.x, Scale.y, Scale.z);
+    else if (key == "scriptenter")
+      ScriptEnter = value;
+    else if (key == "scriptleave")
+      ScriptLeave = value;
+    else if (key == "triggeronce")
+      TriggerOnce = rtl::StrToBool(value);
+    else if (key == "radius")
+      Radius = TextToFixed(value);
+  });
+  return true;
+}
+
+void TVessa3D_Trigger::SaveToString(std::string& s) {
+  std::string pos, rot, scale;
+  Vec3ToText(pos, Pos.x, Pos.y, Pos.z);
+  Vec3ToText(rot, Rot.x, Rot.y, Rot.z);
+  Vec3ToText(scale, Scale.x, Scale.y, Scale.z);
+  s = "Trigger=" + Name + ";Pos=" + pos + ";Rot=" + rot + ";Scale=" + scale +
+      ";ScriptEnter=" + ScriptEnter + ";ScriptLeave=" + ScriptLeave +
+      ";TriggerOnce=" + rtl::BoolToStr(TriggerOnce) + ";Radius=" + FixedToText(Radius) + ";";
+}
+
+int32_t TVessa3D_TriggerList::Add(const std::string& name) {
+  if (NameExists(name)) return -1;
+  Triggers.push_back(std::make_unique<TVessa3D_Trigger>(name));
+  return Count() - 1;
+}
+
+bool TVessa3D_TriggerList::NameExists(const std::string& name) const {
+  for (const auto& t : Triggers)
+    if (t->Name == name) return true;
+  return false;
+}
+
+void TVessa3D_TriggerList::Delete(int32_t index) {
+  if (index < 0 || index >= Count()) return;
+  Triggers.erase(Triggers.begin() + index);
+}
+
+bool TVessa3D_TriggerList::ReadTriggerSection(const std::string& text) {
+  ReadActorLines(text, "{?TRIGGERS", [&](const std::string& line) {
+    // A temporary name that is taken is drawn again; the line never goes to another trigger.
+    int32_t index = -1;
+    for (int attempt = 0; attempt < 100 && index == -1; ++attempt)
+      index = Add(TemporaryActorName("$TriggerCreateFromFile"));
+    if (index == -1) {
+      LogError("No free name for a trigger; line skipped: " + line);
+      return;
+    }
+    Triggers[index]->LoadFromString(line);
+  });
+  for (const std::string& line : rtl::SplitLines(text))
+    if (line == "END}") return true;
+  return false;
+}

@@ -1,0 +1,19 @@
+// The program: the application, the main window, the log window, and the message loop.
+#include "game/Main.h"
+#include "engine/Vessa3DLog.h"
+#include "platform/app/app.h"
+
+int main() {
+  app::Application& application = app::App();
+  if (!application.Initialize()) return 1;
+  application.Title = ".T.A.R.N.";
+  MainForm = new TMainForm(&application);
+  application.MainForm = MainForm;
+  Vessa3DLogForm = new TVessa3DLogForm(&application);
+  int code = application.Run();
+  // The windows go, and with them the kit components they own (the screen releases the device).
+  Vessa3DLogForm = nullptr; // what is logged from here on goes to standard error only
+  MainForm = nullptr;
+  application.Finalize();
+  return code;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Sound output on OpenAL Soft: the one device and context of the process, sound buffers decoded
+// from files, and audio paths (groups of live sources that share gain, pitch and position).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+// Something the audio thread refills (a streamed song).
+class Stream {
+public:
+  virtual ~Stream() = default;
+  virtual void Service() = 0;
+};
+
+class Context {
+public:
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // True when no device opened and the loopback device stands in (a silent sink).
+  bool Loopback() const { return loopback_; }
+  int Frequency() const { return frequency_; }
+  // Manual loopback only: services the streams and mixes frames of interleaved stereo 16-bit
+  // samples into out (out must hold frames * 2 values).
+  void Render(int16_t* out, int frames);
+  void SetListenerPosition(float x, float y, float z);
+
+  void AddStream(Stream* s);
+  void RemoveStream(Stream* s); // once it returns the audio thread no longer touches s
+
+  struct Impl;
+
+private:
+  explicit Context(std::unique_ptr<Impl> impl);
+  friend std::shared_ptr<Context> OpenContext(std::string& error);
+  std::unique_ptr<Impl> impl_;
+  bool loopback_ = false;
+  int frequency_ = 0;
+};
+
+// The shared context, opened on first use; nullptr (and error) when not even the loopback
+// device opens.
+std::shared_ptr<Context> OpenContext(std::string& error);
+// Tests: the next context opened uses the loopback device and mixes only inside Render.
+void SetManualLoopback(bool on);
+
+// Hundredths of a decibel to a linear gain; -10000 and below are silent.
+float MillibelsToGain(int32_t millibels);
+
+// A decoded sound file: mono (stereo and more are downmixed at load), 16-bit.
+class Buffer {
+public:
+  ~Buffer();
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+
+  // path is opened as given (callers resolve it); nullptr and error on failure.
+  static std::shared_ptr<Buffer> Load(const std::shared_ptr<Context>& context,
+                                      const std::string& path, std::string& error);
+  // Mono 16-bit samples already in memory (tests, generated sounds).
+  static std::shared_ptr<Buffer> FromSamples(const std::shared_ptr<Context>& context,
+                                             const std::vector<int16_t>& samples, int rate,
+                                             std::string& error);
+
+  uint32_t Id() const { return id_; }
+  int Frames() const { return frames_; }
+  int Rate() const { return rate_; }
+  int SourceChannels() const { return sourceChannels_; } // channels of the file before downmix
+
+private:
+  Buffer() = default;
+  std::shared_ptr<Context> context_;
+  uint32_t id_ = 0;
+  int frames_ = 0, rate_ = 0, sourceChannels_ = 1;
+};
+
+enum class PathKind { Positional, Mono, Stereo };
+
+// An audio path: every play is a new source on a shared buffer, so plays overlap; the path's
+// gain, pitch and position apply to everything still sounding on it.
+class Path {
+public:
+  Path(std::shared_ptr<Context> context, PathKind kind);
+  ~Path();
+  Path(const Path&) = delete;
+  Path& operator=(const Path&) = delete;
+
+  PathKind Kind() const { return kind_; }
+  void SetGain(float gain);
+  void SetPitch(float pitch);
+  // Positional paths: world position (x, y, z), left-handed as the engine keeps it.
+  void SetPosition(float x, float y, float z);
+  // Mono and stereo paths: -1 (left) to 1 (right).
+  void SetPan(float pan);
+  // repeats: extra plays after the first, -1 forever. False when no source could be made.
+  bool Play(const std::shared_ptr<Buffer>& buffer, int32_t repeats);
+  void Stop();
+  void StopBuffer(const Buffer* buffer);
+  bool IsPlaying(const Buffer* buffer);
+  int LiveSources();
+
+private:
+  struct Voice {
+    uint32_t Source = 0;
+    std::shared_ptr<Buffer> Buf;
+  };
+  void Reap();
+  void Apply(uint32_t source);
+  void Delete(Voice& v);
+
+  std::shared_ptr<Context> context_;
+  PathKind kind_;
+  float gain_ = 1, pitch_ = 1, x_ = 0, y_ = 0, z_ = 0, pan_ = 0;
+  std::vector<Voice> voices_;
+};
+
+} // namespace audio

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "platform/audio/audio.h"
+#include "tests/support/audio_fixtures.h"
+
+using namespace audio_fixtures;
+
+namespace {
+
+class AudioEffects : public testing::Test {
+protected:
+  void SetUp() override {
+    audio::SetManualLoopback(true);
+    std::string error;
+    ctx = audio::OpenContext(error);
+    ASSERT_TRUE(ctx) << error;
+    ASSERT_TRUE(ctx->Loopback());
+  }
+  // The mixer eases a new source in from the last one's settings over one slice; levels are
+  // measured after it.
+  std::vector<int16_t> Settled(double seconds) {
+    Render(0.02);
+    return Render(seconds);
+  }
+  std::vector<int16_t> Render(double seconds) {
+    std::vector<int16_t> out(size_t(seconds * ctx->Frequency()) * 2);
+    ctx->Render(out.data(), int(out.size() / 2));
+    return out;
+  }
+  std::shared_ptr<audio::Context> ctx;
+  TempDir dir{"tarn-audio"};
+};
+
+TEST(AudioGain, MillibelsToGain) {
+  struct Case {
+    int32_t mB;
+    float gain;
+  } cases[] = {{0, 1.0f},           {-2000, 0.1f},  {-6000, 0.001f},
+               {-9999, 1.0011e-5f}, {-10000, 0.0f}, {-20000, 0.0f}};
+  for (const Case& c : cases) EXPECT_NEAR(audio::MillibelsToGain(c.mB), c.gain, 1e-6f) << c.mB;
+}
+
+TEST_F(AudioEffects, ToneRendersAtAHealthyLevel) {
+  std::string file = dir.File("tone.wav");
+  ASSERT_TRUE(WriteTone(file, 0.3, 22050, 1, 440.0, 0.5));
+  std::string error;
+  auto buf = audio::Buffer::Load(ctx, file, error);
+  ASSERT_TRUE(buf) << error;
+  audio::Path path(ctx, audio::PathKind::Positional);
+  ASSERT_TRUE(path.Play(buf, 0));
+  float peak = Peak(Settled(0.2));
+  EXPECT_GT(peak, 0.2f);  // not silent
+  EXPECT_LT(peak, 0.98f); // not clipped
+  // After its end nothing sounds and the source is gone.
+  Render(0.3);
+  EXPECT_FALSE(path.IsPlaying(buf.get()));
+  EXPECT_EQ(path.LiveSources(), 0);
+  EXPECT_LT(Peak(Render(0.05)), 0.001f);
+}
+
+TEST_F(AudioEffects, StereoFileEndsMono) {
+  std::string file = dir.File("stereo.wav");
+  ASSERT_TRUE(WriteTone(file, 0.1, 22050, 2));
+  std::string error;
+  auto buf = audio::Buffer::Load(ctx, file, error);
+  ASSERT_TRUE(buf) << error;
+  EXPECT_EQ(buf->SourceChannels(), 2);
+  EXPECT_EQ(buf->Frames(), 2205);
+  EXPECT_EQ(buf->Rate(), 22050);
+}
+
+TEST_F(AudioEffects, SilentAtMinimumGainAndOverlappingPlays) {
+  std::string file = dir.File("tone.wav");
+  ASSERT_TRUE(WriteTone(file, 0.5, 22050, 1));
+  std::string error;
+  auto buf = audio::Buffer::Load(ctx, file, error);
+  ASSERT_TRUE(buf) << error;
+  audio::Path path(ctx, audio::PathKind::Positional);
+  path.SetGain(audio::MillibelsToGain(-10000));
+  ASSERT_TRUE(path.Play(buf, 0));
+  ASSERT_TRUE(path.Play(buf, 0));
+  EXPECT_EQ(path.LiveSources(), 2);
+  EXPECT_LT(Peak(Settled(0.1)), 1e-4f); // dither at most
+  // The path's gain reaches what is already sounding.
+  path.SetGain(1.0f);
+  EXPECT_GT(Peak(Render(0.1)), 0.2f);
+  path.StopBuffer(buf.get());
+  EXPECT_EQ(path.LiveSources(), 0);
+}
+
+TEST_F(AudioEffects, RepeatsPlayTheBufferAgain) {
+  std::string file = dir.File("short.wav");
+  ASSERT_TRUE(WriteTone(file, 0.1, 22050, 1));
+  std::string error;
+  auto buf = audio::Buffer::Load(ctx, file, error);
+  ASSERT_TRUE(buf) << error;
+  audio::Path path(ctx, audio::PathKind::Mono);
+  ASSERT_TRUE(path.Play(buf, 2)); // three times in all
+  Render(0.25);
+  EXPECT_TRUE(path.IsPlaying(buf.get()));
+  Render(0.1);
+  EXPECT_FALSE(path.IsPlaying(buf.get()));
+  ASSERT_TRUE(path.Play(buf, -1)); // forever
+  Render(1.0);
+  EXPECT_TRUE(path.IsPlaying(buf.get()));
+  path.Stop();
+  EXPECT_FALSE(path.IsPlaying(buf.get()));
+}
+
+TEST_F(AudioEffects, UnreadableFilesFail) {
+  std::string error;
+  EXPECT_FALSE(audio::Buffer::Load(ctx, dir.File("missing.wav"), error));
+  std::string junk = dir.File("junk.wav");
+  FILE* f = std::fopen(junk.c_str(), "wb");
+  std::fputs("RIFF....WAVEjunkjunk", f);
+  std::fclose(f);
+  EXPECT_FALSE(audio::Buffer::Load(ctx, junk, error));
+}
+
+TEST_F(AudioEffects, DistanceAttenuates) {
+  std::string file = dir.File("tone.wav");
+  ASSERT_TRUE(WriteTone(file, 0.5, 22050, 1));
+  std::string error;
+  auto buf = audio::Buffer::Load(ctx, file, error);
+  ASSERT_TRUE(buf) << error;
+  audio::Path near(ctx, audio::PathKind::Positional);
+  ASSERT_TRUE(near.Play(buf, 0));
+  float nearPeak = Peak(Settled(0.1));
+  near.Stop();
+  audio::Path far(ctx, audio::PathKind::Positional);
+  far.SetPosition(0, 0, 10); // inverse distance: a tenth at ten units
+  ASSERT_TRUE(far.Play(buf, 0));
+  float farPeak = Peak(Settled(0.1));
+  EXPECT_NEAR(farPeak / nearPeak, 0.1f, 0.03f);
+}
+
+} // namespace

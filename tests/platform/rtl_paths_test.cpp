@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/rtl/paths.h"
+#include "tests/platform/rtl_tempdir.h"
+
+using namespace rtl;
+
+namespace {
+
+// Changes the current folder for one test and restores it afterwards.
+struct InFolder {
+  std::string old = std::filesystem::current_path().string();
+  explicit InFolder(const std::string& path) { std::filesystem::current_path(path); }
+  ~InFolder() { std::filesystem::current_path(old); }
+};
+
+} // namespace
+
+TEST(RtlPaths, ResolvesWhateverTheCase) {
+  RtlTempDir dir;
+  dir.Write("Data/Maps/Level1.map", "m");
+  dir.Write("Data/Textures/Rock.PNG", "t");
+  dir.Write("twins/Name.txt", "upper");
+  dir.Write("twins/name.txt", "lower");
+  ClearPathCache();
+  struct Case {
+    std::string in, out;
+  };
+  const std::string root = dir.path;
+  const Case cases[] = {
+      {root + "/Data/Maps/Level1.map", root + "/Data/Maps/Level1.map"},
+      {root + "/data/maps/LEVEL1.MAP", root + "/Data/Maps/Level1.map"},
+      {root + "\\DATA\\textures\\rock.png", root + "/Data/Textures/Rock.PNG"},
+      {root + "//Data\\\\Maps//level1.map", root + "/Data/Maps/Level1.map"},
+      {root + "/Data/./Maps/level1.map", root + "/Data/Maps/Level1.map"},
+      {root + "/data/maps", root + "/Data/Maps"},
+      {root + "/data/maps/", root + "/Data/Maps"},
+      {root + "/twins/name.txt", root + "/twins/name.txt"}, // exact case preferred
+      {root + "/twins/Name.txt", root + "/twins/Name.txt"},
+      {root + "/twins/NAME.TXT", root + "/twins/Name.txt"}, // first in sorted order
+      {root + "/Data/Maps/Level2.map", ""},
+      {root + "/Data/Maps/Level1.map/x", ""},
+      {root + "/Data/*/Level1.map", ""}, // no globbing
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.in), c.out) << c.in;
+}
+
+TEST(RtlPaths, RelativePathsStartAtTheCurrentFolder) {
+  RtlTempDir dir;
+  dir.Write("Data/Maps/Level1.map", "m");
+  InFolder cd(dir.path);
+  ClearPathCache();
+  EXPECT_EQ(ResolvePath("data\\maps\\level1.map"), "Data/Maps/Level1.map");
+  EXPECT_EQ(ResolvePath("./DATA/maps/level1.map"), "Data/Maps/Level1.map");
+  EXPECT_EQ(ResolvePath("\\data\\maps\\level1.map"), ""); // a leading separator means the root
+  EXPECT_TRUE(FileExists("DATA/MAPS/LEVEL1.MAP"));
+  EXPECT_FALSE(FileExists("data/maps"));
+  EXPECT_TRUE(DirectoryExists("data\\maps\\"));
+  EXPECT_FALSE(DirectoryExists("data/maps/level1.map"));
+}
+
+TEST(RtlPaths, NewFilesAreFoundAfterTheListingWasCached) {
+  RtlTempDir dir;
+  dir.Write("SaveGames/Slot1.save", "1");
+  ClearPathCache();
+  ASSERT_FALSE(ResolvePath(dir / "savegames/slot1.save").empty());
+  dir.Write("SaveGames/Slot2.save", "2");
+  EXPECT_EQ(ResolvePath(dir / "SAVEGAMES/SLOT2.SAVE"), dir / "SaveGames/Slot2.save");
+  // A cached name that is gone, with a twin of another case written in its place.
+  std::filesystem::remove(dir / "SaveGames/Slot1.save");
+  dir.Write("SaveGames/SLOT1.save", "again");
+  EXPECT_EQ(ResolvePath(dir / "savegames/slot1.save"), dir / "SaveGames/SLOT1.save");
+}
+
+TEST(RtlPaths, ResolveForWrite) {
+  RtlTempDir dir;
+  dir.Write("SaveGames/slot1.save", "1");
+  ClearPathCache();
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {dir / "savegames\\Slot2.save", dir / "SaveGames/Slot2.save"}, // folder resolved, name kept
+      {dir / "SAVEGAMES/Slot1.save", dir / "SaveGames/slot1.save"},  // existing file reused
+      {dir / "savegames/New/Slot.save", dir / "SaveGames/New/Slot.save"},
+      {dir / "Other\\x.ini", dir / "Other/x.ini"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveForWrite(c.in), c.out) << c.in;
+  InFolder cd(dir.path);
+  EXPECT_EQ(ResolveForWrite("tarn.ini"), "tarn.ini");
+  EXPECT_EQ(ResolveForWrite("savegames\\slot3.save"), "SaveGames/slot3.save");
+  EXPECT_EQ(ResolveForWrite(""), "");
+}
+
+TEST(RtlPaths, IncludeTrailingDelimiter) {
+  struct Case {
+    const char *in, *out;
+  };
+  const Case cases[] = {{"a/b", "a/b/"}, {"a/b/", "a/b/"}, {"a\\", "a\\"}, {"", ""}, {"/", "/"}};
+  for (const Case& c : cases) EXPECT_EQ(IncludeTrailingDelimiter(c.in), c.out) << c.in;
+}
