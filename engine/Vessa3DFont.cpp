@@ -5,6 +5,7 @@
 
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DTextures.h"
+#include "platform/font/font.h"
 
 namespace {
 
@@ -181,6 +182,46 @@ float TVessa3D_Font::TextWidth(const std::string& text, float size) const {
   return sum * size;
 }
 
+namespace {
+
+// The system's fonts through the platform rasteriser.
+class SystemGlyphSource : public TVessa3D_GlyphSource {
+public:
+  bool Open(const std::string& face, int32_t pixelHeight, bool bold, bool italic, bool underline,
+            bool strikeOut, bool antialiased) override {
+    font::FaceRequest r;
+    r.Family = face;
+    r.PixelHeight = pixelHeight;
+    r.Bold = bold;
+    r.Italic = italic;
+    r.Underline = underline;
+    r.StrikeOut = strikeOut;
+    r.Antialias = antialiased;
+    face_ = font::Face::Open(r);
+    if (!face_.Ok()) return false;
+    if (face_.Fallback())
+      LogDebug("Font " + face + " not found, using " + face_.FamilyName() + " instead");
+    height_ = face_.GetMetrics().Height;
+    return true;
+  }
+  void Extent(uint8_t c, int32_t& cx, int32_t& cy) override {
+    cx = face_.Advance(char(c));
+    cy = height_;
+  }
+  void Draw(uint8_t c, int32_t x, int32_t y, uint8_t* surface, int32_t width,
+            int32_t height) override {
+    font::Bitmap8 target{surface, width, height, width};
+    const char text[1] = {char(c)};
+    face_.DrawText(target, x, y, std::string_view(text, 1));
+  }
+
+private:
+  font::Face face_;
+  int32_t height_ = 0;
+};
+
+} // namespace
+
 std::unique_ptr<TVessa3D_GlyphSource> MakeSystemGlyphSource() {
-  return nullptr;
+  return std::make_unique<SystemGlyphSource>();
 }

@@ -202,3 +202,49 @@ TEST_F(FontFixture, DrawTextAndWidth) {
   // The pen moved by the glyph's width in percent; the view position scales it by 1.3333.
   EXPECT_FLOAT_EQ(painter.Calls[2].Pos.x, 2 * 1.3333f);
 }
+
+TEST(FontSystem, TheGuiFontRasterises) {
+  TVessa3D_Font font;
+  font.Load("Arial", Printable(), 24, 1);
+  ASSERT_EQ(font.TextureWidth, 512);
+  // Every cell has the same height; cells do not overlap and lie inside the atlas.
+  struct Cell {
+    int X0, Y0, X1, Y1;
+  };
+  std::vector<Cell> cells;
+  float h0 = font.Glyphs['A'].V1 - font.Glyphs['A'].V0;
+  EXPECT_GT(h0 * 512, 30); // ascent + descent of a 32 px em
+  for (unsigned char c : Printable()) {
+    const TVessa3D_FontGlyph& g = font.Glyphs[c];
+    EXPECT_FLOAT_EQ(g.V1 - g.V0, h0) << c;
+    EXPECT_GT(g.Aspect, 0) << c;
+    // The cell proper, without the one pixel the coordinates reach into the gap.
+    cells.push_back({int(std::lround(g.U0 * 512)), int(std::lround(g.V0 * 512)),
+                     int(std::lround(g.U1 * 512)) - 1, int(std::lround(g.V1 * 512)) - 1});
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_LE(cells[i].X1, 512);
+    EXPECT_LE(cells[i].Y1, 512);
+    for (size_t j = i + 1; j < cells.size(); ++j) {
+      bool apart = cells[i].X1 <= cells[j].X0 || cells[j].X1 <= cells[i].X0 ||
+                   cells[i].Y1 <= cells[j].Y0 || cells[j].Y1 <= cells[i].Y0;
+      EXPECT_TRUE(apart) << i << " " << j;
+    }
+  }
+  // "W" covers texels with the alpha rule; the blank covers none.
+  auto coverage = [&](unsigned char c) {
+    const Cell& k = cells[size_t(c - 32)];
+    int covered = 0;
+    for (int y = k.Y0; y < k.Y1; ++y)
+      for (int x = k.X0; x < k.X1; ++x) {
+        uint32_t t = font.Pixels[size_t(y) * 512 + size_t(x)];
+        uint32_t a = t >> 24;
+        EXPECT_TRUE(t == 0 || ((t & 0xFFFFFF) == 0xFFFFFF && a % 16 == 0 && a <= 240));
+        covered += t != 0;
+      }
+    return covered;
+  };
+  EXPECT_GT(coverage('W'), 100);
+  EXPECT_EQ(coverage(' '), 0);
+  EXPECT_GT(font.Glyphs['W'].Aspect, font.Glyphs['i'].Aspect);
+}
