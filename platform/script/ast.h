@@ -231,6 +231,10 @@ struct StrCmp : BinExpr {
   int64_t Int(Ctx& c) override;
 };
 
+// Integer operations and comparisons specialised by operator.
+std::unique_ptr<BinExpr> NewIntBin(Op op);
+std::unique_ptr<BinExpr> NewIntCmp(Op op);
+
 struct CallExpr : Expr {
   Routine* routine = nullptr;
   std::vector<ExprP> args;

@@ -13,26 +13,6 @@ void Throw(Pos pos, std::string text, bool fatal) {
 
 // ------------------------------------------------------------------ types
 
-int64_t WrapInt(IntKind k, int64_t v) {
-  switch (k) {
-  case IntKind::I8:
-    return static_cast<int8_t>(static_cast<uint8_t>(v));
-  case IntKind::U8:
-    return static_cast<uint8_t>(v);
-  case IntKind::I16:
-    return static_cast<int16_t>(static_cast<uint16_t>(v));
-  case IntKind::U16:
-    return static_cast<uint16_t>(v);
-  case IntKind::I32:
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
-  case IntKind::U32:
-    return static_cast<uint32_t>(v);
-  case IntKind::I64:
-    return v;
-  }
-  return v;
-}
-
 int64_t IntMin(IntKind k) {
   switch (k) {
   case IntKind::I8:
@@ -315,6 +295,98 @@ int64_t IntBin::Int(Ctx& c) {
   return WrapInt(type->ik, v);
 }
 
+namespace {
+
+template <Op O> struct IntBinT : IntBin {
+  int64_t Int(Ctx& c) override {
+    int64_t a = l->Int(c), b = r->Int(c);
+    uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    int64_t v;
+    if constexpr (O == Op::Add)
+      v = static_cast<int64_t>(ua + ub);
+    else if constexpr (O == Op::Sub)
+      v = static_cast<int64_t>(ua - ub);
+    else if constexpr (O == Op::Mul)
+      v = static_cast<int64_t>(ua * ub);
+    else if constexpr (O == Op::And)
+      v = a & b;
+    else if constexpr (O == Op::Or)
+      v = a | b;
+    else if constexpr (O == Op::Xor)
+      v = a ^ b;
+    else if constexpr (O == Op::IDiv) {
+      if (b == 0) Throw(pos, "Division by zero");
+      v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
+    } else if constexpr (O == Op::Mod) {
+      if (b == 0) Throw(pos, "Division by zero");
+      v = b == -1 ? 0 : a % b;
+    } else {
+      return IntBin::Int(c);
+    }
+    return WrapInt(type->ik, v);
+  }
+};
+
+template <Op O> struct IntCmpT : IntCmp {
+  int64_t Int(Ctx& c) override {
+    int64_t a = l->Int(c), b = r->Int(c);
+    if constexpr (O == Op::Eq)
+      return a == b;
+    else if constexpr (O == Op::Ne)
+      return a != b;
+    else if constexpr (O == Op::Lt)
+      return a < b;
+    else if constexpr (O == Op::Gt)
+      return a > b;
+    else if constexpr (O == Op::Le)
+      return a <= b;
+    else
+      return a >= b;
+  }
+};
+
+} // namespace
+
+std::unique_ptr<BinExpr> NewIntBin(Op op) {
+  switch (op) {
+  case Op::Add:
+    return std::make_unique<IntBinT<Op::Add>>();
+  case Op::Sub:
+    return std::make_unique<IntBinT<Op::Sub>>();
+  case Op::Mul:
+    return std::make_unique<IntBinT<Op::Mul>>();
+  case Op::And:
+    return std::make_unique<IntBinT<Op::And>>();
+  case Op::Or:
+    return std::make_unique<IntBinT<Op::Or>>();
+  case Op::Xor:
+    return std::make_unique<IntBinT<Op::Xor>>();
+  case Op::IDiv:
+    return std::make_unique<IntBinT<Op::IDiv>>();
+  case Op::Mod:
+    return std::make_unique<IntBinT<Op::Mod>>();
+  default:
+    return std::make_unique<IntBin>();
+  }
+}
+
+std::unique_ptr<BinExpr> NewIntCmp(Op op) {
+  switch (op) {
+  case Op::Eq:
+    return std::make_unique<IntCmpT<Op::Eq>>();
+  case Op::Ne:
+    return std::make_unique<IntCmpT<Op::Ne>>();
+  case Op::Lt:
+    return std::make_unique<IntCmpT<Op::Lt>>();
+  case Op::Gt:
+    return std::make_unique<IntCmpT<Op::Gt>>();
+  case Op::Le:
+    return std::make_unique<IntCmpT<Op::Le>>();
+  default:
+    return std::make_unique<IntCmpT<Op::Ge>>();
+  }
+}
+
 double RealBin::Real(Ctx& c) {
   double a = l->Real(c), b = r->Real(c);
   switch (op) {
@@ -417,6 +489,29 @@ namespace {
 
 constexpr int kInlineFrame = 8;
 
+// The values of one call: on the C++ stack when few, else on the heap.
+struct LocalFrame {
+  alignas(Value) unsigned char buf[kInlineFrame * sizeof(Value)];
+  std::unique_ptr<Value[]> big;
+  Value* values;
+  size_t n;
+  explicit LocalFrame(size_t count) : n(count) {
+    if (n > kInlineFrame) {
+      big.reset(new Value[n]);
+      values = big.get();
+    } else {
+      values = reinterpret_cast<Value*>(buf);
+      for (size_t k = 0; k < n; ++k) new (&values[k]) Value();
+    }
+  }
+  ~LocalFrame() {
+    if (!big)
+      for (size_t k = 0; k < n; ++k) values[k].~Value();
+  }
+  LocalFrame(const LocalFrame&) = delete;
+  LocalFrame& operator=(const LocalFrame&) = delete;
+};
+
 struct FrameSwitch {
   Ctx& c;
   Value* saved;
@@ -439,16 +534,13 @@ void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
 
 void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos pos) {
   size_t n = r->params.size();
-  Value vals[kInlineFrame];
+  LocalFrame vals(n);
   Value* ptrs[kInlineFrame];
-  std::unique_ptr<Value[]> bigVals;
   std::unique_ptr<Value*[]> bigPtrs;
-  Value* v = vals;
+  Value* v = vals.values;
   Value** p = ptrs;
   if (n > kInlineFrame) {
-    bigVals.reset(new Value[n]);
     bigPtrs.reset(new Value*[n]);
-    v = bigVals.get();
     p = bigPtrs.get();
   }
   // Values first, then the var arguments' storage: evaluating a value may run script code.
@@ -473,13 +565,8 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
   Step(c, pos);
   if (r->host) return CallHost(c, r, args, result, pos);
   size_t n = static_cast<size_t>(r->frameSize);
-  Value small[kInlineFrame];
-  std::unique_ptr<Value[]> big;
-  Value* frame = small;
-  if (n > kInlineFrame) {
-    big.reset(new Value[n]);
-    frame = big.get();
-  }
+  LocalFrame lf(n);
+  Value* frame = lf.values;
   // Var arguments that are elements of arrays or records are copied in and out: the routine
   // may resize or replace the array they live in.
   struct Back {
