@@ -60,6 +60,13 @@ void InitValue(const Type* t, Value& v) {
   }
 }
 
+int64_t Weight(const Value& v) {
+  int64_t w = static_cast<int64_t>(v.s.size()) / kBytesPerStep + static_cast<int64_t>(v.a.size());
+  for (const Value& e : v.a)
+    if (!e.a.empty() || !e.s.empty()) w += Weight(e);
+  return w;
+}
+
 bool SameType(const Type* a, const Type* b) {
   if (a == b) return true;
   if (a->kind != b->kind) return false;
@@ -195,7 +202,9 @@ Value* ElemExpr::Path(Ctx& c, std::vector<int64_t>& path) {
 
 void ElemExpr::Get(Ctx& c, Value& out) {
   if (isVarBase) {
-    out = *Ref(c);
+    const Value& v = *Ref(c);
+    ChargeValue(c, v, pos);
+    out = v;
     return;
   }
   int64_t k = index ? index->Int(c) - lo : field;
@@ -220,7 +229,11 @@ double ElemExpr::Real(Ctx& c) {
 }
 
 std::string ElemExpr::Str(Ctx& c) {
-  if (isVarBase) return Ref(c)->s;
+  if (isVarBase) {
+    const std::string& s = Ref(c)->s;
+    ChargeBytes(c, s.size(), pos);
+    return s;
+  }
   Value v;
   Get(c, v);
   return std::move(v.s);
@@ -419,6 +432,7 @@ std::string StrConcat::Str(Ctx& c) {
   std::string a = l->Str(c);
   std::string b = r->Str(c);
   if (a.size() + b.size() > kMaxStringLength) Throw(pos, "String too long");
+  ChargeBytes(c, a.size() + b.size(), pos);
   a += b;
   return a;
 }
@@ -526,8 +540,17 @@ struct FrameSwitch {
 };
 
 void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
-  if (c.depth >= c.maxDepth) Throw(pos, "Call depth limit exceeded");
-  for (const auto& [slot, t] : r->inits) InitValue(t, frame[slot]);
+  // The depth in calls and in bytes: deep expressions in every routine of a deep recursion
+  // must not run the C++ stack out either.
+  char probe;
+  uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
+  uintptr_t used = c.stackBase > here ? c.stackBase - here : here - c.stackBase;
+  if (c.depth >= c.maxDepth || (c.stackBase && used > kMaxStackBytes))
+    Throw(pos, "Call depth limit exceeded");
+  for (const auto& [slot, t] : r->inits) {
+    Charge(c, t->cells, pos);
+    InitValue(t, frame[slot]);
+  }
   FrameSwitch sw(c, frame);
   r->body->Exec(c);
 }
@@ -588,7 +611,9 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
       if (temps.empty()) temps.reserve(np);
       Back b{nullptr, {}, k};
       b.root = a->Path(c, b.path);
-      temps.push_back(*Walk(b.root, b.path, a->pos));
+      const Value& v = *Walk(b.root, b.path, a->pos);
+      ChargeValue(c, v, a->pos);
+      temps.push_back(v);
       back.push_back(std::move(b));
     }
   }
@@ -672,6 +697,7 @@ Flow AssignStr::Exec(Ctx& c) {
     std::string b = cat->r->Str(c);
     Value* target = lhs->Ref(c);
     if (target->s.size() + b.size() > kMaxStringLength) Throw(cat->pos, "String too long");
+    ChargeBytes(c, b.size(), pos);
     target->s += b;
     return Flow::Normal;
   }
