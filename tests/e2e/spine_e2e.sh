@@ -10,6 +10,7 @@ wait_log "LOG> File loaded: Maps\\Intro.map" 20
 main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
 sleep 0.5
 shot intro
+import -window "$main" "$OUT/$NAME-window.png" || fail "no screenshot of the window"
 
 press "$main" Escape
 wait_log "LOG> File loaded: Maps\\Menu.map" 10

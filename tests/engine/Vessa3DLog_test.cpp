@@ -95,20 +95,20 @@ TEST_F(LogForm, StartsHiddenAndEmptyWithItsDesignCaption) {
 
 TEST_F(LogForm, WritingLevelsPrefixTheLineAndEchoItToStderr) {
   struct Case {
-    void (TVessa3DLogForm::*Level)(const std::string&);
+    void (*Level)(TVessa3DLogForm&, const std::string&);
     const char* Line;
   };
   const Case cases[] = {
-      {&TVessa3DLogForm::Log, "LOG> Map loaded"},
-      {&TVessa3DLogForm::Error, "ERROR> Map loaded"},
-      {&TVessa3DLogForm::Debug, "DEBUG> Map loaded"},
+      {[](TVessa3DLogForm& f, const std::string& s) { f.Log(s); }, "LOG> Map loaded"},
+      {[](TVessa3DLogForm& f, const std::string& s) { f.Error(s); }, "ERROR> Map loaded"},
+      {[](TVessa3DLogForm& f, const std::string& s) { f.Debug(s); }, "DEBUG> Map loaded"},
   };
   Form->DebugEnabled = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
     int before = Changes;
     CaptureStderr();
-    (Form->*c.Level)("Map loaded");
+    c.Level(*Form, "Map loaded");
     EXPECT_EQ(GetCapturedStderr(), std::string(c.Line) + "\n");
     ASSERT_FALSE(Form->Memo1.empty());
     EXPECT_EQ(Form->Memo1.back(), c.Line);
