@@ -1,0 +1,591 @@
+// Writes the demo data: meshes, textures and the small maps the program starts with. The output
+// is the same on every run. Usage: make_demo_data <data folder>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Vessa3DUtils.h"
+#include "platform/rtl/random.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+const char* kHeader = "Vessa3D v0.1 Alpha (DX9.2005)";
+
+struct V3 {
+  float x, y, z;
+};
+V3 operator+(V3 a, V3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+float Dot(V3 a, V3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 Cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 Unit(V3 a) {
+  float l = std::sqrt(Dot(a, a));
+  return l > 0 ? a * (1 / l) : a;
+}
+
+struct Corner {
+  int Index;
+  float U, V;
+};
+struct Tri {
+  Corner C[3];
+};
+struct Shape {
+  std::string Name;
+  int Cull = 1; // drawn from both sides
+  std::vector<V3> Points;
+  std::vector<Tri> Tris;
+};
+
+std::string Fixed(float v) {
+  return FixedToText(v);
+}
+std::string Vec(V3 v) {
+  return "(" + Fixed(v.x) + "," + Fixed(v.y) + "," + Fixed(v.z) + ")";
+}
+
+// Winds every triangle so that the engine's face normal, (P0 - P2) x (P1 - P2), points away
+// from the centre (or towards it for shapes seen from inside).
+void Orient(Shape& s, V3 centre, bool inward) {
+  for (Tri& t : s.Tris) {
+    V3 p0 = s.Points[size_t(t.C[0].Index)], p1 = s.Points[size_t(t.C[1].Index)],
+       p2 = s.Points[size_t(t.C[2].Index)];
+    V3 n = Cross(p0 - p2, p1 - p2);
+    V3 mid = (p0 + p1 + p2) * (1.0f / 3) - centre;
+    if ((Dot(n, mid) < 0) != inward) std::swap(t.C[1], t.C[2]);
+  }
+}
+
+std::string ObjectBody(const Shape& s, const std::string& header,
+                       const std::vector<std::string>& extra = {},
+                       const std::vector<std::string>& lmcoor = {}) {
+  std::string out = header + "\r\nobject=" + s.Name + "\r\n";
+  for (const auto& e : extra) out += e + "\r\n";
+  out += "cull=" + std::to_string(s.Cull) + "\r\n";
+  for (size_t i = 0; i < s.Points.size(); i += 4) {
+    out += "vector=";
+    for (size_t k = i; k < std::min(s.Points.size(), i + 4); ++k) out += Vec(s.Points[k]) + ";";
+    out += "\r\n";
+  }
+  for (size_t i = 0; i < s.Tris.size(); ++i) {
+    out += "vertex=";
+    for (const Corner& c : s.Tris[i].C)
+      out += "V" + std::to_string(c.Index) + "(" + Fixed(c.U) + "," + Fixed(c.V) + ");";
+    out += "\r\n";
+    if (i < lmcoor.size()) out += lmcoor[i] + "\r\n";
+  }
+  return out + "END}\r\n";
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  std::printf("%s\n", path.string().c_str());
+}
+
+void WriteMesh(const fs::path& path, const std::vector<std::pair<float, Shape>>& levels) {
+  std::string out;
+  for (const auto& [distance, shape] : levels)
+    out += "distance=" + Fixed(distance) + "\r\n" + ObjectBody(shape, "{?MESH");
+  WriteText(path, out);
+}
+
+// ------------------------------------------------------------------ shapes
+
+// Spherical texture coordinates of a direction.
+void SphereUV(V3 d, float& u, float& v) {
+  d = Unit(d);
+  u = 0.5f + std::atan2(d.z, d.x) / (2 * kPi);
+  v = std::acos(std::max(-1.0f, std::min(1.0f, d.y))) / kPi;
+}
+
+Shape Icosphere(const std::string& name, float radius, int subdivisions, float roughness,
+                bool inward) {
+  const float t = (1 + std::sqrt(5.0f)) / 2;
+  std::vector<V3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                       {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+  for (int s = 0; s < subdivisions; ++s) {
+    std::vector<std::array<int, 3>> next;
+    auto mid = [&](int a, int b) {
+      p.push_back((p[size_t(a)] + p[size_t(b)]) * 0.5f);
+      return int(p.size()) - 1;
+    };
+    for (auto& tri : f) {
+      int a = mid(tri[0], tri[1]), b = mid(tri[1], tri[2]), c = mid(tri[2], tri[0]);
+      next.push_back({tri[0], a, c});
+      next.push_back({tri[1], b, a});
+      next.push_back({tri[2], c, b});
+      next.push_back({a, b, c});
+    }
+    f = next;
+  }
+  Shape s;
+  s.Name = name;
+  for (V3 q : p) {
+    float r = radius * (1 + roughness * (float(rtl::RandomReal()) - 0.5f));
+    s.Points.push_back(Unit(q) * r);
+  }
+  for (auto& tri : f) {
+    Tri t;
+    for (int k = 0; k < 3; ++k) {
+      t.C[k].Index = tri[size_t(k)];
+      SphereUV(p[size_t(tri[size_t(k)])], t.C[k].U, t.C[k].V);
+    }
+    s.Tris.push_back(t);
+  }
+  Orient(s, {0, 0, 0}, inward);
+  return s;
+}
+
+Shape Ship(bool detailed) {
+  Shape s;
+  s.Name = detailed ? "DemoShip" : "DemoShipFar";
+  // Nose, tail top, tail bottom, left and right wing tips, cockpit, fin tip.
+  s.Points = {{0, 0, 70},   {0, 18, -45}, {0, -12, -45}, {-70, 0, -35},
+              {70, 0, -35}, {0, 14, 15},  {0, 42, -58}};
+  auto uv = [&](int i, Corner& c) {
+    c.U = (s.Points[size_t(i)].x + 70) / 140;
+    c.V = (s.Points[size_t(i)].z + 60) / 130;
+  };
+  std::vector<std::array<int, 3>> f;
+  if (detailed)
+    f = {{0, 5, 3}, {0, 4, 5}, {5, 1, 3}, {5, 4, 1}, {0, 3, 2},
+         {0, 2, 4}, {3, 1, 2}, {4, 2, 1}, {1, 6, 5}};
+  else
+    f = {{0, 1, 3}, {0, 4, 1}, {0, 3, 2}, {0, 2, 4}, {3, 1, 2}, {4, 2, 1}};
+  for (auto& tri : f) {
+    Tri t;
+    for (int k = 0; k < 3; ++k) {
+      t.C[k].Index = tri[size_t(k)];
+      uv(tri[size_t(k)], t.C[k]);
+    }
+    s.Tris.push_back(t);
+  }
+  Orient(s, {0, 2, -10}, false);
+  return s;
+}
+
+Shape Spark() {
+  Shape s;
+  s.Name = "Spark";
+  s.Points = {{0, 6, 0}, {-5, -3, -3}, {5, -3, -3}, {0, -3, 6}};
+  int f[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}};
+  for (auto& tri : f) {
+    Tri t;
+    for (int k = 0; k < 3; ++k) t.C[k] = {tri[k], float(k == 1), float(k == 2)};
+    s.Tris.push_back(t);
+  }
+  Orient(s, {0, 0, 0}, false);
+  return s;
+}
+
+// ------------------------------------------------------------------ textures
+
+struct Image {
+  int W, H, N;
+  std::vector<uint8_t> Px;
+  Image(int w, int h, int n) : W(w), H(h), N(n), Px(size_t(w * h * n)) {}
+  void Set(int x, int y, float r, float g, float b, float a = 1) {
+    uint8_t* p = &Px[size_t((y * W + x) * N)];
+    auto c = [](float v) { return uint8_t(std::lround(std::max(0.0f, std::min(1.0f, v)) * 255)); };
+    p[0] = c(r);
+    p[1] = c(g);
+    p[2] = c(b);
+    if (N == 4) p[3] = c(a);
+  }
+};
+
+// Smooth value noise on a wrapping lattice of the given period.
+struct Noise {
+  int Period;
+  std::vector<float> Grid;
+  explicit Noise(int period) : Period(period), Grid(size_t(period * period)) {
+    for (float& g : Grid) g = float(rtl::RandomReal());
+  }
+  float At(float x, float y) const {
+    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    float fx = x - float(x0), fy = y - float(y0);
+    auto g = [&](int i, int j) {
+      i = ((i % Period) + Period) % Period;
+      j = ((j % Period) + Period) % Period;
+      return Grid[size_t(j * Period + i)];
+    };
+    auto s = [](float t) { return t * t * (3 - 2 * t); };
+    float a = g(x0, y0) + (g(x0 + 1, y0) - g(x0, y0)) * s(fx);
+    float b = g(x0, y0 + 1) + (g(x0 + 1, y0 + 1) - g(x0, y0 + 1)) * s(fx);
+    return a + (b - a) * s(fy);
+  }
+};
+
+void WritePNG(const fs::path& path, const Image& img) {
+  fs::create_directories(path.parent_path());
+  stbi_write_png(path.string().c_str(), img.W, img.H, img.N, img.Px.data(), img.W * img.N);
+  std::printf("%s\n", path.string().c_str());
+}
+
+void MakeTextures(const fs::path& dir) {
+  {
+    Image m(64, 64, 3);
+    Noise n(8);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float v = 0.55f + 0.1f * n.At(float(x) / 8, float(y) / 8);
+        if (x % 32 == 0 || y % 32 == 0) v *= 0.55f;                                   // plate seams
+        if ((x % 32 == 4 || x % 32 == 28) && (y % 32 == 4 || y % 32 == 28)) v = 0.8f; // rivets
+        m.Set(x, y, v, v, v * 1.05f);
+      }
+    WritePNG(dir / "Metal.png", m);
+  }
+  {
+    Image s(64, 64, 3);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        bool stripe = (y / 6) % 4 == 1;
+        float edge = std::abs(float(x) - 31.5f) / 32;
+        s.Set(x, y, stripe ? 0.85f : 0.7f, stripe ? 0.3f : 0.72f,
+              stripe ? 0.2f : 0.8f - 0.2f * edge);
+      }
+    WritePNG(dir / "Ship.png", s);
+  }
+  {
+    Image r(64, 64, 3);
+    Noise a(4), b(16);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float v = 0.35f + 0.35f * a.At(float(x) / 16, float(y) / 16) +
+                  0.2f * b.At(float(x) / 4, float(y) / 4);
+        r.Set(x, y, v * 0.95f, v * 0.78f, v * 0.6f);
+      }
+    WritePNG(dir / "Rock.png", r);
+  }
+  {
+    Image g(64, 64, 3);
+    Noise a(8);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float v = a.At(float(x) / 8, float(y) / 8);
+        g.Set(x, y, 0.25f + 0.25f * v, 0.45f + 0.2f * v, 0.15f + 0.1f * v);
+      }
+    WritePNG(dir / "Ground.png", g);
+  }
+  {
+    Image s(128, 64, 3);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 128; ++x) {
+        float t = float(y) / 63;
+        s.Set(x, y, 0.02f + 0.05f * t, 0.03f + 0.06f * t, 0.12f + 0.2f * t);
+      }
+    for (int i = 0; i < 140; ++i) {
+      int x = rtl::Random(128), y = rtl::Random(64);
+      float b = 0.5f + 0.5f * float(rtl::RandomReal());
+      s.Set(x, y, b, b, b * 0.95f + 0.05f);
+    }
+    WritePNG(dir / "Stars.png", s);
+  }
+  {
+    Image g(32, 32, 4);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        float dx = (float(x) - 15.5f) / 16, dy = (float(y) - 15.5f) / 16;
+        float f = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+        g.Set(x, y, 1, 1, 1, f * f);
+      }
+    WritePNG(dir / "Glow.png", g);
+  }
+  {
+    // The floor's baked light: a warm pool under the key light and a red one by the lamp.
+    Image l(64, 64, 3);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float u = (float(x) + 0.5f) / 64, v = (float(y) + 0.5f) / 64;
+        float dk = std::hypot((u - 0.62f) * 1.2f, (v - 0.08f) * 5);
+        float dr = std::hypot((u - 0.3f) * 1.2f, (v - 0.25f) * 5);
+        float k = std::max(0.0f, 1 - dk), r = std::max(0.0f, 1 - dr * 1.5f);
+        l.Set(x, y, 0.25f + 0.75f * k + 0.6f * r, 0.25f + 0.7f * k + 0.1f * r,
+              0.3f + 0.6f * k + 0.05f * r);
+      }
+    WritePNG(dir / "FloorLight.png", l);
+  }
+}
+
+// ------------------------------------------------------------------ maps
+
+std::string MapInfo(const std::string& name, const std::string& description) {
+  return std::string("{?MAPINFO\r\nmapname=") + name +
+         "\r\nmapauthor=T.A.R.N. team\r\nmapcopyrights=Free demo data\r\nmapdescription=" +
+         description + "\r\nmapmusic=\r\nmapextrainfo=none\r\nmapscreenshot=\r\nEND}\r\n";
+}
+
+// The floor: one textured, lightmapped quad at height y.
+std::string Floor(float y, float halfWidth, float length) {
+  Shape s;
+  s.Name = "Floor";
+  s.Points = {
+      {-halfWidth, y, 0}, {halfWidth, y, 0}, {halfWidth, y, length}, {-halfWidth, y, length}};
+  float ru = halfWidth / 100, rv = length / 100; // one texture repeat per 200 units
+  s.Tris = {{{{0, 0, 0}, {3, 0, rv}, {2, ru, rv}}}, {{{0, 0, 0}, {2, ru, rv}, {1, ru, 0}}}};
+  const std::vector<std::string> lm = {"lmcoor=V0(0,0);V3(0,100000);V2(100000,100000);",
+                                       "lmcoor=V0(0,0);V2(100000,100000);V1(100000,0);"};
+  return ObjectBody(
+      s, "{?OBJECT",
+      {"texture=Textures\\Demo\\Metal.png", "lightmap=Textures\\Demo\\FloorLight.png"}, lm);
+}
+
+std::string MeshLine(const std::string& name, const std::string& file, const std::string& texture,
+                     V3 pos, V3 rot, float scale) {
+  return "mesh=" + name + ";meshfile=Meshes\\" + file + ";texture=Textures\\Demo\\" + texture +
+         ";pos=" + Vec(pos) + ";rot=" + Vec(rot) + ";scale=" + Vec({scale, scale, scale}) + ";\r\n";
+}
+
+std::string LightLine(const std::string& name, V3 pos, float radius, int r, int g, int b) {
+  return "light=" + name + ";pos=" + Vec(pos) + ";radius=" + Fixed(radius) +
+         ";r=" + std::to_string(r) + ";g=" + std::to_string(g) + ";b=" + std::to_string(b) +
+         ";brightness=" + Fixed(256) + ";isdynamic=False;castshadows=False;\r\n";
+}
+
+struct EmitterDef {
+  std::string Name;
+  V3 Pos, Offset;
+  int PT, Max, Blend;
+  float Interval, MinLife, MaxLife;
+  V3 MinVel, MaxVel, MinScale, MaxScale, MinScaleVel, MaxScaleVel, Gravity;
+  int Begin[3], End[3];
+  std::string Texture, Mesh;
+};
+
+std::string EmitterLine(const EmitterDef& e) {
+  std::string s =
+      "emitter=" + e.Name + ";pos=" + Vec(e.Pos) + ";rot=(0,0,0);scale=(100000,100000,100000);";
+  s += "enabled=1;offset=" + Vec(e.Offset) + ";maxlifetime=" + Fixed(e.MaxLife) +
+       ";minlifetime=" + Fixed(e.MinLife) + ";";
+  s += "minscale=" + Vec(e.MinScale) + ";maxscale=" + Vec(e.MaxScale) + ";";
+  s += "minrotation=(0,0,0);maxrotation=(0,0,628318);";
+  s += "maxvelocity=" + Vec(e.MaxVel) + ";minvelocity=" + Vec(e.MinVel) + ";";
+  s += "maxrotvelocity=(0,0,100000);minrotvelocity=(0,0,-100000);";
+  s += "minscalevelocity=" + Vec(e.MinScaleVel) + ";maxscalevelocity=" + Vec(e.MaxScaleVel) + ";";
+  s += "gravity=" + Vec(e.Gravity) + ";";
+  const char* b[3] = {"br", "bg", "bb"};
+  const char* en[3] = {"er", "eg", "eb"};
+  for (int i = 0; i < 3; ++i) s += std::string(b[i]) + "=" + std::to_string(e.Begin[i]) + ";";
+  for (int i = 0; i < 3; ++i) s += std::string(en[i]) + "=" + std::to_string(e.End[i]) + ";";
+  s += "maxparticles=" + std::to_string(e.Max) + ";texturename=Textures\\Demo\\" + e.Texture +
+       ";texturecolums=1;texturerows=1;blendmode=" + std::to_string(e.Blend) + ";";
+  if (!e.Mesh.empty()) s += "meshname=Meshes\\" + e.Mesh + ";";
+  s += "spawninterval=" + Fixed(e.Interval) + ";pt=" + std::to_string(e.PT) + ";\r\n";
+  return s;
+}
+
+std::string Terrain(V3 location, float size, int cells) {
+  std::string s = "{?TERRAIN\r\nname=Hills\r\ntexture=Textures\\Demo\\Ground.png\r\n";
+  s += "totalx=" + std::to_string(cells) + "\r\ntotaly=" + std::to_string(cells) + "\r\n";
+  s += "location=" + Vec(location) + "\r\nlength=" + Fixed(size) + "\r\nwidth=" + Fixed(size) +
+       "\r\n";
+  s += "heightmultiplier=1\r\ntextureu=" + Fixed(8) + "\r\ntexturev=" + Fixed(8) + "\r\n";
+  Noise n(4);
+  s += "heightmap=H";
+  const int points = (cells + 1) * (cells + 1);
+  for (int i = 0; i < points; ++i) {
+    float x = float(i % cells) / float(cells) * 4, z = float(i / cells) / float(cells) * 4;
+    float h = 900 * n.At(x, z) * n.At(x, z);
+    s += (i ? "," : "") + Fixed(std::round(h));
+  }
+  return s + ";\r\nEND}\r\n";
+}
+
+std::string SkyDummy(V3 pos, float radius) {
+  return "dummy=SKYINFO;pos=" + Vec(pos) + ";type=0;vars=Radius=" + std::to_string(int(radius)) +
+         "||;\r\n";
+}
+
+// A map with the showcase's parts; variety picks how much of it is there.
+struct Scene {
+  std::string Name, Description;
+  bool Terrain = true, Particles = true, Floor = true;
+  std::vector<std::string> ExtraDummies;
+  std::string Script; // a "{?SCRIPT" section, verbatim
+};
+
+const V3 kSkyPos = {0, -30000, 0};
+
+std::string Showcase(const Scene& sc) {
+  std::string m = std::string(kHeader) + "\r\n" + MapInfo(sc.Name, sc.Description);
+  if (sc.Floor) m += Floor(-150, 600, 3000);
+  m += "{?LIGHTS\r\n";
+  m += LightLine("Key", {150, 220, 150}, 3000, 255, 245, 230);
+  m += LightLine("Lamp", {-260, 0, 700}, 900, 255, 70, 40);
+  m += LightLine("Cold", {320, 140, 1600}, 1500, 90, 140, 255);
+  m += "END}\r\n";
+  if (sc.Terrain) m += Terrain({-4000, -700, 2600}, 8000, 16);
+  m += "{?MESHLIST\r\n";
+  m += MeshLine("Ship", "DemoShip.mesh", "Ship.png", {0, -40, 260}, {0.2f, 0.15f, 0}, 1);
+  m += MeshLine("Rock1", "DemoRock.mesh", "Rock.png", {-210, 40, 520}, {0.3f, 1, 0}, 1);
+  m += MeshLine("Rock2", "DemoRock.mesh", "Rock.png", {260, -30, 950}, {1, 0.2f, 0.5f}, 1.3f);
+  m += MeshLine("Rock3", "DemoRock.mesh", "Rock.png", {-450, 120, 1700}, {2, 0.7f, 0}, 1.8f);
+  m += MeshLine("Rock4", "DemoRock.mesh", "Rock.png", {520, 180, 2600}, {0.4f, 2.5f, 1}, 2.5f);
+  m += MeshLine("Sky", "SkyDome.mesh", "Stars.png", kSkyPos, {0, 0, 0}, 1);
+  m += MeshLine("SkyRock", "DemoRock.mesh", "Rock.png", kSkyPos + V3{600, 300, 1500}, {0, 0, 0}, 3);
+  m += "END}\r\n";
+  if (sc.Particles) {
+    m += "{?EMITTERS\r\n";
+    EmitterDef glow{"EngineGlow",
+                    {0, -35, 205},
+                    {6, 4, 2},
+                    0,
+                    40,
+                    2,
+                    0.04f,
+                    0.6f,
+                    1.2f,
+                    {-10, -5, -140},
+                    {10, 5, -90},
+                    {18, 18, 18},
+                    {26, 26, 26},
+                    {-8, -8, -8},
+                    {-4, -4, -4},
+                    {0, 0, 0},
+                    {255, 190, 80},
+                    {255, 40, 0},
+                    "Glow.png",
+                    ""};
+    m += EmitterLine(glow);
+    EmitterDef trail{"Trail",
+                     {150, 0, 650},
+                     {10, 0, 10},
+                     2,
+                     24,
+                     2,
+                     0.12f,
+                     2.5f,
+                     2.8f,
+                     {-20, 40, -10},
+                     {20, 70, 10},
+                     {8, 8, 8},
+                     {12, 12, 12},
+                     {2, 2, 2},
+                     {4, 4, 4},
+                     {0, 0, 0},
+                     {80, 200, 255},
+                     {20, 40, 255},
+                     "Glow.png",
+                     ""};
+    m += EmitterLine(trail);
+    EmitterDef debris{"Debris",
+                      {-120, 60, 1200},
+                      {60, 30, 60},
+                      3,
+                      8,
+                      0,
+                      0.6f,
+                      3,
+                      4,
+                      {-30, -10, -30},
+                      {30, 25, 30},
+                      {1, 1, 1},
+                      {2, 2, 2},
+                      {0, 0, 0},
+                      {0, 0, 0},
+                      {0, -9, 0},
+                      {255, 255, 255},
+                      {255, 255, 255},
+                      "Rock.png",
+                      "Spark.mesh"};
+    m += EmitterLine(debris);
+    m += "END}\r\n";
+  }
+  m += "{?DUMMYS\r\n" + SkyDummy(kSkyPos, 5000);
+  m += "dummy=PlayerStart;pos=(0,0,0);type=1;vars=PlayerStart=1||;\r\n";
+  for (const auto& d : sc.ExtraDummies) m += d + "\r\n";
+  m += "END}\r\n";
+  m += sc.Script;
+  return m;
+}
+
+const char* kMenuScript =
+    "{?SCRIPT\r\n"
+    "MenuScript\r\n"
+    "levelscript\r\n"
+    "function RUN(DeltaTime: Single): Integer;\r\n"
+    "begin\r\n"
+    "  if GUIGetStatus('DemoMenu', 'Start') > 0 then\r\n"
+    "    Log('Menu button pressed: Start');\r\n"
+    "  Result := 1;\r\n"
+    "end;\r\n"
+    "\r\n"
+    "begin\r\n"
+    "  GUIAddWindow('DemoMenu', 'Textures\\GUI\\Window.tga', 30, 30, 40, 40, False);\r\n"
+    "  GUIAddButton('DemoMenu', 'Start', 'Textures\\GUI\\Button.tga', 5, 15, 30, 10);\r\n"
+    "  GUISetText('DemoMenu', 'Start', 'START');\r\n"
+    "  Log('Menu script started');\r\n"
+    "end.\r\n"
+    "\r\n"
+    "END}\r\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo_data <data folder>\n");
+    return 2;
+  }
+  const fs::path data = argv[1];
+  rtl::RandSeed(20261218);
+
+  WriteMesh(data / "meshes" / "DemoShip.mesh", {{0.0f, Ship(true)}, {1500.0f, Ship(false)}});
+  WriteMesh(data / "meshes" / "DemoRock.mesh",
+            {{0.0f, Icosphere("Rock", 60, 1, 0.35f, false)},
+             {1200.0f, Icosphere("RockFar", 60, 0, 0.3f, false)}});
+  WriteMesh(data / "meshes" / "SkyDome.mesh", {{0.0f, Icosphere("SkyDome", 3000, 1, 0, true)}});
+  WriteMesh(data / "meshes" / "Spark.mesh", {{0.0f, Spark()}});
+  MakeTextures(data / "Textures" / "Demo");
+
+  Scene intro{"Intro", "The showcase: sky, lit floor, terrain, meshes, lights and particles.",
+              true,    true,
+              true,    {},
+              ""};
+  WriteText(data / "Maps" / "Intro.map", Showcase(intro));
+  Scene menu{"Menu", "The menu backdrop.", false, true, true, {}, kMenuScript};
+  WriteText(data / "Maps" / "Menu.map", Showcase(menu));
+  Scene level{"Level1",
+              "The first level.",
+              true,
+              true,
+              true,
+              {"dummy=Ambient;pos=(0,0,0);type=0;vars=TARN_Game=ambient||Red=128||Green=128||"
+               "Blue=140||;",
+               "dummy=Exit;pos=(0,0,300000000);type=3;r=0;g=255;b=0;vars=TARN_Game=exit||"
+               "NextMap=success||;"},
+              ""};
+  WriteText(data / "Maps" / "Level1.map", Showcase(level));
+  Scene over{"Gameover", "Game over.", false, false, false, {}, ""};
+  WriteText(data / "Maps" / "Gameover.map", Showcase(over));
+  Scene success{"Success", "Level complete.", false, true, false, {}, ""};
+  WriteText(data / "Maps" / "Success.map", Showcase(success));
+  return 0;
+}
