@@ -123,7 +123,7 @@ void SphereUV(V3 d, float& u, float& v) {
 }
 
 Shape Icosphere(const std::string& name, float radius, int subdivisions, float roughness,
-                bool inward) {
+                bool inward, float uvRepeat = 1) {
   const float t = (1 + std::sqrt(5.0f)) / 2;
   std::vector<V3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
                        {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
@@ -157,6 +157,8 @@ Shape Icosphere(const std::string& name, float radius, int subdivisions, float r
     for (int k = 0; k < 3; ++k) {
       t.C[k].Index = tri[size_t(k)];
       SphereUV(p[size_t(tri[size_t(k)])], t.C[k].U, t.C[k].V);
+      t.C[k].U *= uvRepeat;
+      t.C[k].V *= uvRepeat;
     }
     s.Tris.push_back(t);
   }
@@ -328,8 +330,9 @@ void MakeTextures(const fs::path& dir) {
         float dk = std::hypot((u - 0.62f) * 1.2f, (v - 0.08f) * 5);
         float dr = std::hypot((u - 0.3f) * 1.2f, (v - 0.25f) * 5);
         float k = std::max(0.0f, 1 - dk), r = std::max(0.0f, 1 - dr * 1.5f);
-        l.Set(x, y, 0.25f + 0.75f * k + 0.6f * r, 0.25f + 0.7f * k + 0.1f * r,
-              0.3f + 0.6f * k + 0.05f * r);
+        // Lightmaps are modulated twice over: 0.5 is the surface's own colour.
+        l.Set(x, y, 0.18f + 0.35f * k + 0.4f * r, 0.18f + 0.33f * k + 0.06f * r,
+              0.22f + 0.28f * k + 0.03f * r);
       }
     WritePNG(dir / "FloorLight.png", l);
   }
@@ -441,10 +444,11 @@ std::string Showcase(const Scene& sc) {
   m += LightLine("Key", {150, 220, 150}, 3000, 255, 245, 230);
   m += LightLine("Lamp", {-260, 0, 700}, 900, 255, 70, 40);
   m += LightLine("Cold", {320, 140, 1600}, 1500, 90, 140, 255);
+  if (sc.Terrain) m += LightLine("Hill", {0, 2600, 6600}, 9000, 255, 230, 190);
   m += "END}\r\n";
   if (sc.Terrain) m += Terrain({-4000, -700, 2600}, 8000, 16);
   m += "{?MESHLIST\r\n";
-  m += MeshLine("Ship", "DemoShip.mesh", "Ship.png", {0, -40, 260}, {0.2f, 0.15f, 0}, 1);
+  m += MeshLine("Ship", "DemoShip.mesh", "Ship.png", {0, -45, 300}, {0.35f, -0.3f, 0.35f}, 1);
   m += MeshLine("Rock1", "DemoRock.mesh", "Rock.png", {-210, 40, 520}, {0.3f, 1, 0}, 1);
   m += MeshLine("Rock2", "DemoRock.mesh", "Rock.png", {260, -30, 950}, {1, 0.2f, 0.5f}, 1.3f);
   m += MeshLine("Rock3", "DemoRock.mesh", "Rock.png", {-450, 120, 1700}, {2, 0.7f, 0}, 1.8f);
@@ -561,7 +565,7 @@ int main(int argc, char** argv) {
   WriteMesh(data / "meshes" / "DemoRock.mesh",
             {{0.0f, Icosphere("Rock", 60, 1, 0.35f, false)},
              {1200.0f, Icosphere("RockFar", 60, 0, 0.3f, false)}});
-  WriteMesh(data / "meshes" / "SkyDome.mesh", {{0.0f, Icosphere("SkyDome", 3000, 1, 0, true)}});
+  WriteMesh(data / "meshes" / "SkyDome.mesh", {{0.0f, Icosphere("SkyDome", 3000, 1, 0, true, 4)}});
   WriteMesh(data / "meshes" / "Spark.mesh", {{0.0f, Spark()}});
   MakeTextures(data / "Textures" / "Demo");
 
