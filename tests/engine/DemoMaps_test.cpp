@@ -40,7 +40,7 @@ TEST_F(DemoMapsTest, IntroShowsEveryPass) {
   EXPECT_GE(engine->Geometry->Objects[0]->LightmapIndex, 0);
   ASSERT_EQ(engine->TerrainEngine->Count(), 1);
   EXPECT_TRUE(engine->TerrainEngine->Terrains[0]->Built);
-  EXPECT_EQ(engine->Lights->Count(), 3);
+  EXPECT_EQ(engine->Lights->Count(), 4);
   // Two levels of detail: near rocks draw the fine one, far rocks the coarse one.
   const TVessa3D_Mesh* rock = meshes->Infos[size_t(meshes->IndexOfInfoName("Rock1"))]->Mesh;
   ASSERT_NE(rock, nullptr);
