@@ -405,6 +405,9 @@ void TVessa3D_Render::RenderTerrain() {
     dev->SetRenderState(RS::Ambient, kOpaqueWhite);
     dev->SetRenderState(RS::Lighting, 1);
     dev->SetRenderState(RS::ColorVertex, 0);
+    // White-lit means a white material too, whatever the last pass left.
+    const TColor4 white{1, 1, 1, 0};
+    SetMaterial(white, white);
   }
   if (!TerrainEngine) return;
   for (const auto& patch : TerrainEngine->Terrains) {

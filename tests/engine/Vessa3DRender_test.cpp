@@ -567,6 +567,9 @@ TEST_F(RenderTest, TerrainPassStates) {
     EXPECT_EQ(d[0].Cull, c.cull);
     EXPECT_EQ(d[0].ZWrite, c.wire ? 0u : 1u);
     EXPECT_EQ(d[0].Ambient, 0xFFFFFFFFu);
+    if (!c.lighting) {
+      EXPECT_EQ(d[0].Material.Ambient[0], 1.0f); // white-lit whatever came before
+    }
     EXPECT_EQ(d[0].Texture0, DeviceTexture(c.white ? r->WhiteTexture : t.TextureIndex));
     EXPECT_EQ(r->PolyCount, t.TriangleCount);
   }
