@@ -274,7 +274,8 @@ public:
   void SetRenderState(RS state, uint32_t value) override {
     DeviceState::SetRenderState(state, value);
     keyDirty_ = true;
-    ++uniformVersion_;
+    if (state == RS::Ambient || state == RS::TextureFactor || state == RS::AlphaRef)
+      ++uniformVersion_;
   }
   void SetTextureStageState(int stage, TSS state, uint32_t value) override {
     DeviceState::SetTextureStageState(stage, state, value);
