@@ -275,8 +275,10 @@ void TextWindow::Invalidate() {
   dirty_ = true;
   if (!Visible() || !Handle()) return;
   uint32_t now = SDL_GetTicks();
-  if (paintPending_ && now - lastPaint_ < kPendingTimeout) return;
+  // One paint request at a time; a request lost on the way is given up after a while.
+  if (paintPending_ && now - pendingSince_ < kPendingTimeout) return;
   paintPending_ = true;
+  pendingSince_ = now;
   uint32_t since = now - lastPaint_;
   uint32_t id = WindowId();
   if (since >= kPaintInterval ||
@@ -419,8 +421,10 @@ void TextWindow::Paint() {
   View& v = *view_;
   v.EnsureFaces();
   if (!v.Renderer) {
+    // The plain X11 framebuffer: SDL's default would present the window surface through a GL
+    // renderer, whose context would fight the game window's GL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     v.Renderer = SDL_CreateRenderer(Handle(), -1, SDL_RENDERER_SOFTWARE);
-    if (!v.Renderer) v.Renderer = SDL_CreateRenderer(Handle(), -1, 0);
     if (!v.Renderer) {
       SDL_Log("Log window: no renderer: %s", SDL_GetError());
       dirty_ = false;

@@ -65,6 +65,7 @@ private:
   bool dirty_ = true;
   bool paintPending_ = false;
   uint32_t lastPaint_ = 0;
+  uint32_t pendingSince_ = 0;
   int topLine_ = 0;
   int leftPx_ = 0;
   bool follow_ = true;

@@ -65,8 +65,6 @@ struct Match {
   int Index = 0;
   std::string Family;
   bool Fallback = true;
-  bool Bold = false;   // the file is bold already
-  bool Italic = false; // the file is slanted already
 };
 
 std::optional<Match> FindFont(const FaceRequest& r) {
@@ -101,11 +99,6 @@ std::optional<Match> FindFont(const FaceRequest& r) {
       m.Fallback = false;
     }
   }
-  int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-  FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-  FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-  m.Bold = weight >= FC_WEIGHT_DEMIBOLD;
-  m.Italic = slant != FC_SLANT_ROMAN;
   FcPatternDestroy(found);
   if (m.File.empty()) return std::nullopt;
   return m;
@@ -230,8 +223,9 @@ Face Face::Open(const FaceRequest& request) {
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   d.Ft = face;
-  d.SynthBold = request.Bold && !m->Bold;
-  d.SynthItalic = request.Italic && !m->Italic;
+  // The file's own style decides: fontconfig reports the style it would synthesise.
+  d.SynthBold = request.Bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+  d.SynthItalic = request.Italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
 
   // The cell follows the Windows metrics (usWinAscent/usWinDescent) where the file has them.
   FT_Fixed ys = face->size->metrics.y_scale;

@@ -9,6 +9,10 @@ class TexturesDemoTest : public TexturesFixture {
 protected:
   void SetUp() override {
     TexturesFixture::SetUp();
+    // An engine on the data folder, on a form of its own (the screen goes before its engine).
+    form.reset();
+    engine.reset();
+    form = std::make_unique<app::Form>(nullptr, "demo", 640, 480);
     engine = std::make_unique<TVessa3D_Engine>(form.get(), TARN_DATA);
     Engine = engine.get();
     InitEngine();

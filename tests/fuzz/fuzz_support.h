@@ -1,17 +1,23 @@
 #pragma once
-// A screen on the null device and a quiet log for the fuzz targets.
-#include <memory>
+// A scratch data folder for the fuzz targets: each input becomes a file in it.
+#include <unistd.h>
 
-#include "kit/DravoScreen.h"
-#include "platform/gfx/null_device.h"
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
-inline TDravoScreen& FuzzScreen() {
-  static TDravoScreen* screen = [] {
-    TDravoScreen::SetDeviceFactory(
-        [](TDravoScreen&) { return std::make_unique<gfx::NullDevice>(); });
-    auto* s = new TDravoScreen(nullptr);
-    s->CreateDevice();
-    return s;
+inline std::filesystem::path FuzzFolder() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("tarn-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d / "Maps");
+    std::filesystem::create_directories(d / "Meshes");
+    return d;
   }();
-  return *screen;
+  return dir;
+}
+
+inline void WriteInput(const std::string& rel, const uint8_t* data, size_t size) {
+  std::ofstream(FuzzFolder() / rel, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Vessa3DTexture.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/textures_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text =

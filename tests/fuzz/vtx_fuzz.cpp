@@ -8,7 +8,7 @@
 
 #include "engine/Vessa3DShader.h"
 #include "engine/Vessa3DTextures.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/textures_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {

@@ -44,6 +44,35 @@ TEST(Font, ArialBoldResolvesToItsStandIn) {
   EXPECT_NE(f.File().find("LiberationSans-Bold"), std::string::npos) << f.File();
 }
 
+TEST(Font, WindowsFamiliesResolveToTheirStandIns) {
+  struct Case {
+    const char* Family;
+    bool Bold, Italic;
+    const char* File;
+  };
+  const Case cases[] = {
+      {"Courier New", false, false, "LiberationMono-Regular"},
+      {"Times New Roman", false, true, "LiberationSerif-Italic"},
+      {"MS Sans Serif", false, false, "LiberationSans-Regular"},
+      {"arial", true, true, "LiberationSans-BoldItalic"},
+      {"Liberation Mono", true, false, "LiberationMono-Bold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Family);
+    font::FaceRequest r;
+    r.Family = c.Family;
+    r.PixelHeight = 11;
+    r.Bold = c.Bold;
+    r.Italic = c.Italic;
+    font::Face f = font::Face::Open(r);
+    ASSERT_TRUE(f.Ok()) << f.ErrorText();
+    EXPECT_FALSE(f.Fallback());
+    EXPECT_FALSE(f.SyntheticBold());
+    EXPECT_FALSE(f.SyntheticItalic());
+    EXPECT_NE(f.File().find(c.File), std::string::npos) << f.File();
+  }
+}
+
 TEST(Font, MetricsAreThoseOfAWindowsCell) {
   font::Face f = OpenArialBold32();
   ASSERT_TRUE(f.Ok());
@@ -86,6 +115,25 @@ TEST(Font, GlyphHasCoverageInsideTheCell) {
   font::Glyph euro; // 0x80 is the euro sign in the 8-bit strings
   ASSERT_TRUE(f.RenderChar(char(0x80), euro));
   EXPECT_GT(CoverageSum(euro), 0);
+}
+
+TEST(Font, BoldAndItalicAreMadeUpForAnUprightRegularFile) {
+  font::FaceRequest r;
+  r.Family = "DejaVu Math TeX Gyre"; // one regular face only
+  r.PixelHeight = 32;
+  font::Face regular = font::Face::Open(r);
+  if (!regular.Ok() || regular.Fallback()) GTEST_SKIP() << "no single-style family installed";
+  r.Bold = r.Italic = true;
+  font::Face styled = font::Face::Open(r);
+  ASSERT_TRUE(styled.Ok());
+  EXPECT_EQ(styled.File(), regular.File());
+  EXPECT_TRUE(styled.SyntheticBold());
+  EXPECT_TRUE(styled.SyntheticItalic());
+  font::Glyph a, b;
+  ASSERT_TRUE(regular.RenderChar('l', a));
+  ASSERT_TRUE(styled.RenderChar('l', b));
+  EXPECT_GT(CoverageSum(b), CoverageSum(a)); // thicker strokes
+  EXPECT_GT(b.Width, a.Width);               // and slanted
 }
 
 TEST(Font, TwoLevelCoverageWithoutAntialiasing) {
