@@ -413,3 +413,42 @@ TEST_F(TexturesTest, ClearReleasesEverythingAndRenderTargetsDropTheirTexture) {
   EXPECT_EQ(T->Count(), 0);
   EXPECT_EQ(rec->TextureCount(), 0);
 }
+
+#if __has_include("kit/DravoVideo.h")
+#include "kit/DravoVideo.h"
+#include "platform/video/video.h"
+
+namespace {
+void PaintGreen(int, int w, int h, uint8_t* bgra, void*) {
+  for (int i = 0; i < w * h; ++i) {
+    bgra[i * 4 + 0] = 0;
+    bgra[i * 4 + 1] = 255;
+    bgra[i * 4 + 2] = 0;
+    bgra[i * 4 + 3] = 255;
+  }
+}
+} // namespace
+
+TEST_F(TexturesTest, VideoTexturesPlayAndBindTheirCurrentFrame) {
+  std::filesystem::create_directories(dir_ / "Textures");
+  std::string path = (dir_ / "Textures" / "clip.avi").string(), error;
+  if (!video::WriteClip(path, "mpeg4", 32, 16, 10, 3, PaintGreen, nullptr, error) &&
+      !video::WriteClip(path, "mjpeg", 32, 16, 10, 3, PaintGreen, nullptr, error))
+    GTEST_SKIP() << "no video encoder: " << error;
+  int32_t v = T->Load("Textures\\clip.avi");
+  auto* tex = dynamic_cast<TVessa3D_VideoTexture*>(T->Get(v));
+  ASSERT_NE(tex, nullptr);
+  ASSERT_TRUE(tex->Loaded);
+  ASSERT_NE(tex->Video, nullptr);
+  EXPECT_TRUE(tex->Video->Looped);
+  EXPECT_TRUE(LogHas("DEBUG> Video texture loaded: Textures\\clip.avi"));
+  T->SetTexture(-1);
+  T->SetTexture(v); // binds the current frame, then steps the video
+  T->SetTexture(-1);
+  T->SetTexture(v);
+  EXPECT_NE(tex->CurrentTexture(), 0u);
+  EXPECT_EQ(device->GetTexture(0), tex->CurrentTexture());
+  T->Clear();
+  EXPECT_EQ(T->Count(), 0);
+}
+#endif
