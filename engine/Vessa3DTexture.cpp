@@ -278,57 +278,10 @@ void TVessa3D_RenderTarget::EndRender() {
 
 // ---------------------------------------------------------------- video
 
-// The video player comes with the media kit; without it video textures stay unloaded.
-#if __has_include("kit/DravoVideo.h")
-#include "kit/DravoVideo.h"
-#define TARN_HAS_VIDEO 1
-#endif
-
-bool TVessa3D_VideoTexture::Load(const std::string& path, const std::string& fileName,
-                                 TDravoScreen*) {
+bool TVessa3D_VideoTexture::Load(const std::string&, const std::string& fileName, TDravoScreen*) {
   Name = fileName;
+  // No video player on this platform yet: the texture stays unloaded and keeps its name.
   Loaded = false;
-#ifdef TARN_HAS_VIDEO
-  try {
-    if (!Video) {
-      Video = new TDravoVideo(Screen ? Screen->Owner : nullptr);
-      Video->SetDravoScreen(Screen);
-    }
-    Video->Open(path + fileName);
-    Video->Looped = true;
-    Video->Play();
-    Loaded = true;
-    LogDebug("Video texture loaded: " + fileName);
-    return true;
-  } catch (const std::exception&) {
-  }
-#else
-  (void)path;
-#endif
   LogDebug("Unable to load video texture " + fileName);
   return false;
-}
-
-void TVessa3D_VideoTexture::Release() {
-#ifdef TARN_HAS_VIDEO
-  if (Video) {
-    Video->UnInit();
-    delete Video;
-  }
-#endif
-  Video = nullptr;
-  Loaded = false;
-}
-
-gfx::TextureId TVessa3D_VideoTexture::CurrentTexture() const {
-#ifdef TARN_HAS_VIDEO
-  if (Video) return Video->Texture;
-#endif
-  return 0;
-}
-
-void TVessa3D_VideoTexture::Update() {
-#ifdef TARN_HAS_VIDEO
-  if (Video) Video->Update();
-#endif
 }

@@ -10,7 +10,6 @@
 
 class TDravoScreen;
 class TVessa3D_ShaderList;
-class TDravoVideo;
 
 enum : uint8_t { tkStatic = 0, tkMulti = 1, tkRenderTarget = 2, tkVideo = 3 };
 
@@ -119,11 +118,10 @@ public:
   explicit TVessa3D_VideoTexture(TDravoScreen* screen) : Screen(screen) { Kind = tkVideo; }
 
   TDravoScreen* Screen = nullptr;
-  TDravoVideo* Video = nullptr; // owned by the screen's owner, freed by Release
 
   bool Load(const std::string& path, const std::string& fileName, TDravoScreen* screen) override;
-  void Release() override;
-  // The current frame's texture (0 while no frame was made) and one step of the video.
-  gfx::TextureId CurrentTexture() const;
-  void Update();
+  void Release() override { Loaded = false; }
+  // The current frame's texture (0 while no video plays) and one step of the video.
+  gfx::TextureId CurrentTexture() const { return 0; }
+  void Update() {}
 };
