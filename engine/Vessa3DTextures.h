@@ -1,8 +1,13 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
+// The engine's one texture manager: every texture is an entry of its list, addressed by its
+// index (the texture handle, -1 none). It also owns the device's texture state: the bound
+// texture, the blend state and the eight texture stages.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/Vessa3DTexture.h"
 
 class TDravoScreen;
 class TVessa3D_ShaderList;
@@ -10,25 +15,40 @@ class TVessa3D_ShaderList;
 class TVessa3D_Textures {
 public:
   explicit TVessa3D_Textures(std::string basePath) : BasePath(std::move(basePath)) {}
+
+  TDravoScreen* Screen = nullptr;
+  int32_t CurrentIndex = 0;
+  int32_t LastStage = -1;
   std::string BasePath;
-  void Init(TDravoScreen*, TVessa3D_ShaderList*) {}
-  void Clear() {}
-  void ResetStages() {}
-  void SetTexture(int32_t) {}
-  void Update(float) {}
-  void ReleaseRenderTargets() {}
+  int32_t CurrentBlendMode = 0;
+  bool StagesClean = false;
+  TVessa3D_ShaderList* ShaderList = nullptr;
+  std::vector<std::unique_ptr<TVessa3D_Texture>> Items;
+
+  void Init(TDravoScreen* screen, TVessa3D_ShaderList* shaderList);
+  int32_t Add(uint8_t kind);
+  int32_t Load(const std::string& name);
+  int32_t IndexOf(const std::string& name) const;
+  int32_t Count() const { return int32_t(Items.size()); }
+  // The entry of a handle, or null.
+  TVessa3D_Texture* Get(int32_t index) const;
+
+  void SetTexture(int32_t index);
+  void SetTextureAndLightmap(int32_t texture, int32_t lightmap);
+  void SetBlendMode(int32_t mode) { SetBlendState(mode, true, false); }
+  void SetBlendState(int32_t mode, bool zWrite, bool alphaTest);
+  void SetStage(const TVessa3D_TextureStage& stage, int32_t stageIndex);
+  void ResetStages();
+  void LoadStages(int32_t index);
+  void Update(float deltaTime);
+  void Clear();
+  void ReleaseRenderTargets();
   void RestoreRenderTargets() {}
-  int32_t Count() const { return 0; }
-  // Handle for a texture file name, -1 when missing (the scene parts ask by name).
-  int32_t Load(const std::string&) { return -1; }
-  // Used by the GUI's font (placeholders until the manager is built).
-  int32_t Add(uint8_t) { return -1; }                      // new entry of a kind; its index
-  int32_t IndexOf(const std::string&) const { return -1; } // entry of that name, no loading
-  // Makes entry index a named static texture of top-down ARGB texels.
-  bool SetStaticPixels(int32_t, const std::string&, int32_t, int32_t,
-                       const std::vector<uint32_t>&) {
-    return false;
-  }
-  // "{?TEXTURE" section: a new static texture read from the section text.
-  void LoadStaticTextureSection(const std::string&) {}
+
+  // "{?TEXTURE" section: a new static entry read from the section text.
+  void LoadStaticTextureSection(const std::string& sectionText);
+
+private:
+  void Bind(int32_t index, int depth);
+  gfx::Device* Dev() const;
 };

@@ -4,6 +4,7 @@
 // files), so a number read from a file can be set as it stands.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ constexpr uint32_t None = 0, Point = 1, Linear = 2, Anisotropic = 3;
 namespace address {
 constexpr uint32_t Wrap = 1, Mirror = 2, Clamp = 3, Border = 4, MirrorOnce = 5;
 }
+namespace tci { // texture-coordinate sources, or-ed with the set index in TexCoordIndex
+constexpr uint32_t PassThru = 0, CameraSpaceNormal = 0x10000, CameraSpacePosition = 0x20000,
+                   CameraSpaceReflectionVector = 0x30000, SphereMap = 0x40000;
+}
 namespace mcs { // material colour source
 constexpr uint32_t Material = 0, Color1 = 1, Color2 = 2;
 }
@@ -120,10 +125,16 @@ enum class VertexLayout : uint8_t {
 };
 int VertexStride(VertexLayout layout);
 
-enum class Primitive : uint8_t { TriangleList, TriangleStrip, LineList };
+enum class Primitive : uint8_t { TriangleList, TriangleStrip, LineList, TriangleFan };
+// Vertices a draw of that many primitives reads.
+int VertexCount(Primitive type, int primitiveCount);
 
-enum class Format : uint8_t { ARGB8888, XRGB8888, ARGB4444, RGB565, ARGB1555 };
+// Texel layouts as they lie in memory, low byte first (ARGB8888 is B, G, R, A).
+enum class Format : uint8_t { ARGB8888, XRGB8888, ARGB4444, RGB565, ARGB1555, RGB888 };
 int BytesPerPixel(Format format);
+// One texel to and from 32-bit ARGB; formats without alpha read as opaque.
+uint32_t DecodePixel(Format format, const uint8_t* texel);
+void EncodePixel(Format format, uint8_t* texel, uint32_t argb);
 
 enum class DeviceStatus : uint8_t { Ok, Lost, NotReset };
 
@@ -162,9 +173,27 @@ struct LockedRect {
 struct PresentParams {
   int Width = 800, Height = 600;
   bool FullScreen = false;
-  bool VSync = false;
+  bool VSync = false; // present once per retrace
   bool DepthBuffer = true;
+  Format BackBufferFormat = Format::XRGB8888;
 };
+
+struct Caps {
+  int MaxTextureWidth = 8192, MaxTextureHeight = 8192;
+  int MaxTextureStages = MaxStages;
+  int MaxActiveLights = 8;
+};
+
+// Counters a back end keeps for tests and the log.
+struct DeviceStats {
+  int ProgramsCompiled = 0; // GL: each state key compiles once
+  int Draws = 0;
+  int Uploads = 0; // texture and buffer uploads
+};
+
+// Receives the back buffer at the next present, top-down ARGB.
+using ScreenshotFn =
+    std::function<void(const std::vector<uint32_t>& pixels, int width, int height)>;
 
 // Every state setter has a getter of the current value; the shadow lives in DeviceState.
 class Device {
@@ -175,6 +204,16 @@ public:
   virtual DeviceStatus TestCooperativeLevel() = 0;
   virtual bool Reset(const PresentParams& params) = 0; // back to the default states
   virtual const PresentParams& Params() const = 0;
+  virtual bool GetCaps(Caps& caps) const {
+    caps = Caps{};
+    return true;
+  }
+  // Size and format of the back buffer.
+  virtual bool GetBackBufferDesc(TextureDesc& desc) const {
+    desc = TextureDesc{Params().Width, Params().Height, Params().BackBufferFormat, 1, true};
+    return true;
+  }
+  virtual DeviceStats Stats() const { return {}; }
 
   virtual bool BeginScene() = 0;
   virtual bool EndScene() = 0;
@@ -223,6 +262,8 @@ public:
 
   // Reads back the current back buffer as top-down ARGB pixels (tests, screenshots).
   virtual bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) = 0;
+  // Hands the back buffer to fn at the next Present (once).
+  virtual void RequestScreenshot(ScreenshotFn fn) = 0;
 };
 
 } // namespace gfx

@@ -17,14 +17,97 @@ int VertexStride(VertexLayout layout) {
   }
 }
 
+int VertexCount(Primitive type, int primitiveCount) {
+  if (primitiveCount <= 0) return 0;
+  switch (type) {
+  case Primitive::TriangleList:
+    return primitiveCount * 3;
+  case Primitive::TriangleStrip:
+  case Primitive::TriangleFan:
+    return primitiveCount + 2;
+  case Primitive::LineList:
+    return primitiveCount * 2;
+  }
+  return 0;
+}
+
 int BytesPerPixel(Format format) {
   switch (format) {
   case Format::ARGB8888:
   case Format::XRGB8888:
     return 4;
+  case Format::RGB888:
+    return 3;
   default:
     return 2;
   }
+}
+
+namespace {
+// Widens an n-bit channel to 8 bits by bit replication.
+uint32_t Widen(uint32_t v, int bits) {
+  v &= (1u << bits) - 1;
+  switch (bits) {
+  case 1:
+    return v ? 255 : 0;
+  case 4:
+    return v << 4 | v;
+  case 5:
+    return v << 3 | v >> 2;
+  case 6:
+    return v << 2 | v >> 4;
+  default:
+    return v;
+  }
+}
+} // namespace
+
+uint32_t DecodePixel(Format format, const uint8_t* t) {
+  switch (format) {
+  case Format::ARGB8888:
+    return uint32_t(t[3]) << 24 | uint32_t(t[2]) << 16 | uint32_t(t[1]) << 8 | t[0];
+  case Format::XRGB8888:
+    return 0xFF000000u | uint32_t(t[2]) << 16 | uint32_t(t[1]) << 8 | t[0];
+  case Format::RGB888:
+    return 0xFF000000u | uint32_t(t[2]) << 16 | uint32_t(t[1]) << 8 | t[0];
+  case Format::RGB565: {
+    uint32_t w = uint32_t(t[0]) | uint32_t(t[1]) << 8;
+    return 0xFF000000u | Widen(w >> 11, 5) << 16 | Widen(w >> 5, 6) << 8 | Widen(w, 5);
+  }
+  case Format::ARGB4444: {
+    uint32_t w = uint32_t(t[0]) | uint32_t(t[1]) << 8;
+    return Widen(w >> 12, 4) << 24 | Widen(w >> 8, 4) << 16 | Widen(w >> 4, 4) << 8 | Widen(w, 4);
+  }
+  case Format::ARGB1555: {
+    uint32_t w = uint32_t(t[0]) | uint32_t(t[1]) << 8;
+    return Widen(w >> 15, 1) << 24 | Widen(w >> 10, 5) << 16 | Widen(w >> 5, 5) << 8 | Widen(w, 5);
+  }
+  }
+  return 0;
+}
+
+void EncodePixel(Format format, uint8_t* t, uint32_t argb) {
+  uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
+  uint32_t w = 0;
+  switch (format) {
+  case Format::ARGB8888:
+  case Format::XRGB8888:
+    t[0] = uint8_t(b), t[1] = uint8_t(g), t[2] = uint8_t(r), t[3] = uint8_t(a);
+    return;
+  case Format::RGB888:
+    t[0] = uint8_t(b), t[1] = uint8_t(g), t[2] = uint8_t(r);
+    return;
+  case Format::RGB565:
+    w = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    break;
+  case Format::ARGB4444:
+    w = (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+    break;
+  case Format::ARGB1555:
+    w = (a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    break;
+  }
+  t[0] = uint8_t(w), t[1] = uint8_t(w >> 8);
 }
 
 DeviceState::DeviceState() {
@@ -149,6 +232,7 @@ TextureId DeviceState::CreateTexture(const TextureDesc& desc, const std::string&
     w = std::max(1, w / 2);
     h = std::max(1, h / 2);
   }
+  t.Written.assign(size_t(levels), false);
   TextureId id = nextTexture_++;
   textures_[id] = std::move(t);
   return id;
@@ -177,8 +261,11 @@ bool DeviceState::LockTexture(TextureId id, int level, LockedRect& rect) {
   return true;
 }
 
-void DeviceState::UnlockTexture(TextureId id, int) {
-  if (TextureData* t = FindTexture(id)) t->Dirty = true;
+void DeviceState::UnlockTexture(TextureId id, int level) {
+  TextureData* t = FindTexture(id);
+  if (!t || level < 0 || level >= int(t->Levels.size())) return;
+  t->Written[size_t(level)] = true;
+  t->Dirty = true;
 }
 
 void DeviceState::SetTexture(int stage, TextureId id) {
@@ -207,6 +294,7 @@ BufferId DeviceState::CreateVertexBuffer(int bytes, VertexLayout layout, bool dy
   b.Dynamic = dynamic;
   b.Label = label;
   b.Data.assign(size_t(bytes), 0);
+  b.DirtyEnd = bytes;
   BufferId id = nextBuffer_++;
   buffers_[id] = std::move(b);
   return id;
@@ -219,12 +307,25 @@ void DeviceState::ReleaseVertexBuffer(BufferId id) {
 
 uint8_t* DeviceState::LockVertexBuffer(BufferId id, int offset, int bytes, bool) {
   BufferData* b = FindBuffer(id);
-  if (!b || offset < 0 || bytes < 0 || offset + bytes > b->Bytes) return nullptr;
+  if (!b || offset < 0 || bytes < 0 || offset > b->Bytes || bytes > b->Bytes - offset)
+    return nullptr;
+  if (bytes == 0) bytes = b->Bytes - offset; // the rest of the buffer
+  b->LockBegin = offset;
+  b->LockEnd = offset + bytes;
   return b->Data.data() + offset;
 }
 
 void DeviceState::UnlockVertexBuffer(BufferId id) {
-  if (BufferData* b = FindBuffer(id)) b->Dirty = true;
+  BufferData* b = FindBuffer(id);
+  if (!b || b->LockEnd <= b->LockBegin) return;
+  if (b->DirtyEnd <= b->DirtyBegin) {
+    b->DirtyBegin = b->LockBegin;
+    b->DirtyEnd = b->LockEnd;
+  } else {
+    b->DirtyBegin = std::min(b->DirtyBegin, b->LockBegin);
+    b->DirtyEnd = std::max(b->DirtyEnd, b->LockEnd);
+  }
+  b->LockBegin = b->LockEnd = 0;
 }
 
 void DeviceState::SetStreamSource(BufferId id, int stride) {
@@ -245,6 +346,31 @@ const DeviceState::TextureData* DeviceState::FindTexture(TextureId id) const {
 DeviceState::BufferData* DeviceState::FindBuffer(BufferId id) {
   auto it = buffers_.find(id);
   return it == buffers_.end() ? nullptr : &it->second;
+}
+
+const DeviceState::BufferData* DeviceState::FindBuffer(BufferId id) const {
+  auto it = buffers_.find(id);
+  return it == buffers_.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* DeviceState::TextureBytes(TextureId id, int level) const {
+  const TextureData* t = FindTexture(id);
+  if (!t || level < 0 || level >= int(t->Levels.size())) return nullptr;
+  return &t->Levels[size_t(level)];
+}
+
+const std::vector<uint8_t>* DeviceState::BufferBytes(BufferId id) const {
+  const BufferData* b = FindBuffer(id);
+  return b ? &b->Data : nullptr;
+}
+
+void DeviceState::DeliverScreenshot() {
+  if (!screenshot_) return;
+  ScreenshotFn fn = std::move(screenshot_);
+  screenshot_ = nullptr;
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (ReadBackBuffer(pixels, w, h)) fn(pixels, w, h);
 }
 
 } // namespace gfx

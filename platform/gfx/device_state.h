@@ -47,8 +47,15 @@ public:
   VertexLayout GetVertexLayout() const override { return layout_; }
   void SetStreamSource(BufferId id, int stride) override;
 
+  DeviceStats Stats() const override { return stats_; }
+  void RequestScreenshot(ScreenshotFn fn) override { screenshot_ = std::move(fn); }
+
   // Puts every state back to its default (a reset does this).
   void ResetStates();
+
+  // The CPU copies, for tests and readers (null when there is none).
+  const std::vector<uint8_t>* TextureBytes(TextureId id, int level) const;
+  const std::vector<uint8_t>* BufferBytes(BufferId id) const;
 
   int TextureCount() const { return int(textures_.size()); }
   int BufferCount() const { return int(buffers_.size()); }
@@ -61,6 +68,7 @@ protected:
     TextureDesc Desc;
     std::string Label;
     std::vector<std::vector<uint8_t>> Levels; // level 0 first
+    std::vector<bool> Written;                // the level was locked at least once
     bool Dirty = true;                        // changed since the back end last saw it
   };
   struct BufferData {
@@ -69,11 +77,15 @@ protected:
     bool Dynamic = false;
     std::string Label;
     std::vector<uint8_t> Data;
-    bool Dirty = true;
+    int LockBegin = 0, LockEnd = 0;   // the range of the open lock
+    int DirtyBegin = 0, DirtyEnd = 0; // bytes changed since the last upload (empty: none)
   };
   TextureData* FindTexture(TextureId id);
   const TextureData* FindTexture(TextureId id) const;
   BufferData* FindBuffer(BufferId id);
+  const BufferData* FindBuffer(BufferId id) const;
+  // Called by Present: hands the back buffer to a pending screenshot request.
+  void DeliverScreenshot();
 
   PresentParams params_;
   std::array<uint32_t, size_t(RS::Count)> rs_{};
@@ -91,6 +103,8 @@ protected:
   std::map<TextureId, TextureData> textures_;
   std::map<BufferId, BufferData> buffers_;
   uint32_t nextTexture_ = 1, nextBuffer_ = 1;
+  DeviceStats stats_;
+  ScreenshotFn screenshot_;
 };
 
 } // namespace gfx

@@ -3,43 +3,224 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/gl_shaders.h"
 
 namespace gfx {
 namespace {
+
+GLenum BlendFactor(uint32_t v) {
+  switch (v) {
+  case blend::Zero:
+    return GL_ZERO;
+  case blend::One:
+    return GL_ONE;
+  case blend::SrcColor:
+    return GL_SRC_COLOR;
+  case blend::InvSrcColor:
+    return GL_ONE_MINUS_SRC_COLOR;
+  case blend::SrcAlpha:
+    return GL_SRC_ALPHA;
+  case blend::InvSrcAlpha:
+    return GL_ONE_MINUS_SRC_ALPHA;
+  case blend::DestAlpha:
+    return GL_DST_ALPHA;
+  case blend::InvDestAlpha:
+    return GL_ONE_MINUS_DST_ALPHA;
+  case blend::DestColor:
+    return GL_DST_COLOR;
+  case blend::InvDestColor:
+    return GL_ONE_MINUS_DST_COLOR;
+  case blend::SrcAlphaSat:
+    return GL_SRC_ALPHA_SATURATE;
+  case blend::BlendFactor:
+    return GL_CONSTANT_COLOR;
+  default:
+    return GL_ONE;
+  }
+}
+
+GLenum CompareFunc(uint32_t v) {
+  switch (v) {
+  case cmp::Never:
+    return GL_NEVER;
+  case cmp::Less:
+    return GL_LESS;
+  case cmp::Equal:
+    return GL_EQUAL;
+  case cmp::LessEqual:
+    return GL_LEQUAL;
+  case cmp::Greater:
+    return GL_GREATER;
+  case cmp::NotEqual:
+    return GL_NOTEQUAL;
+  case cmp::GreaterEqual:
+    return GL_GEQUAL;
+  default:
+    return GL_ALWAYS;
+  }
+}
+
+GLenum BlendEquation(uint32_t v) {
+  switch (v) {
+  case blendop::Subtract:
+    return GL_FUNC_SUBTRACT;
+  case blendop::RevSubtract:
+    return GL_FUNC_REVERSE_SUBTRACT;
+  case blendop::Min:
+    return GL_MIN;
+  case blendop::Max:
+    return GL_MAX;
+  default:
+    return GL_FUNC_ADD;
+  }
+}
+
+GLenum AddressMode(uint32_t v) {
+  switch (v) {
+  case address::Mirror:
+    return GL_MIRRORED_REPEAT;
+  case address::Clamp:
+  case address::MirrorOnce:
+    return GL_CLAMP_TO_EDGE;
+  case address::Border:
+    return GL_CLAMP_TO_BORDER;
+  default:
+    return GL_REPEAT;
+  }
+}
+
+GLenum PrimitiveMode(Primitive p) {
+  switch (p) {
+  case Primitive::TriangleStrip:
+    return GL_TRIANGLE_STRIP;
+  case Primitive::TriangleFan:
+    return GL_TRIANGLE_FAN;
+  case Primitive::LineList:
+    return GL_LINES;
+  default:
+    return GL_TRIANGLES;
+  }
+}
+
+struct PixelTransfer {
+  GLint Internal;
+  GLenum Format, Type;
+};
+
+PixelTransfer Transfer(Format f) {
+  switch (f) {
+  case Format::XRGB8888:
+    return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
+  case Format::RGB888:
+    return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
+  case Format::RGB565:
+    return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+  case Format::ARGB4444:
+    return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+  case Format::ARGB1555:
+    return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+  default:
+    return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+  }
+}
+
+glm::vec4 UnpackColor(uint32_t argb) {
+  return glm::vec4(float((argb >> 16) & 255), float((argb >> 8) & 255), float(argb & 255),
+                   float(argb >> 24)) /
+         255.0f;
+}
+
+// Unknown value for the applied-state cache: forces the next set.
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
 class GLDevice : public DeviceState {
 public:
   GLDevice(SDL_Window* window, SDL_GLContext ctx) : window_(window), ctx_(ctx) {}
   ~GLDevice() override {
-    MakeCurrent();
+    // An own context takes every object with it (and its window may be gone already).
+    if (ctx_) {
+      SDL_GL_DeleteContext(ctx_);
+      return;
+    }
+    for (auto& [id, t] : glTextures_) DestroyGLTexture(t);
+    for (auto& [id, b] : glBuffers_) glDeleteBuffers(1, &b);
+    for (auto& [key, p] : programs_) glDeleteProgram(p.Name);
+    if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    glDeleteSamplers(MaxStages, samplers_);
     DestroyTargets();
-    SDL_GL_DeleteContext(ctx_);
   }
 
-  bool Start(const PresentParams& params) {
+  bool Start(const PresentParams& params, std::string& error) {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 33) {
+      error = "OpenGL 3.3 is needed";
+      return false;
+    }
+    clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &streamVbo_);
+    glGenSamplers(MaxStages, samplers_);
+    for (int s = 0; s < MaxStages; ++s) glBindSampler(GLuint(s), samplers_[s]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     params_ = params;
-    SDL_GL_SetSwapInterval(params.VSync ? 1 : 0);
-    return MakeTargets();
+    if (window_) SDL_GL_SetSwapInterval(params.VSync ? 1 : 0);
+    if (!MakeTargets()) {
+      error = "the back buffer could not be created";
+      return false;
+    }
+    Invalidate();
+    return true;
   }
 
   std::string Name() const override { return "gl"; }
-  DeviceStatus TestCooperativeLevel() override { return DeviceStatus::Ok; }
+
+  // In full screen, minimising or losing the focus loses the device; regaining it asks for a
+  // reset. A window never loses it.
+  DeviceStatus TestCooperativeLevel() override {
+    if (!window_ || !params_.FullScreen) return lost_ ? DeviceStatus::NotReset : DeviceStatus::Ok;
+    Uint32 flags = SDL_GetWindowFlags(window_);
+    bool away = (flags & SDL_WINDOW_MINIMIZED) || !(flags & SDL_WINDOW_INPUT_FOCUS);
+    if (away) {
+      lost_ = true;
+      return DeviceStatus::Lost;
+    }
+    return lost_ ? DeviceStatus::NotReset : DeviceStatus::Ok;
+  }
 
   bool Reset(const PresentParams& params) override {
+    if (window_ && params.FullScreen) {
+      Uint32 flags = SDL_GetWindowFlags(window_);
+      if ((flags & SDL_WINDOW_MINIMIZED) || !(flags & SDL_WINDOW_INPUT_FOCUS)) return false;
+    }
     DestroyTargets();
     ResetStates();
-    return Start(params);
+    inScene_ = false;
+    params_ = params;
+    if (window_) SDL_GL_SetSwapInterval(params.VSync ? 1 : 0);
+    bool ok = MakeTargets();
+    Invalidate();
+    if (ok) lost_ = false;
+    return ok;
   }
 
   bool BeginScene() override {
     if (inScene_) return false;
     MakeCurrent();
     inScene_ = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, params_.Width, params_.Height);
     return true;
   }
   bool EndScene() override {
@@ -50,84 +231,630 @@ public:
 
   bool Present() override {
     MakeCurrent();
+    DeliverScreenshot();
+    if (!window_) {
+      glFlush();
+      return true;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBlitFramebuffer(0, 0, params_.Width, params_.Height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+    // The back buffer is stored top row first; the window's rows go bottom-up.
+    glBlitFramebuffer(0, 0, params_.Width, params_.Height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     SDL_GL_SwapWindow(window_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    boundFbo_ = kUnknown;
     return true;
   }
 
   void Clear(bool target, bool depth, uint32_t argb) override {
-    MakeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    BindTarget();
     GLbitfield bits = 0;
     if (target) {
-      glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f,
-                   (argb & 255) / 255.0f, ((argb >> 24) & 255) / 255.0f);
+      glm::vec4 c = UnpackColor(argb);
+      glClearColor(c.r, c.g, c.b, c.a);
       bits |= GL_COLOR_BUFFER_BIT;
     }
-    if (depth) {
-      glDepthMask(GL_TRUE);
+    if (depth && params_.DepthBuffer) {
+      if (applied_.DepthMask != 1) {
+        glDepthMask(GL_TRUE);
+        applied_.DepthMask = 1;
+      }
       glClearDepth(1.0);
       bits |= GL_DEPTH_BUFFER_BIT;
     }
     if (bits) glClear(bits);
   }
 
-  void DrawPrimitive(Primitive, int, int) override {}
-  void DrawPrimitiveUP(Primitive, int, const void*, int) override {}
+  void SetRenderState(RS state, uint32_t value) override {
+    DeviceState::SetRenderState(state, value);
+    keyDirty_ = true;
+    ++uniformVersion_;
+  }
+  void SetTextureStageState(int stage, TSS state, uint32_t value) override {
+    DeviceState::SetTextureStageState(stage, state, value);
+    keyDirty_ = true;
+  }
+  void SetTexture(int stage, TextureId id) override {
+    DeviceState::SetTexture(stage, id);
+    keyDirty_ = true;
+  }
+  void SetVertexLayout(VertexLayout layout) override {
+    DeviceState::SetVertexLayout(layout);
+    keyDirty_ = true;
+  }
+  void SetTransform(Transform t, const glm::mat4& m) override {
+    DeviceState::SetTransform(t, m);
+    ++uniformVersion_;
+  }
+  void SetLight(int index, const Light& light) override {
+    DeviceState::SetLight(index, light);
+    ++uniformVersion_;
+  }
+  void LightEnable(int index, bool on) override {
+    DeviceState::LightEnable(index, on);
+    ++uniformVersion_;
+  }
+  void SetMaterial(const Material& m) override {
+    DeviceState::SetMaterial(m);
+    ++uniformVersion_;
+  }
+
+  void ReleaseTexture(TextureId id) override {
+    auto it = glTextures_.find(id);
+    if (it != glTextures_.end()) {
+      if (renderTarget_ == id) boundFbo_ = kUnknown;
+      for (auto& u : applied_.Textures)
+        if (u == it->second.Name) u = kUnknown;
+      DestroyGLTexture(it->second);
+      glTextures_.erase(it);
+    }
+    DeviceState::ReleaseTexture(id);
+    keyDirty_ = true;
+  }
+
+  bool SetRenderTarget(TextureId id) override {
+    if (!DeviceState::SetRenderTarget(id)) return false;
+    if (id != 0 && !RenderTargetFbo(id)) {
+      DeviceState::SetRenderTarget(0);
+      return false;
+    }
+    ++uniformVersion_;
+    return true;
+  }
+
+  void ReleaseVertexBuffer(BufferId id) override {
+    auto it = glBuffers_.find(id);
+    if (it != glBuffers_.end()) {
+      glDeleteBuffers(1, &it->second);
+      glBuffers_.erase(it);
+      applied_.Vbo = kUnknown;
+    }
+    DeviceState::ReleaseVertexBuffer(id);
+  }
+
+  void DrawPrimitive(Primitive type, int startVertex, int primitiveCount) override {
+    if (!inScene_ || primitiveCount <= 0 || startVertex < 0) return;
+    BufferData* b = FindBuffer(stream_);
+    if (!b) return;
+    VertexLayout layout = layout_ != VertexLayout::None ? layout_ : b->Layout;
+    int stride = streamStride_ > 0 ? streamStride_ : VertexStride(layout);
+    int n = VertexCount(type, primitiveCount);
+    if (layout == VertexLayout::None || stride < VertexStride(layout)) return;
+    if ((int64_t(startVertex) + n - 1) * stride + VertexStride(layout) > b->Bytes) return;
+    GLuint vbo = UploadBuffer(stream_, *b);
+    if (!Prepare(layout)) return;
+    BindVertices(vbo, layout, stride);
+    glDrawArrays(PrimitiveMode(type), startVertex, n);
+    ++stats_.Draws;
+  }
+
+  void DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
+                       int stride) override {
+    if (!inScene_ || primitiveCount <= 0 || !vertices) return;
+    VertexLayout layout = layout_;
+    if (layout == VertexLayout::None || stride < VertexStride(layout)) return;
+    int n = VertexCount(type, primitiveCount);
+    GLsizeiptr bytes = GLsizeiptr(n - 1) * stride + VertexStride(layout);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+    applied_.Vbo = kUnknown; // the attribute pointers must be set again
+    if (!Prepare(layout)) return;
+    BindVertices(streamVbo_, layout, stride);
+    glDrawArrays(PrimitiveMode(type), 0, n);
+    ++stats_.Draws;
+  }
 
   bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) override {
     width = params_.Width;
     height = params_.Height;
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    pixels.assign(size_t(width) * size_t(height), 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
-    pixels.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) // GL rows go bottom-up
-      std::memcpy(&pixels[size_t(y) * size_t(width)],
-                  &rgba[size_t(height - 1 - y) * size_t(width) * 4], size_t(width) * 4);
-    return true;
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    boundFbo_ = kUnknown;
+    return glGetError() == GL_NO_ERROR;
   }
 
 private:
-  // Other windows (the log window's renderer) may have taken the calling thread's context.
-  void MakeCurrent() {
-    if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(window_, ctx_);
+  struct GLTexture {
+    GLuint Name = 0;
+    GLuint Fbo = 0, Depth = 0; // render targets
+    bool Allocated = false;
+  };
+  struct Program {
+    GLuint Name = 0;
+    GLint World = -1, View = -1, Proj = -1, WorldView = -1, NormalMat = -1;
+    GLint LightPos = -1, LightDiffuse = -1, LightAmbient = -1, LightRange = -1, LightAtt = -1;
+    GLint LightCount = -1, MatDiffuse = -1, MatAmbient = -1, MatEmissive = -1, Ambient = -1;
+    GLint TFactor = -1, AlphaRef = -1, Target = -1;
+    uint64_t Version = 0; // uniforms uploaded for this device version
+  };
+  struct Applied {
+    uint32_t DepthTest, DepthMask, DepthFunc, Blend, Src, Dst, Equation, Cull, CullFace, Fill;
+    uint32_t Program, Vbo, VboLayout, VboStride;
+    uint32_t Textures[MaxStages];
+    uint32_t Sampler[MaxStages][size_t(SS::Count)];
+  };
+
+  void Invalidate() {
+    std::memset(&applied_, 0xFF, sizeof(applied_));
+    boundFbo_ = kUnknown;
+    keyDirty_ = true;
+    ++uniformVersion_;
+    glBindVertexArray(vao_);
   }
+
   bool MakeTargets() {
     glGenFramebuffers(1, &fbo_);
-    glGenTextures(1, &color_);
-    glBindTexture(GL_TEXTURE_2D, color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, params_.Width, params_.Height, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, params_.Width, params_.Height);
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    // No alpha: the old back buffers were X8R8G8B8 or R5G6B5, so destination alpha reads 1.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, params_.Width, params_.Height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    if (params_.DepthBuffer) {
+      glGenRenderbuffers(1, &depth_);
+      glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, params_.Width, params_.Height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                depth_);
+    }
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    boundFbo_ = fbo_;
+    glViewport(0, 0, params_.Width, params_.Height);
+    // A new back buffer starts black with a far depth, not with whatever memory held.
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return ok;
   }
   void DestroyTargets() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (color_) glDeleteTextures(1, &color_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     fbo_ = color_ = depth_ = 0;
+  }
+
+  void DestroyGLTexture(GLTexture& t) {
+    if (t.Fbo) glDeleteFramebuffers(1, &t.Fbo);
+    if (t.Depth) glDeleteRenderbuffers(1, &t.Depth);
+    if (t.Name) glDeleteTextures(1, &t.Name);
+    t = {};
+  }
+
+  // Makes sure the GL texture exists and holds the CPU copy; returns its name.
+  GLuint UploadTexture(TextureId id, int unit) {
+    TextureData* t = FindTexture(id);
+    if (!t) return 0;
+    GLTexture& g = glTextures_[id];
+    if (!g.Name) glGenTextures(1, &g.Name);
+    if (!t->Dirty && g.Allocated) return g.Name;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, g.Name);
+    applied_.Textures[unit] = g.Name;
+    PixelTransfer px = Transfer(t->Desc.Fmt);
+    int levels = t->Desc.RenderTarget ? 1 : t->Desc.Levels;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    bool missing = false;
+    for (int l = 0; l < levels; ++l) {
+      int w = std::max(1, t->Desc.Width >> l), h = std::max(1, t->Desc.Height >> l);
+      const void* data =
+          t->Desc.RenderTarget && !t->Written[0] ? nullptr : t->Levels[size_t(l)].data();
+      if (l > 0 && !t->Written[size_t(l)]) missing = true;
+      glTexImage2D(GL_TEXTURE_2D, l, px.Internal, w, h, 0, px.Format, px.Type, data);
+    }
+    // Levels nobody filled are made from level 0, so a mipmapped sampler shows the image.
+    if (missing) {
+      glGenerateMipmap(GL_TEXTURE_2D);
+      for (int l = 1; l < levels; ++l) {
+        if (!t->Written[size_t(l)]) continue;
+        int w = std::max(1, t->Desc.Width >> l), h = std::max(1, t->Desc.Height >> l);
+        glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, w, h, px.Format, px.Type,
+                        t->Levels[size_t(l)].data());
+      }
+    }
+    t->Dirty = false;
+    g.Allocated = true;
+    ++stats_.Uploads;
+    return g.Name;
+  }
+
+  GLuint RenderTargetFbo(TextureId id) {
+    TextureData* t = FindTexture(id);
+    if (!t) return 0;
+    GLuint name = UploadTexture(id, 0);
+    GLTexture& g = glTextures_[id];
+    if (g.Fbo) return g.Fbo;
+    glGenFramebuffers(1, &g.Fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.Fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    glGenRenderbuffers(1, &g.Depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.Depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t->Desc.Width, t->Desc.Height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              g.Depth);
+    boundFbo_ = kUnknown;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &g.Fbo);
+      glDeleteRenderbuffers(1, &g.Depth);
+      g.Fbo = g.Depth = 0;
+      return 0;
+    }
+    glViewport(0, 0, t->Desc.Width, t->Desc.Height);
+    glDepthMask(GL_TRUE);
+    applied_.DepthMask = 1;
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    return g.Fbo;
+  }
+
+  void TargetSize(int& w, int& h) const {
+    w = params_.Width;
+    h = params_.Height;
+    if (renderTarget_)
+      if (const TextureData* t = FindTexture(renderTarget_)) w = t->Desc.Width, h = t->Desc.Height;
+  }
+
+  void BindTarget() {
+    GLuint fbo = fbo_;
+    if (renderTarget_) {
+      auto it = glTextures_.find(renderTarget_);
+      if (it != glTextures_.end() && it->second.Fbo) fbo = it->second.Fbo;
+      // What is drawn into the texture is newer than its CPU copy.
+      if (TextureData* t = FindTexture(renderTarget_)) t->Dirty = false;
+    }
+    if (boundFbo_ == fbo) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    int w = 0, h = 0;
+    TargetSize(w, h);
+    glViewport(0, 0, w, h);
+    boundFbo_ = fbo;
+  }
+
+  GLuint UploadBuffer(BufferId id, BufferData& b) {
+    GLuint& vbo = glBuffers_[id];
+    if (!vbo) {
+      glGenBuffers(1, &vbo);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+      glBufferData(GL_ARRAY_BUFFER, b.Bytes, b.Data.data(),
+                   b.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+      b.DirtyBegin = b.DirtyEnd = 0;
+      applied_.Vbo = kUnknown;
+      ++stats_.Uploads;
+    } else if (b.DirtyEnd > b.DirtyBegin) {
+      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+      glBufferSubData(GL_ARRAY_BUFFER, b.DirtyBegin, b.DirtyEnd - b.DirtyBegin,
+                      b.Data.data() + b.DirtyBegin);
+      b.DirtyBegin = b.DirtyEnd = 0;
+      applied_.Vbo = kUnknown;
+      ++stats_.Uploads;
+    }
+    return vbo;
+  }
+
+  void BindVertices(GLuint vbo, VertexLayout layout, int stride) {
+    if (applied_.Vbo == vbo && applied_.VboLayout == uint32_t(layout) &&
+        applied_.VboStride == uint32_t(stride))
+      return;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    for (GLuint a = 0; a < 5; ++a) glDisableVertexAttribArray(a);
+    auto attr = [&](GLuint loc, GLint size, GLenum type, GLboolean norm, int offset) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, size, type, norm, stride,
+                            reinterpret_cast<const void*>(intptr_t(offset)));
+    };
+    switch (layout) {
+    case VertexLayout::Mesh:
+      attr(0, 3, GL_FLOAT, GL_FALSE, 0);
+      attr(1, 3, GL_FLOAT, GL_FALSE, 12);
+      attr(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24);
+      attr(3, 2, GL_FLOAT, GL_FALSE, 28);
+      break;
+    case VertexLayout::Lightmap:
+      attr(0, 3, GL_FLOAT, GL_FALSE, 0);
+      attr(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 12);
+      attr(3, 2, GL_FLOAT, GL_FALSE, 16);
+      attr(4, 2, GL_FLOAT, GL_FALSE, 24);
+      break;
+    case VertexLayout::Screen:
+      attr(0, 4, GL_FLOAT, GL_FALSE, 0);
+      attr(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16);
+      attr(3, 2, GL_FLOAT, GL_FALSE, 20);
+      break;
+    default:
+      break;
+    }
+    // Attributes a layout lacks read as zero (no normal: only ambient light reaches it).
+    glVertexAttrib4f(1, 0, 0, 0, 0);
+    glVertexAttrib4f(4, 0, 0, 0, 0);
+    applied_.Vbo = vbo;
+    applied_.VboLayout = uint32_t(layout);
+    applied_.VboStride = uint32_t(stride);
+  }
+
+  ShaderKey BuildKey(VertexLayout layout) const {
+    ShaderKey k;
+    k.Layout = layout;
+    k.Lighting = layout != VertexLayout::Screen && rs_[size_t(RS::Lighting)] != 0;
+    k.ColorVertex = rs_[size_t(RS::ColorVertex)] != 0;
+    k.DiffuseSource = uint8_t(rs_[size_t(RS::DiffuseMaterialSource)]);
+    k.AmbientSource = uint8_t(rs_[size_t(RS::AmbientMaterialSource)]);
+    k.NormalizeNormals = rs_[size_t(RS::NormalizeNormals)] != 0;
+    k.AlphaFunc = rs_[size_t(RS::AlphaTestEnable)] ? uint8_t(rs_[size_t(RS::AlphaFunc)]) : 0;
+    k.ClipZeroToOne = clipControl_;
+    k.StageCount = 0;
+    for (int s = 0; s < MaxStages; ++s) {
+      const auto& t = tss_[size_t(s)];
+      StageKey st;
+      st.ColorOp = uint8_t(t[size_t(TSS::ColorOp)]);
+      if (st.ColorOp == top::Disable || st.ColorOp == 0 || st.ColorOp > top::Lerp) break;
+      st.ColorArg[0] = uint8_t(t[size_t(TSS::ColorArg0)]);
+      st.ColorArg[1] = uint8_t(t[size_t(TSS::ColorArg1)]);
+      st.ColorArg[2] = uint8_t(t[size_t(TSS::ColorArg2)]);
+      st.AlphaOp = uint8_t(t[size_t(TSS::AlphaOp)]);
+      if (st.AlphaOp > top::Lerp) st.AlphaOp = top::Disable;
+      st.AlphaArg[0] = uint8_t(t[size_t(TSS::AlphaArg0)]);
+      st.AlphaArg[1] = uint8_t(t[size_t(TSS::AlphaArg1)]);
+      st.AlphaArg[2] = uint8_t(t[size_t(TSS::AlphaArg2)]);
+      st.ResultTemp = (t[size_t(TSS::ResultArg)] & ta::SelectMask) == ta::Temp;
+      uint32_t tci = t[size_t(TSS::TexCoordIndex)];
+      st.CoordSet = uint8_t(tci & 7);
+      st.CoordSource = uint8_t((tci >> 16) & 0xF);
+      st.HasTexture = stageTextures_[size_t(s)] != 0;
+      // A stage that reads a texture it does not have ends the cascade.
+      if (!st.HasTexture && StageReadsTexture(st)) break;
+      k.Stages[size_t(s)] = st;
+      k.StageCount = uint8_t(s + 1);
+    }
+    for (int s = 0; s + 1 < k.StageCount; ++s)
+      k.Stages[size_t(s)].NextHasTexture = k.Stages[size_t(s + 1)].HasTexture;
+    if (k.StageCount > 0 && k.StageCount < MaxStages)
+      k.Stages[size_t(k.StageCount - 1)].NextHasTexture = false;
+    return k;
+  }
+
+  Program* FindProgram(const ShaderKey& key) {
+    std::string id = key.Id();
+    auto it = programs_.find(id);
+    if (it != programs_.end()) return it->second.Name ? &it->second : nullptr;
+    Program& p = programs_[id];
+    std::string log;
+    p.Name = BuildProgram(key, log);
+    ++stats_.ProgramsCompiled;
+    if (!p.Name) {
+      std::fprintf(stderr, "gl: program for state key %s failed: %s\n", id.c_str(), log.c_str());
+      return nullptr;
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(p.Name, n); };
+    p.World = loc("uWorld");
+    p.View = loc("uView");
+    p.Proj = loc("uProj");
+    p.WorldView = loc("uWorldView");
+    p.NormalMat = loc("uNormalMat");
+    p.LightPos = loc("uLightPos");
+    p.LightDiffuse = loc("uLightDiffuse");
+    p.LightAmbient = loc("uLightAmbient");
+    p.LightRange = loc("uLightRange");
+    p.LightAtt = loc("uLightAtt");
+    p.LightCount = loc("uLightCount");
+    p.MatDiffuse = loc("uMatDiffuse");
+    p.MatAmbient = loc("uMatAmbient");
+    p.MatEmissive = loc("uMatEmissive");
+    p.Ambient = loc("uAmbient");
+    p.TFactor = loc("uTFactor");
+    p.AlphaRef = loc("uAlphaRef");
+    p.Target = loc("uTarget");
+    glUseProgram(p.Name);
+    applied_.Program = p.Name;
+    for (int s = 0; s < MaxStages; ++s) {
+      std::string n = "uTex" + std::to_string(s);
+      GLint l = glGetUniformLocation(p.Name, n.c_str());
+      if (l >= 0) glUniform1i(l, s);
+    }
+    return &p;
+  }
+
+  void UploadUniforms(Program& p) {
+    if (p.Version == uniformVersion_) return;
+    p.Version = uniformVersion_;
+    const glm::mat4& world = transforms_[size_t(Transform::World)];
+    const glm::mat4& view = transforms_[size_t(Transform::View)];
+    const glm::mat4& proj = transforms_[size_t(Transform::Projection)];
+    glm::mat4 wv = view * world;
+    if (p.World >= 0) glUniformMatrix4fv(p.World, 1, GL_FALSE, glm::value_ptr(world));
+    if (p.View >= 0) glUniformMatrix4fv(p.View, 1, GL_FALSE, glm::value_ptr(view));
+    if (p.Proj >= 0) glUniformMatrix4fv(p.Proj, 1, GL_FALSE, glm::value_ptr(proj));
+    if (p.WorldView >= 0) glUniformMatrix4fv(p.WorldView, 1, GL_FALSE, glm::value_ptr(wv));
+    if (p.NormalMat >= 0) {
+      glm::mat3 nm = glm::inverseTranspose(glm::mat3(wv));
+      glUniformMatrix3fv(p.NormalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    }
+    if (p.LightCount >= 0) {
+      glm::vec3 pos[8];
+      glm::vec4 dif[8], amb[8];
+      float range[8];
+      glm::vec3 att[8];
+      int n = 0;
+      for (const auto& [index, on] : lightOn_) {
+        if (!on || n == 8) continue;
+        const Light* l = GetLight(index);
+        if (!l) continue;
+        pos[n] = glm::vec3(view * glm::vec4(l->Position[0], l->Position[1], l->Position[2], 1));
+        dif[n] = glm::vec4(l->Diffuse[0], l->Diffuse[1], l->Diffuse[2], l->Diffuse[3]);
+        amb[n] = glm::vec4(l->Ambient[0], l->Ambient[1], l->Ambient[2], l->Ambient[3]);
+        range[n] = l->Range;
+        att[n] = glm::vec3(l->Attenuation0, l->Attenuation1, l->Attenuation2);
+        ++n;
+      }
+      glUniform1i(p.LightCount, n);
+      if (n > 0) {
+        glUniform3fv(p.LightPos, n, glm::value_ptr(pos[0]));
+        glUniform4fv(p.LightDiffuse, n, glm::value_ptr(dif[0]));
+        glUniform4fv(p.LightAmbient, n, glm::value_ptr(amb[0]));
+        glUniform1fv(p.LightRange, n, range);
+        glUniform3fv(p.LightAtt, n, glm::value_ptr(att[0]));
+      }
+    }
+    if (p.MatDiffuse >= 0) glUniform4fv(p.MatDiffuse, 1, material_.Diffuse);
+    if (p.MatAmbient >= 0) glUniform4fv(p.MatAmbient, 1, material_.Ambient);
+    if (p.MatEmissive >= 0) glUniform4fv(p.MatEmissive, 1, material_.Emissive);
+    if (p.Ambient >= 0) {
+      glm::vec4 a = UnpackColor(rs_[size_t(RS::Ambient)]);
+      glUniform4fv(p.Ambient, 1, glm::value_ptr(a));
+    }
+    if (p.TFactor >= 0) {
+      glm::vec4 f = UnpackColor(rs_[size_t(RS::TextureFactor)]);
+      glUniform4fv(p.TFactor, 1, glm::value_ptr(f));
+    }
+    if (p.AlphaRef >= 0) glUniform1f(p.AlphaRef, float(rs_[size_t(RS::AlphaRef)] & 255));
+    if (p.Target >= 0) {
+      int w = 0, h = 0;
+      TargetSize(w, h);
+      glUniform2f(p.Target, float(w), float(h));
+    }
+  }
+
+  template <typename F> void Apply(uint32_t& slot, uint32_t value, F&& set) {
+    if (slot == value) return;
+    slot = value;
+    set();
+  }
+
+  void ApplyFixedStates() {
+    uint32_t z = params_.DepthBuffer && rs_[size_t(RS::ZEnable)] != 0;
+    Apply(applied_.DepthTest, z, [&] { z ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); });
+    uint32_t zw = rs_[size_t(RS::ZWriteEnable)] != 0;
+    Apply(applied_.DepthMask, zw, [&] { glDepthMask(zw ? GL_TRUE : GL_FALSE); });
+    uint32_t zf = rs_[size_t(RS::ZFunc)];
+    Apply(applied_.DepthFunc, zf, [&] { glDepthFunc(CompareFunc(zf)); });
+    uint32_t be = rs_[size_t(RS::AlphaBlendEnable)] != 0;
+    Apply(applied_.Blend, be, [&] { be ? glEnable(GL_BLEND) : glDisable(GL_BLEND); });
+    if (be) {
+      uint32_t src = rs_[size_t(RS::SrcBlend)], dst = rs_[size_t(RS::DestBlend)];
+      if (src == blend::BothSrcAlpha) src = blend::SrcAlpha, dst = blend::InvSrcAlpha;
+      if (src == blend::BothInvSrcAlpha) src = blend::InvSrcAlpha, dst = blend::SrcAlpha;
+      if (applied_.Src != src || applied_.Dst != dst) {
+        applied_.Src = src;
+        applied_.Dst = dst;
+        glBlendFunc(BlendFactor(src), BlendFactor(dst));
+      }
+      uint32_t op = rs_[size_t(RS::BlendOp)];
+      Apply(applied_.Equation, op, [&] { glBlendEquation(BlendEquation(op)); });
+    }
+    // Rows are stored top first, so the old device's screen winding is GL's: what it calls
+    // counter-clockwise is clockwise here.
+    uint32_t cm = rs_[size_t(RS::CullMode)];
+    uint32_t cullOn = cm == cull::CW || cm == cull::CCW;
+    Apply(applied_.Cull, cullOn,
+          [&] { cullOn ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE); });
+    if (cullOn)
+      Apply(applied_.CullFace, cm, [&] { glCullFace(cm == cull::CCW ? GL_BACK : GL_FRONT); });
+    uint32_t fm = rs_[size_t(RS::FillMode)];
+    Apply(applied_.Fill, fm, [&] {
+      glPolygonMode(GL_FRONT_AND_BACK, fm == fill::Wireframe ? GL_LINE
+                                       : fm == fill::Point   ? GL_POINT
+                                                             : GL_FILL);
+    });
+  }
+
+  void ApplySampler(int s) {
+    auto& a = applied_.Sampler[s];
+    const auto& v = ss_[size_t(s)];
+    if (std::memcmp(a, v.data(), sizeof(a)) == 0) return;
+    std::memcpy(a, v.data(), sizeof(a));
+    GLuint smp = samplers_[s];
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, GLint(AddressMode(v[size_t(SS::AddressU)])));
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, GLint(AddressMode(v[size_t(SS::AddressV)])));
+    bool magLinear = v[size_t(SS::MagFilter)] >= filter::Linear;
+    bool minLinear = v[size_t(SS::MinFilter)] >= filter::Linear;
+    uint32_t mip = v[size_t(SS::MipFilter)];
+    GLint min = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mip == filter::Point)
+      min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip >= filter::Linear) min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, min);
+  }
+
+  bool Prepare(VertexLayout layout) {
+    BindTarget();
+    if (keyDirty_ || layout != keyLayout_) {
+      key_ = BuildKey(layout);
+      keyLayout_ = layout;
+      keyDirty_ = false;
+      program_ = FindProgram(key_);
+    }
+    if (!program_) return false;
+    Apply(applied_.Program, program_->Name, [&] { glUseProgram(program_->Name); });
+    UploadUniforms(*program_);
+    ApplyFixedStates();
+    for (int s = 0; s < key_.StageCount; ++s) {
+      if (!key_.Stages[size_t(s)].HasTexture) continue;
+      TextureId id = stageTextures_[size_t(s)];
+      if (id == renderTarget_) continue; // never sample the texture being drawn into
+      GLuint name = UploadTexture(id, s);
+      if (applied_.Textures[s] != name) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + s));
+        glBindTexture(GL_TEXTURE_2D, name);
+        applied_.Textures[s] = name;
+      }
+      ApplySampler(s);
+    }
+    return true;
+  }
+
+  // Another window of the process may have taken the thread's context.
+  void MakeCurrent() {
+    if (window_ && ctx_ && SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(window_, ctx_);
   }
 
   SDL_Window* window_;
   SDL_GLContext ctx_;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  GLuint vao_ = 0, streamVbo_ = 0;
+  GLuint samplers_[MaxStages] = {};
+  uint32_t boundFbo_ = kUnknown;
   bool inScene_ = false;
+  bool lost_ = false;
+  bool clipControl_ = false;
+  std::unordered_map<TextureId, GLTexture> glTextures_;
+  std::unordered_map<BufferId, GLuint> glBuffers_;
+  std::unordered_map<std::string, Program> programs_;
+  Applied applied_{};
+  bool keyDirty_ = true;
+  VertexLayout keyLayout_ = VertexLayout::None;
+  ShaderKey key_;
+  Program* program_ = nullptr;
+  uint64_t uniformVersion_ = 1;
 };
 
 } // namespace
@@ -149,10 +876,14 @@ std::unique_ptr<Device> CreateGLDevice(SDL_Window* window, const PresentParams& 
   }
   SDL_GL_MakeCurrent(window, ctx);
   auto dev = std::make_unique<GLDevice>(window, ctx);
-  if (!dev->Start(params)) {
-    error = "the back buffer could not be created";
-    return nullptr;
-  }
+  if (!dev->Start(params, error)) return nullptr;
+  return dev;
+}
+
+std::unique_ptr<Device> CreateGLDeviceOnCurrentContext(const PresentParams& params,
+                                                       std::string& error) {
+  auto dev = std::make_unique<GLDevice>(nullptr, nullptr);
+  if (!dev->Start(params, error)) return nullptr;
   return dev;
 }
 

@@ -14,4 +14,9 @@ namespace gfx {
 std::unique_ptr<Device> CreateGLDevice(SDL_Window* window, const PresentParams& params,
                                        std::string& error);
 
+// Draws with the GL 3.3 core context current on this thread (offscreen use); the context stays
+// the caller's and must outlive the device. Present only flushes.
+std::unique_ptr<Device> CreateGLDeviceOnCurrentContext(const PresentParams& params,
+                                                       std::string& error);
+
 } // namespace gfx
