@@ -3,6 +3,9 @@
 
 #include "platform/physics/physics.h"
 
+// The screen keeps one vertex buffer of its own for the 2D path.
+constexpr int kScreenBuffers = 1;
+
 namespace {
 
 class SceneMapTest : public EngineFixture {
@@ -90,7 +93,7 @@ TEST_F(SceneMapTest, DemoMapLoadsEverySceneSection) {
   EXPECT_EQ(dl.Count(), 0);
   EXPECT_EQ(mp.MapName, "");
   EXPECT_EQ(engine->Physics->World()->WorldMin(), glm::vec3(10));
-  EXPECT_EQ(device->BufferCount(), 0);
+  EXPECT_EQ(device->BufferCount(), kScreenBuffers);
 }
 
 TEST_F(SceneMapTest, MalformedNumbersGiveTheLoadersError) {
