@@ -86,6 +86,14 @@ void TDravoGUI::RefreshScale() {
   if (!DravoScreen) return;
   scaleX_ = float(DravoScreen->Width) * 0.01f;
   scaleY_ = float(DravoScreen->Height) * 0.01f;
+  // The back buffer is scaled into the window, so mouse pixels are the window's: a window whose
+  // client area differs from the back buffer would otherwise press what is drawn elsewhere.
+  app::Form* window = DravoScreen->Window();
+  if (window && scaleX_ > 0 && scaleY_ > 0 && window->ClientWidth() > 0 &&
+      window->ClientHeight() > 0) {
+    scaleX_ = float(window->ClientWidth()) * 0.01f;
+    scaleY_ = float(window->ClientHeight()) * 0.01f;
+  }
 }
 
 void TDravoGUI::Activate() {

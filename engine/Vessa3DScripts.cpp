@@ -24,7 +24,10 @@ void TVessa3D_Script::OnCompile(script::Script& sender) {
 }
 
 bool TVessa3D_Script::Compile() {
+  // A script whose main block or RUN is executing keeps its program: the component refuses.
+  bool running = PSScript->Running();
   bool ok = PSScript->Compile();
+  if (running) return false;
   HasRun = false;
   RunMethod = script::Proc();
   if (!ok) return false;

@@ -34,6 +34,7 @@ struct Ctx {
   int64_t steps = 0;
   int64_t stepLimit = 0;
   bool stop = false;
+  uintptr_t stackBase = 0; // where the outermost call began
 };
 
 [[noreturn]] void Throw(Pos pos, std::string text, bool fatal = false);
@@ -45,8 +46,28 @@ inline void Step(Ctx& c, Pos pos) {
   }
 }
 
+// Work proportional to data (copying strings and arrays) is charged as steps too, one per
+// kBytesPerStep bytes or per array element, so that no loop of big copies can hang the caller.
+constexpr int64_t kBytesPerStep = 64;
+inline void Charge(Ctx& c, int64_t steps, Pos pos) {
+  c.steps += steps;
+  if (c.steps > c.stepLimit) [[unlikely]]
+    Step(c, pos);
+}
+inline void ChargeBytes(Ctx& c, size_t bytes, Pos pos) {
+  if (bytes >= static_cast<size_t>(kBytesPerStep))
+    Charge(c, static_cast<int64_t>(bytes) / kBytesPerStep, pos);
+}
+// Elements and string bytes of a value, as steps.
+int64_t Weight(const Value& v);
+inline void ChargeValue(Ctx& c, const Value& v, Pos pos) {
+  if (!v.a.empty() || v.s.size() >= static_cast<size_t>(kBytesPerStep)) Charge(c, Weight(v), pos);
+}
+
 constexpr size_t kMaxStringLength = size_t(1) << 24;
-constexpr int64_t kMaxCells = int64_t(1) << 22;
+constexpr int64_t kMaxCells = int64_t(1) << 20;
+// C++ stack a script may use below its entry; the main thread has 8 MB.
+constexpr uintptr_t kMaxStackBytes = uintptr_t(3) << 20;
 
 struct Expr {
   Type* type = nullptr;
@@ -102,16 +123,30 @@ struct Literal : Expr {
   Value v;
   int64_t Int(Ctx&) override { return v.i; }
   double Real(Ctx&) override { return v.d; }
-  std::string Str(Ctx&) override { return v.s; }
-  void Get(Ctx&, Value& out) override { out = v; }
+  std::string Str(Ctx& c) override {
+    ChargeBytes(c, v.s.size(), pos);
+    return v.s;
+  }
+  void Get(Ctx& c, Value& out) override {
+    ChargeValue(c, v, pos);
+    out = v;
+  }
   bool IsConst() const override { return true; }
 };
 
 struct VarExpr : Expr {
   int64_t Int(Ctx& c) override { return Ref(c)->i; }
   double Real(Ctx& c) override { return Ref(c)->d; }
-  std::string Str(Ctx& c) override { return Ref(c)->s; }
-  void Get(Ctx& c, Value& out) override { out = *Ref(c); }
+  std::string Str(Ctx& c) override {
+    const std::string& s = Ref(c)->s;
+    ChargeBytes(c, s.size(), pos);
+    return s;
+  }
+  void Get(Ctx& c, Value& out) override {
+    const Value& v = *Ref(c);
+    ChargeValue(c, v, pos);
+    out = v;
+  }
   bool IsVar() const override { return true; }
 };
 
@@ -231,6 +266,10 @@ struct StrCmp : BinExpr {
   int64_t Int(Ctx& c) override;
 };
 
+// Integer operations and comparisons specialised by operator.
+std::unique_ptr<BinExpr> NewIntBin(Op op);
+std::unique_ptr<BinExpr> NewIntCmp(Op op);
+
 struct CallExpr : Expr {
   Routine* routine = nullptr;
   std::vector<ExprP> args;
@@ -252,6 +291,7 @@ struct BuiltinExpr : Expr {
   void Get(Ctx& c, Value& out) override;
   void Run(Ctx& c); // procedures
   bool IsConst() const override;
+  std::string MakeStr(Ctx& c);
 };
 
 // ------------------------------------------------------------------ statements

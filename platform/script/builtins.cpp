@@ -207,6 +207,7 @@ int64_t BuiltinExpr::Int(Ctx& c) {
   case BPos: {
     StrArg sub(args[0].get(), c), s(args[1].get(), c);
     if ((*sub).empty()) return 0;
+    ChargeBytes(c, (*s).size(), pos);
     size_t k = (*s).find(*sub);
     return k == std::string::npos ? 0 : static_cast<int64_t>(k) + 1;
   }
@@ -283,6 +284,12 @@ double BuiltinExpr::Real(Ctx& c) {
 }
 
 std::string BuiltinExpr::Str(Ctx& c) {
+  std::string r = MakeStr(c);
+  ChargeBytes(c, r.size(), pos);
+  return r;
+}
+
+std::string BuiltinExpr::MakeStr(Ctx& c) {
   switch (id) {
   case BIntToStr:
     return std::to_string(args[0]->Int(c));
@@ -368,10 +375,16 @@ void BuiltinExpr::Run(Ctx& c) {
     const Type* t = args[0]->type;
     if (t->kind == Kind::String) {
       if (n > static_cast<int64_t>(kMaxStringLength)) Throw(pos, "String too long");
+      ChargeBytes(c, static_cast<size_t>(n), pos);
       v->s.resize(static_cast<size_t>(n), '\0');
       return;
     }
     if (n * t->elem->cells > kMaxCells) Throw(pos, "Array too long");
+    Charge(c,
+           n > static_cast<int64_t>(v->a.size())
+               ? (n - static_cast<int64_t>(v->a.size())) * t->elem->cells
+               : 0,
+           pos);
     size_t old = v->a.size();
     v->a.resize(static_cast<size_t>(n));
     if (NeedsInit(t->elem))
@@ -382,6 +395,7 @@ void BuiltinExpr::Run(Ctx& c) {
     int64_t index = args[1]->Int(c), count = args[2]->Int(c);
     std::string& s = args[0]->Ref(c)->s;
     int64_t len = static_cast<int64_t>(s.size());
+    ChargeBytes(c, s.size(), pos);
     if (index < 1 || index > len || count <= 0) return;
     count = std::min(count, len - index + 1);
     s.erase(static_cast<size_t>(index - 1), static_cast<size_t>(count));
@@ -393,6 +407,7 @@ void BuiltinExpr::Run(Ctx& c) {
     std::string& s = args[1]->Ref(c)->s;
     int64_t len = static_cast<int64_t>(s.size());
     if (s.size() + sub.size() > kMaxStringLength) Throw(pos, "String too long");
+    ChargeBytes(c, s.size() + sub.size(), pos);
     index = std::clamp<int64_t>(index, 1, len + 1);
     s.insert(static_cast<size_t>(index - 1), sub);
     return;

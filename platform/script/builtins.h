@@ -55,8 +55,5 @@ enum Builtin : int {
 };
 
 const char* BuiltinName(int id); // lower case
-// Format with the %d %s %f %.nf %x conversions; false and an error text on a bad spec.
-struct Value;
-struct Type;
 
 } // namespace script

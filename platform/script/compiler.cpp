@@ -1,6 +1,7 @@
 #include "platform/script/compiler.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/script/builtins.h"
 
@@ -863,6 +864,7 @@ private:
   Value ConstValue(Expr& e, Pos pos) {
     if (!e.IsConst()) Fail(pos, "Constant expression expected");
     Ctx c;
+    c.stepLimit = INT64_MAX / 2;
     Value v;
     try {
       e.Get(c, v);
@@ -914,7 +916,15 @@ private:
   }
 
   template <typename T> ExprP Bin(Type* t, Op op, ExprP l, ExprP r, Pos pos) {
-    auto e = New<T>(t, pos);
+    std::unique_ptr<BinExpr> e;
+    if constexpr (std::is_same_v<T, IntBin>)
+      e = NewIntBin(op);
+    else if constexpr (std::is_same_v<T, IntCmp>)
+      e = NewIntCmp(op);
+    else
+      e = std::make_unique<T>();
+    e->type = t;
+    e->pos = pos;
     e->op = op;
     SetDepth(*e, {l.get(), r.get()});
     e->l = std::move(l);

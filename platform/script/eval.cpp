@@ -13,26 +13,6 @@ void Throw(Pos pos, std::string text, bool fatal) {
 
 // ------------------------------------------------------------------ types
 
-int64_t WrapInt(IntKind k, int64_t v) {
-  switch (k) {
-  case IntKind::I8:
-    return static_cast<int8_t>(static_cast<uint8_t>(v));
-  case IntKind::U8:
-    return static_cast<uint8_t>(v);
-  case IntKind::I16:
-    return static_cast<int16_t>(static_cast<uint16_t>(v));
-  case IntKind::U16:
-    return static_cast<uint16_t>(v);
-  case IntKind::I32:
-    return static_cast<int32_t>(static_cast<uint32_t>(v));
-  case IntKind::U32:
-    return static_cast<uint32_t>(v);
-  case IntKind::I64:
-    return v;
-  }
-  return v;
-}
-
 int64_t IntMin(IntKind k) {
   switch (k) {
   case IntKind::I8:
@@ -78,6 +58,13 @@ void InitValue(const Type* t, Value& v) {
     for (size_t k = 0; k < t->fields.size(); ++k)
       if (NeedsInit(t->fields[k].type)) InitValue(t->fields[k].type, v.a[k]);
   }
+}
+
+int64_t Weight(const Value& v) {
+  int64_t w = static_cast<int64_t>(v.s.size()) / kBytesPerStep + static_cast<int64_t>(v.a.size());
+  for (const Value& e : v.a)
+    if (!e.a.empty() || !e.s.empty()) w += Weight(e);
+  return w;
 }
 
 bool SameType(const Type* a, const Type* b) {
@@ -215,7 +202,9 @@ Value* ElemExpr::Path(Ctx& c, std::vector<int64_t>& path) {
 
 void ElemExpr::Get(Ctx& c, Value& out) {
   if (isVarBase) {
-    out = *Ref(c);
+    const Value& v = *Ref(c);
+    ChargeValue(c, v, pos);
+    out = v;
     return;
   }
   int64_t k = index ? index->Int(c) - lo : field;
@@ -240,7 +229,11 @@ double ElemExpr::Real(Ctx& c) {
 }
 
 std::string ElemExpr::Str(Ctx& c) {
-  if (isVarBase) return Ref(c)->s;
+  if (isVarBase) {
+    const std::string& s = Ref(c)->s;
+    ChargeBytes(c, s.size(), pos);
+    return s;
+  }
   Value v;
   Get(c, v);
   return std::move(v.s);
@@ -315,6 +308,98 @@ int64_t IntBin::Int(Ctx& c) {
   return WrapInt(type->ik, v);
 }
 
+namespace {
+
+template <Op O> struct IntBinT : IntBin {
+  int64_t Int(Ctx& c) override {
+    int64_t a = l->Int(c), b = r->Int(c);
+    uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    int64_t v;
+    if constexpr (O == Op::Add)
+      v = static_cast<int64_t>(ua + ub);
+    else if constexpr (O == Op::Sub)
+      v = static_cast<int64_t>(ua - ub);
+    else if constexpr (O == Op::Mul)
+      v = static_cast<int64_t>(ua * ub);
+    else if constexpr (O == Op::And)
+      v = a & b;
+    else if constexpr (O == Op::Or)
+      v = a | b;
+    else if constexpr (O == Op::Xor)
+      v = a ^ b;
+    else if constexpr (O == Op::IDiv) {
+      if (b == 0) Throw(pos, "Division by zero");
+      v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
+    } else if constexpr (O == Op::Mod) {
+      if (b == 0) Throw(pos, "Division by zero");
+      v = b == -1 ? 0 : a % b;
+    } else {
+      return IntBin::Int(c);
+    }
+    return WrapInt(type->ik, v);
+  }
+};
+
+template <Op O> struct IntCmpT : IntCmp {
+  int64_t Int(Ctx& c) override {
+    int64_t a = l->Int(c), b = r->Int(c);
+    if constexpr (O == Op::Eq)
+      return a == b;
+    else if constexpr (O == Op::Ne)
+      return a != b;
+    else if constexpr (O == Op::Lt)
+      return a < b;
+    else if constexpr (O == Op::Gt)
+      return a > b;
+    else if constexpr (O == Op::Le)
+      return a <= b;
+    else
+      return a >= b;
+  }
+};
+
+} // namespace
+
+std::unique_ptr<BinExpr> NewIntBin(Op op) {
+  switch (op) {
+  case Op::Add:
+    return std::make_unique<IntBinT<Op::Add>>();
+  case Op::Sub:
+    return std::make_unique<IntBinT<Op::Sub>>();
+  case Op::Mul:
+    return std::make_unique<IntBinT<Op::Mul>>();
+  case Op::And:
+    return std::make_unique<IntBinT<Op::And>>();
+  case Op::Or:
+    return std::make_unique<IntBinT<Op::Or>>();
+  case Op::Xor:
+    return std::make_unique<IntBinT<Op::Xor>>();
+  case Op::IDiv:
+    return std::make_unique<IntBinT<Op::IDiv>>();
+  case Op::Mod:
+    return std::make_unique<IntBinT<Op::Mod>>();
+  default:
+    return std::make_unique<IntBin>();
+  }
+}
+
+std::unique_ptr<BinExpr> NewIntCmp(Op op) {
+  switch (op) {
+  case Op::Eq:
+    return std::make_unique<IntCmpT<Op::Eq>>();
+  case Op::Ne:
+    return std::make_unique<IntCmpT<Op::Ne>>();
+  case Op::Lt:
+    return std::make_unique<IntCmpT<Op::Lt>>();
+  case Op::Gt:
+    return std::make_unique<IntCmpT<Op::Gt>>();
+  case Op::Le:
+    return std::make_unique<IntCmpT<Op::Le>>();
+  default:
+    return std::make_unique<IntCmpT<Op::Ge>>();
+  }
+}
+
 double RealBin::Real(Ctx& c) {
   double a = l->Real(c), b = r->Real(c);
   switch (op) {
@@ -347,6 +432,7 @@ std::string StrConcat::Str(Ctx& c) {
   std::string a = l->Str(c);
   std::string b = r->Str(c);
   if (a.size() + b.size() > kMaxStringLength) Throw(pos, "String too long");
+  ChargeBytes(c, a.size() + b.size(), pos);
   a += b;
   return a;
 }
@@ -417,6 +503,29 @@ namespace {
 
 constexpr int kInlineFrame = 8;
 
+// The values of one call: on the C++ stack when few, else on the heap.
+struct LocalFrame {
+  alignas(Value) unsigned char buf[kInlineFrame * sizeof(Value)];
+  std::unique_ptr<Value[]> big;
+  Value* values;
+  size_t n;
+  explicit LocalFrame(size_t count) : n(count) {
+    if (n > kInlineFrame) {
+      big.reset(new Value[n]);
+      values = big.get();
+    } else {
+      values = reinterpret_cast<Value*>(buf);
+      for (size_t k = 0; k < n; ++k) new (&values[k]) Value();
+    }
+  }
+  ~LocalFrame() {
+    if (!big)
+      for (size_t k = 0; k < n; ++k) values[k].~Value();
+  }
+  LocalFrame(const LocalFrame&) = delete;
+  LocalFrame& operator=(const LocalFrame&) = delete;
+};
+
 struct FrameSwitch {
   Ctx& c;
   Value* saved;
@@ -431,24 +540,30 @@ struct FrameSwitch {
 };
 
 void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
-  if (c.depth >= c.maxDepth) Throw(pos, "Call depth limit exceeded");
-  for (const auto& [slot, t] : r->inits) InitValue(t, frame[slot]);
+  // The depth in calls and in bytes: deep expressions in every routine of a deep recursion
+  // must not run the C++ stack out either.
+  char probe;
+  uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
+  uintptr_t used = c.stackBase > here ? c.stackBase - here : here - c.stackBase;
+  if (c.depth >= c.maxDepth || (c.stackBase && used > kMaxStackBytes))
+    Throw(pos, "Call depth limit exceeded");
+  for (const auto& [slot, t] : r->inits) {
+    Charge(c, t->cells, pos);
+    InitValue(t, frame[slot]);
+  }
   FrameSwitch sw(c, frame);
   r->body->Exec(c);
 }
 
 void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos pos) {
   size_t n = r->params.size();
-  Value vals[kInlineFrame];
+  LocalFrame vals(n);
   Value* ptrs[kInlineFrame];
-  std::unique_ptr<Value[]> bigVals;
   std::unique_ptr<Value*[]> bigPtrs;
-  Value* v = vals;
+  Value* v = vals.values;
   Value** p = ptrs;
   if (n > kInlineFrame) {
-    bigVals.reset(new Value[n]);
     bigPtrs.reset(new Value*[n]);
-    v = bigVals.get();
     p = bigPtrs.get();
   }
   // Values first, then the var arguments' storage: evaluating a value may run script code.
@@ -473,13 +588,8 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
   Step(c, pos);
   if (r->host) return CallHost(c, r, args, result, pos);
   size_t n = static_cast<size_t>(r->frameSize);
-  Value small[kInlineFrame];
-  std::unique_ptr<Value[]> big;
-  Value* frame = small;
-  if (n > kInlineFrame) {
-    big.reset(new Value[n]);
-    frame = big.get();
-  }
+  LocalFrame lf(n);
+  Value* frame = lf.values;
   // Var arguments that are elements of arrays or records are copied in and out: the routine
   // may resize or replace the array they live in.
   struct Back {
@@ -501,7 +611,9 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
       if (temps.empty()) temps.reserve(np);
       Back b{nullptr, {}, k};
       b.root = a->Path(c, b.path);
-      temps.push_back(*Walk(b.root, b.path, a->pos));
+      const Value& v = *Walk(b.root, b.path, a->pos);
+      ChargeValue(c, v, a->pos);
+      temps.push_back(v);
       back.push_back(std::move(b));
     }
   }
@@ -585,6 +697,7 @@ Flow AssignStr::Exec(Ctx& c) {
     std::string b = cat->r->Str(c);
     Value* target = lhs->Ref(c);
     if (target->s.size() + b.size() > kMaxStringLength) Throw(cat->pos, "String too long");
+    ChargeBytes(c, b.size(), pos);
     target->s += b;
     return Flow::Normal;
   }

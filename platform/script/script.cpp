@@ -90,6 +90,8 @@ template <typename F> bool Script::Guarded(F&& body) {
   c.globals = globals_.data();
   c.maxDepth = MaxDepth;
   c.stepLimit = StepLimit;
+  char probe;
+  c.stackBase = reinterpret_cast<uintptr_t>(&probe);
   running_ = true;
   bool ok = true;
   try {

@@ -59,7 +59,25 @@ inline bool NeedsInit(const Type* t) {
   return t->kind == Kind::Array || t->kind == Kind::Record;
 }
 
-int64_t WrapInt(IntKind k, int64_t v);
+inline int64_t WrapInt(IntKind k, int64_t v) {
+  switch (k) {
+  case IntKind::I8:
+    return static_cast<int8_t>(static_cast<uint8_t>(v));
+  case IntKind::U8:
+    return static_cast<uint8_t>(v);
+  case IntKind::I16:
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+  case IntKind::U16:
+    return static_cast<uint16_t>(v);
+  case IntKind::I32:
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+  case IntKind::U32:
+    return static_cast<uint32_t>(v);
+  case IntKind::I64:
+    return v;
+  }
+  return v;
+}
 int64_t IntMin(IntKind k);
 int64_t IntMax(IntKind k);
 // A zeroed value of type t (static arrays and records filled with their elements).

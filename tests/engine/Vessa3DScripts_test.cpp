@@ -225,6 +225,22 @@ TEST_F(ScriptsTest, MainScriptMayClearTheScene) {
   EXPECT_EQ(at(0).State, ssRunning);
 }
 
+TEST_F(ScriptsTest, AScriptThatLoadsAMapIsNotCompiledWhileItRuns) {
+  WriteFile("Maps/Empty.map", "Vessa3D v0.1 Alpha (DX9.2005)\r\n");
+  engine->RunScriptsOnLoad = true;
+  AddSection("loader", "levelscript",
+             {"var n: Integer;",
+              "function Run(dt: Single): Integer; begin Inc(n); Result := 1; end;",
+              "begin if EngineLoadMap('Maps\\Empty.map') then Log('loaded'); end."});
+  list().StartLevelScripts();
+  EXPECT_TRUE(LogHas("LOG> (Script loader): loaded"));
+  EXPECT_TRUE(LogHas("LOG> Error in script: [Error] (1:1): Cannot compile a script while it runs"));
+  EXPECT_EQ(at(0).State, ssRunning);
+  EXPECT_TRUE(at(0).HasRun);
+  list().UpdateScripts(0.1f);
+  EXPECT_EQ(at(0).State, ssRunning);
+}
+
 TEST_F(ScriptsTest, DemoScriptRunsItsFramesAndStops) {
   std::string text;
   ASSERT_TRUE(rtl::ReadFile(std::string(TARN_FIXTURES) + "/script/demo.pas", text));

@@ -185,6 +185,14 @@ TEST_F(ScriptComponent, LimitsAreSettable) {
   s.MaxDepth = 100;
   EXPECT_FALSE(s.Execute());
   EXPECT_EQ(s.LastError(), "[Runtime error] (3:48): Call depth limit exceeded");
+  // However high the depth limit, the C++ stack bounds the recursion.
+  s.MaxDepth = 1000000;
+  s.Lines[6] = "  Log(IntToStr(Depth(900000)));";
+  ASSERT_TRUE(s.Compile());
+  EXPECT_FALSE(s.Execute());
+  EXPECT_EQ(s.LastError(), "[Runtime error] (3:48): Call depth limit exceeded");
+  s.Lines[6] = "  Log(IntToStr(Depth(200)));";
+  ASSERT_TRUE(s.Compile());
   s.MaxDepth = Script::kDefaultMaxDepth;
   s.StepLimit = 500;
   EXPECT_FALSE(s.Execute());

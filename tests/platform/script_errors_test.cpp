@@ -125,3 +125,38 @@ TEST(ScriptRuntimeError, TryExceptCatchesAnErrorAndGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Big copies count towards the step limit: a loop of them ends quickly, not after hours.
+TEST(ScriptLimits, CopyingBigValuesIsCharged) {
+  const char* sources[] = {
+      "var s, t: String;\nbegin\n  s := StringOfChar('x', 1000000);\n  while True do t := s;\nend.",
+      "var a, b: array of Integer;\nbegin\n  SetLength(a, 100000);\n  while True do b := a;\nend.",
+      "var s: String;\nbegin\n  while True do s := StringOfChar('y', 1000000);\nend.",
+      "procedure P;\nvar big: array[0..100000] of Integer;\nbegin end;\nbegin\n  while True do "
+      "P;\nend.",
+  };
+  for (const char* src : sources) {
+    script_test::Outcome o = script_test::Run(src, 1000000);
+    EXPECT_FALSE(o.ran) << src;
+    EXPECT_NE(o.error.find("Step limit exceeded"), std::string::npos) << o.error;
+  }
+}
+
+// Deep expressions in every level of a deep recursion stay within the C++ stack.
+TEST(ScriptLimits, StackDepthIsBoundedInBytes) {
+  std::string expr = "n";
+  for (int k = 0; k < 150; ++k) expr = "(" + expr + " + F(0) * 0)";
+  std::string src = "function F(n: Integer): Integer;\nbegin\n  if n <= 0 then Result := 0\n"
+                    "  else Result := F(n - 1) + " +
+                    expr + ";\nend;\nbegin\n  F(250);\nend.";
+  script_test::Outcome o = script_test::Run(src);
+  EXPECT_TRUE(o.compiled) << o.error;
+  // Either it fits or it stops with the depth error; it never crashes.
+  if (!o.ran) {
+    EXPECT_NE(o.error.find("Call depth limit exceeded"), std::string::npos) << o.error;
+  }
+}
+
+} // namespace

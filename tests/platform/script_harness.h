@@ -36,10 +36,12 @@ inline std::vector<std::string> Split(const std::string& text) {
   return lines;
 }
 
-inline Outcome Run(const std::string& source) {
+inline Outcome Run(const std::string& source,
+                   int64_t stepLimit = script::Script::kDefaultStepLimit) {
   Outcome o;
   script::Script s;
   s.Lines = Split(source);
+  s.StepLimit = stepLimit;
   s.OnCompile = [&](script::Script& sc) { AddLog(sc, o.log); };
   o.compiled = s.Compile();
   if (!o.compiled) {
