@@ -262,3 +262,22 @@ TEST(Renderer, DrawsAFanOfTwoTriangles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Video, DemoClipPlays) {
+  TDravoVideo v(form.get());
+  v.Open(std::string(TARN_DATA) + "/Textures/Screen.avi");
+  EXPECT_EQ(v.FrameWidth, 64);
+  EXPECT_EQ(v.FrameHeight, 64);
+  v.Looped = true;
+  v.Play();
+  for (int i = 0; i < 60; ++i) {
+    v.Update();
+    now += 1.0 / 12;
+  }
+  EXPECT_TRUE(v.Playing);
+  EXPECT_NE(v.Texture, 0u);
+}
+
+} // namespace
