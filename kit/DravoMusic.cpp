@@ -110,6 +110,20 @@ TSongListItem* TSongListCollection::GetItem(int32_t index) const {
   return items_[size_t(index)].get();
 }
 
+void TSongListCollection::Assign(const TSongListCollection& other) {
+  if (&other == this) return;
+  items_.clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    const TSongListItem* from = other.GetItem(i);
+    TSongListItem* to = Add();
+    to->Pan = from->Pan;
+    to->Volume = from->Volume;
+    to->FileName = from->FileName;
+    to->Name = from->Name;
+    to->Loop = from->Loop;
+  }
+}
+
 // ---------------------------------------------------------------- component
 
 TDravoMusic::TDravoMusic(app::Component* owner)
