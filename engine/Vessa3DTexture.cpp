@@ -291,7 +291,7 @@ bool TVessa3D_VideoTexture::Load(const std::string& path, const std::string& fil
     app::Component* owner = Screen ? Screen->Owner : nullptr;
     Video = new TDravoVideo(owner);
     OwnsVideo = owner == nullptr;
-    Video->DravoScreen = Screen;
+    Video->SetDravoScreen(Screen);
   }
   try {
     Video->Open(path + fileName);

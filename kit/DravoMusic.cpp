@@ -3,27 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/DravoUtils.h"
 #include "platform/audio/song.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strconv.h"
 
-namespace {
-int32_t RoundAway(double x) {
-  return int32_t(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5));
-}
-} // namespace
 
 int32_t VolumeToAttenuation(int32_t volume) {
   if (volume <= 0) return -10000;
-  return RoundAway(std::log10(volume * 0.01) * 1000.0);
+  return RoundHalfAway(std::log10(volume * 0.01) * 1000.0);
 }
 
 int32_t PanToBalance(int32_t pan) {
   if (pan == 0) return 0;
   if (pan >= 100) return 10000;
   if (pan <= -100) return -10000;
-  if (pan > 0) return -RoundAway(std::log10((100 - pan) * 0.01) * 1000.0);
-  return RoundAway(std::log10((100 + pan) * 0.01) * 1000.0);
+  if (pan > 0) return -RoundHalfAway(std::log10((100 - pan) * 0.01) * 1000.0);
+  return RoundHalfAway(std::log10((100 + pan) * 0.01) * 1000.0);
 }
 
 // ---------------------------------------------------------------- songs

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kit/DravoScreen.h"
+#include "kit/DravoUtils.h"
 
 TDravoRenderer::TDravoRenderer() {
   for (TDravoVertex2D& v : Vertices) {
@@ -22,7 +23,8 @@ void TDravoRenderer::Init() {
   SetMirror(false);
   SetQuad(0, 0, 100, 0, 100, 100, 0, 100);
   SetUV(0, 0, 1, 0, 1, 1, 0, 1);
-  SetColors(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
+  uint32_t white = ColorToARGB(0xFFFFFFFFu);
+  SetColors(white, white, white, white);
 }
 
 void TDravoRenderer::SetQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
@@ -78,10 +80,8 @@ void TDravoRenderer::Rotate(float centerX, float centerY, float angle, float sca
 }
 
 void TDravoRenderer::Draw() {
-  if (!Device) return;
-  // A fan of two triangles from the first corner.
-  const TDravoVertex2D fan[6] = {Vertices[0], Vertices[1], Vertices[2],
-                                 Vertices[0], Vertices[2], Vertices[3]};
-  Device->SetVertexLayout(gfx::VertexLayout::Screen);
-  Device->DrawPrimitiveUP(gfx::Primitive::TriangleList, 2, fan, int(sizeof(TDravoVertex2D)));
+  if (!Screen || !Device) return;
+  // The screen's 2D path moves the corners in place and loads them into its buffer.
+  Screen->DrawVertices(Vertices, 4);
+  Device->DrawPrimitive(gfx::Primitive::TriangleFan, 0, 2);
 }

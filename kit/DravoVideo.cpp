@@ -42,22 +42,29 @@ TDravoVideo::TDravoVideo(app::Component* owner)
   // A video made for a form that already owns a screen draws on that screen.
   if (owner)
     for (app::Component* c : owner->Components)
-      if (auto* screen = dynamic_cast<TDravoScreen*>(c)) Notification(screen, true);
+      if (auto* screen = dynamic_cast<TDravoScreen*>(c)) Notification(screen, opInsert);
+  NotifyOwnerComponents(this, opInsert);
 }
 
 TDravoVideo::~TDravoVideo() {
+  NotifyOwnerComponents(this, opRemove);
   if (Texture && DravoScreen && DravoScreen->Device() == textureDevice_)
     textureDevice_->ReleaseTexture(Texture);
 }
 
-void TDravoVideo::Notification(app::Component* component, bool inserted) {
+void TDravoVideo::SetDravoScreen(TDravoScreen* screen) {
+  if (screen == DravoScreen) return;
+  // A texture of the old screen's device is that device's business.
+  Texture = 0;
+  textureDevice_ = nullptr;
+  DravoScreen = screen;
+}
+
+void TDravoVideo::Notification(app::Component* component, TOperation operation) {
   auto* screen = dynamic_cast<TDravoScreen*>(component);
-  if (inserted && screen && !DravoScreen) DravoScreen = screen;
-  if (!inserted && component == DravoScreen) {
-    DravoScreen = nullptr;
-    Texture = 0; // went with the screen's device
-    textureDevice_ = nullptr;
-  }
+  if (operation == opInsert && screen && !DravoScreen) SetDravoScreen(screen);
+  if (operation == opRemove && component && component == static_cast<app::Component*>(DravoScreen))
+    SetDravoScreen(nullptr);
 }
 
 void TDravoVideo::Open(const std::string& fileName) {
@@ -128,7 +135,7 @@ bool TDravoVideo::EnsureTexture(gfx::Device* device) {
   }
   // Black padding (opaque, or transparent when black is the key).
   uint32_t black = 0xFF000000u;
-  if (Transparent && (TransparentColor & 0xFFFFFFu) == 0) black = 0;
+  if (Transparent && (ColorToARGBAlpha(TransparentColor, 0) & 0xFFFFFFu) == 0) black = 0;
   for (int y = 0; y < desc.Height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(rect.Bits + size_t(y) * size_t(rect.Pitch));
     for (int x = 0; x < desc.Width; ++x) row[x] = black;
@@ -144,8 +151,7 @@ bool TDravoVideo::Upload(gfx::Device* device) {
   if (!device->LockTexture(Texture, 0, rect)) return false;
   const std::vector<uint8_t>& px = decoder_->Pixels();
   // The key colour as the pixels store it (B, G, R in memory = 0x..RRGGBB).
-  uint32_t key = ((TransparentColor & 0xFFu) << 16) | (TransparentColor & 0xFF00u) |
-                 ((TransparentColor >> 16) & 0xFFu);
+  uint32_t key = ColorToARGBAlpha(TransparentColor, 0) & 0xFFFFFFu;
   for (int y = 0; y < FrameHeight; ++y) {
     auto* dst = reinterpret_cast<uint32_t*>(rect.Bits + size_t(y) * size_t(rect.Pitch));
     const uint8_t* src = px.data() + size_t(y) * size_t(FrameWidth) * 4;
@@ -228,7 +234,7 @@ void TDravoVideo::SetHeight(int32_t value) {
 }
 
 void TDravoVideo::Repack() {
-  uint32_t c = MakeARGB(uint8_t(alpha_), uint8_t(red_), uint8_t(green_), uint8_t(blue_));
+  uint32_t c = MakeARGB(uint8_t(red_), uint8_t(green_), uint8_t(blue_), uint8_t(alpha_));
   for (uint32_t& v : colors_) v = c;
 }
 

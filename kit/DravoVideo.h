@@ -9,10 +9,10 @@
 #include <string>
 
 #include "kit/DravoRenderer.h"
+#include "kit/DravoScreen.h"
 #include "platform/app/component.h"
 #include "platform/gfx/device.h"
 
-class TDravoScreen;
 namespace video {
 class Decoder;
 }
@@ -23,10 +23,18 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-class TDravoVideo : public app::Component {
+class TDravoVideo : public app::Component, public TDravoScreenClient {
 public:
   explicit TDravoVideo(app::Component* owner); // takes the owner's screen, if it has one
   ~TDravoVideo() override;
+
+  // The screen's passes and links.
+  TKind ScreenKind() const override { return TKind::Video; }
+  void SetDravoScreen(TDravoScreen* screen) override;
+  TDravoScreen* GetDravoScreen() const override { return DravoScreen; }
+  void Notification(app::Component* component, TOperation operation) override;
+  void ScreenInit() override { Init(); }
+  void ScreenUnInit() override { UnInit(); }
 
   TDravoScreen* DravoScreen = nullptr;
   bool Looped = false;
@@ -50,7 +58,6 @@ public:
   void Update();
   void Init();
   void UnInit();
-  void Notification(app::Component* component, bool inserted);
 
   // 2D placement (corner 1 is X, Y).
   float X() const { return cornerX_[0]; }

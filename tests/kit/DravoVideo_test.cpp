@@ -185,12 +185,26 @@ TEST_F(Video, KeyColourBecomesTransparent) {
 TEST_F(Video, ScreenLinks) {
   TDravoVideo v(nullptr);
   EXPECT_EQ(v.DravoScreen, nullptr);
-  v.Notification(screen, true);
+  v.Notification(screen, opInsert);
   EXPECT_EQ(v.DravoScreen, screen);
   v.Init(); // sets up the quad on the screen's device
   EXPECT_EQ(v.Renderer.Device, device);
-  v.Notification(screen, false);
+  v.Notification(screen, opRemove);
   EXPECT_EQ(v.DravoScreen, nullptr);
+}
+
+TEST_F(Video, TheScreenLinksAndInitialisesItsVideos) {
+  auto* v = new TDravoVideo(form.get());
+  EXPECT_EQ(v->DravoScreen, screen);
+  EXPECT_EQ(v->Renderer.Device, nullptr);
+  screen->InitComponents();
+  EXPECT_EQ(v->Renderer.Device, device);
+  EXPECT_FLOAT_EQ(v->Renderer.Vertices[1].x, 100.5f);
+  // Freeing the screen unlinks it.
+  delete screen;
+  screen = nullptr;
+  EXPECT_EQ(v->DravoScreen, nullptr);
+  v->Update(); // no screen: nothing
 }
 
 TEST_F(Video, Placement) {
@@ -248,17 +262,21 @@ TEST(Renderer, QuadUVsAndRotation) {
   EXPECT_NEAR(r.Vertices[0].y, 20, 1e-4);
 }
 
-TEST(Renderer, DrawsAFanOfTwoTriangles) {
-  gfx::NullDevice device;
+TEST_F(Video, RendererDrawsAFanOfTwoTrianglesThroughTheScreen) {
   TDravoRenderer r;
-  r.Draw(); // no device yet: nothing
-  r.Device = &device;
-  r.SetQuad(0, 0, 10, 0, 10, 10, 0, 10);
+  r.Draw(); // no screen yet: nothing
+  r.SetScreen(screen);
+  r.Init();
+  screen->OffsetX = 5; // the screen's 2D path moves the corners
+  size_t before = device->Draws.size();
   r.Draw();
-  ASSERT_EQ(device.Draws.size(), 1u);
-  EXPECT_EQ(device.Draws[0].PrimitiveCount, 2);
-  EXPECT_EQ(device.Draws[0].Layout, gfx::VertexLayout::Screen);
-  ASSERT_EQ(device.Draws[0].Vertices.size(), 6 * sizeof(TDravoVertex2D));
+  ASSERT_EQ(device->Draws.size(), before + 1);
+  const auto& d = device->Draws.back();
+  EXPECT_EQ(d.Type, gfx::Primitive::TriangleFan);
+  EXPECT_EQ(d.PrimitiveCount, 2);
+  EXPECT_EQ(d.Layout, gfx::VertexLayout::Screen);
+  EXPECT_NE(d.Stream, 0u);
+  EXPECT_FLOAT_EQ(r.Vertices[0].x, 5);
 }
 
 } // namespace
