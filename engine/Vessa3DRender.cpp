@@ -1,5 +1,6 @@
 #include "engine/Vessa3DRender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,10 +23,6 @@
 #include "engine/Vessa3DVertexDefs.h"
 #include "kit/DravoScreen.h"
 #include "platform/rtl/strconv.h"
-
-// Parts whose classes are still placeholders; switched on as they land.
-#define RENDER_PARTICLES 0
-#define RENDER_SOUND_ICONS 0
 
 using gfx::RS;
 
@@ -310,10 +307,8 @@ void TVessa3D_Render::Render() {
   RenderMeshes();
   dev->SetTransform(gfx::Transform::World, world);
   BindTextureAndLightmap(-1, -1);
-#if RENDER_PARTICLES
   if (ParticleEngine)
     for (int32_t i = 0; i < ParticleEngine->Count(); ++i) RenderEmitter(i);
-#endif
   dev->SetTransform(gfx::Transform::World, world);
   if (ShowQuadTree) QuadTree->DrawDebug(*this);
   if (ShowBones && ModelList)
@@ -354,12 +349,10 @@ void TVessa3D_Render::RenderSky() {
   if (Geometry && Geometry->MeshList)
     for (const auto& info : Geometry->MeshList->Infos)
       if (Vec3Distance(info->Pos, Camera->Position) < radius) DrawMeshObject(*info);
-#if RENDER_PARTICLES
   if (ParticleEngine)
     for (int32_t i = 0; i < ParticleEngine->Count(); ++i)
       if (Vec3Distance(ParticleEngine->Emitters[size_t(i)]->Pos, Camera->Position) < radius)
         RenderEmitter(i);
-#endif
   if (gfx::Device* dev = Dev()) dev->Clear(false, true, 0);
   Camera->Position = saved;
   Camera->ApplyView(Screen);
@@ -459,7 +452,6 @@ void TVessa3D_Render::DrawMeshObject(const TVessa3D_MeshInfo& info) {
 }
 
 void TVessa3D_Render::RenderEmitter(int32_t index) {
-#if RENDER_PARTICLES
   gfx::Device* dev = Dev();
   if (!dev || !ParticleEngine || index < 0 || index >= ParticleEngine->Count()) return;
   const TVessa3D_ParticleEmitter& e = *ParticleEngine->Emitters[size_t(index)];
@@ -511,9 +503,6 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
   BindTexture(-1);
   dev->SetRenderState(RS::Ambient, kOpaqueWhite);
   dev->SetRenderState(RS::Lighting, 0);
-#else
-  (void)index;
-#endif
 }
 
 void TVessa3D_Render::RenderBones(int32_t modelIndex) {
@@ -559,14 +548,10 @@ void TVessa3D_Render::RenderActorIcons() {
   };
   if (TriggerList)
     for (const auto& t : TriggerList->Triggers) icon(TriggerIcon, t->Pos, iconScale);
-#if RENDER_PARTICLES
   if (ParticleEngine)
     for (const auto& e : ParticleEngine->Emitters) icon(EmitterIcon, e->Pos, iconScale);
-#endif
-#if RENDER_SOUND_ICONS
   if (Sound)
     for (const auto& s : Sound->SoundInfos) icon(SoundIcon, s->Pos, iconScale);
-#endif
   dev->SetRenderState(RS::Lighting, 1);
   if (Lights)
     for (const auto& l : Lights->Items) {

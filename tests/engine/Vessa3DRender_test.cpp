@@ -574,3 +574,125 @@ TEST_F(RenderTest, TerrainPassStates) {
     EXPECT_EQ(r->PolyCount, t.TriangleCount);
   }
 }
+
+class ParticleRenderTest : public RenderFixture {
+protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    Start();
+  }
+  TVessa3D_ParticleEmitter& Emitter(uint8_t pt, int slots) {
+    auto& pe = *engine->ParticleEngine;
+    int32_t i = pe.AddEmitter("e" + std::to_string(pe.Count()));
+    TVessa3D_ParticleEmitter& e = *pe.Emitters[size_t(i)];
+    e.PT = pt;
+    e.SetMaxParticles(slots);
+    e.TextureIndex = r->WhiteTexture;
+    e.Pos = MakeVec3(0, 0, 40);
+    return e;
+  }
+  static void Live(TVessa3D_ParticleEmitter& e, int slot, TVec3 pos, int next = -1) {
+    auto& p = e.Particles[size_t(slot)];
+    p.Alive = true;
+    p.Pos = pos;
+    p.Scale = MakeVec3(2, 3, 1);
+    p.Color = TColor4{10, 20, 30, 255};
+    p.Next = next;
+  }
+};
+
+TEST_F(ParticleRenderTest, PolyCountOfOneVisibleMeshAndOneParticle) {
+  Place(AddMesh({{100, 0}}), MakeVec3(0, 0, 50));
+  Live(Emitter(0, 4), 2, MakeVec3(0, 0, 30));
+  Frame();
+  EXPECT_EQ(r->GetPolyCount(), 102);
+}
+
+TEST_F(ParticleRenderTest, CameraFacingQuadsColouredThroughTheAmbientState) {
+  engine->Lights->AddLight("l", false);
+  engine->Camera->Rotation = MakeVec3(0.25f, 0.1f, 0.7f);
+  auto& e = Emitter(0, 3);
+  Live(e, 0, MakeVec3(1, 2, 30));
+  e.Particles[0].Rot = MakeVec3(5, 5, 0.5f);
+  e.Particles[0].Color = TColor4{300, 127.5f, std::nanf(""), 255};
+  r->Wireframe = true;
+  const auto& d = Frame();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].Ambient, 0xFFFF8000u); // clamped, halves to even, NaN as 0
+  EXPECT_EQ(d[0].Lighting, 1u);
+  EXPECT_EQ(d[0].Light0, 0);
+  EXPECT_EQ(d[0].Material.Ambient[1], 1.0f);
+  EXPECT_EQ(d[0].ZWrite, 0u);
+  EXPECT_EQ(d[0].Cull, gfx::cull::None);
+  EXPECT_EQ(d[0].Fill, gfx::fill::Solid);
+  EXPECT_EQ(d[0].Stream, r->QuadBuffer);
+  glm::mat4 expect;
+  BuildWorldMatrix(MakeVec3(1, 2, 30), MakeVec3(0.25f, 0.1f, 0.5f), MakeVec3(2, 3, 1), expect);
+  EXPECT_EQ(d[0].World, expect);
+  EXPECT_EQ(rec->GetRenderState(gfx::RS::Ambient), 0xFFFFFFFFu);
+  EXPECT_EQ(rec->GetRenderState(gfx::RS::Lighting), 0u);
+}
+
+TEST_F(ParticleRenderTest, RibbonsJoinLiveNeighboursOtherTypesDrawNothing) {
+  Live(Emitter(1, 2), 0, MakeVec3(0, 0, 30));
+  Live(Emitter(3, 2), 0, MakeVec3(0, 0, 30));
+  auto& lonely = Emitter(2, 2);
+  Live(lonely, 0, MakeVec3(0, 0, 30), 1); // its next slot is dead
+  EXPECT_TRUE(Frame().empty());
+
+  auto& ribbon = Emitter(2, 3);
+  Live(ribbon, 0, MakeVec3(0, 0, 30), 1);
+  Live(ribbon, 1, MakeVec3(10, 5, 30), 2);
+  ribbon.Particles[1].Color = TColor4{255, 0, 0, 255};
+  const auto& d = Frame();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].Start, 4);
+  EXPECT_EQ(d[0].Ambient, 0xFFFF0000u); // the far end's colour
+  EXPECT_EQ(d[0].World, glm::mat4(1.0f));
+  auto* v =
+      reinterpret_cast<TVessa3D_MeshVertex*>(rec->LockVertexBuffer(r->QuadBuffer, 0, 288, false));
+  EXPECT_EQ(v[4].y, 2.0f); // half-height: the scale's x
+  EXPECT_EQ(v[5].y, -2.0f);
+  EXPECT_EQ(v[6].x, 10.0f);
+  EXPECT_EQ(v[7].y, 3.0f);
+  EXPECT_EQ(v[4].u, 1.0f);
+  EXPECT_EQ(v[6].u, 0.0f);
+  EXPECT_EQ(v[7].v, 1.0f);
+  rec->UnlockVertexBuffer(r->QuadBuffer);
+}
+
+TEST_F(ParticleRenderTest, SkyPassDrawsEmittersWithinTheRadius) {
+  r->Sky = true;
+  int32_t i = engine->DummyActorList->Add("SKYINFO", 0);
+  engine->DummyActorList->Dummies[size_t(i)]->Pos = MakeVec3(0, 5000, 0);
+  engine->DummyActorList->Dummies[size_t(i)]->AddVar("Radius", "100");
+  auto& near = Emitter(0, 1);
+  near.Pos = MakeVec3(0, 5000, 60);
+  Live(near, 0, MakeVec3(0, 5000, 60));
+  auto& far = Emitter(0, 1);
+  far.Pos = MakeVec3(0, 5000, 100); // exactly at the radius
+  Live(far, 0, MakeVec3(0, 5000, 100));
+  Frame();
+  int before = 0;
+  for (const auto& e : rec->Events) {
+    if (e == "clear depth") break;
+    before += e == "draw";
+  }
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(rec->States.size(), 3u); // and both again in the particle pass
+}
+
+TEST_F(ParticleRenderTest, IconsForTriggersEmittersAndSounds) {
+  r->ShowActors = true;
+  engine->TriggerList->Add("t");
+  Emitter(0, 0);
+  engine->Sound->AddActor("s");
+  const auto& d = Frame();
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].Texture0, DeviceTexture(r->TriggerIcon));
+  EXPECT_EQ(d[1].Texture0, DeviceTexture(r->EmitterIcon));
+  EXPECT_EQ(d[2].Texture0, DeviceTexture(r->SoundIcon));
+  glm::mat4 expect;
+  BuildWorldMatrix(MakeVec3(0, 0, 40), engine->Camera->Rotation, MakeVec3(25, 25, 25), expect);
+  EXPECT_EQ(d[1].World, expect);
+}
