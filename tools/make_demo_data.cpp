@@ -197,7 +197,7 @@ Shape Ship(bool detailed) {
 Shape Spark() {
   Shape s;
   s.Name = "Spark";
-  s.Points = {{0, 6, 0}, {-5, -3, -3}, {5, -3, -3}, {0, -3, 6}};
+  s.Points = {{0, 24, 0}, {-20, -12, -12}, {20, -12, -12}, {0, -12, 24}};
   int f[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}};
   for (auto& tri : f) {
     Tri t;

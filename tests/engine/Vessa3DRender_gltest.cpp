@@ -11,6 +11,7 @@
 #include "engine/Vessa3DMesh.h"
 #include "engine/Vessa3DMeshInfo.h"
 #include "engine/Vessa3DMeshList.h"
+#include "engine/Vessa3DParticles.h"
 #include "engine/Vessa3DRender.h"
 #include "engine/Vessa3DTerrain.h"
 #include "engine/Vessa3DTextures.h"
@@ -159,6 +160,29 @@ TEST_F(RenderGLColorTest, AmbientStateAndMaterialAmbientMultiply) {
   r->UseLighting = false;
   Frame();
   EXPECT_NEAR(At(kW / 2, kH / 2).g, 255, 3);
+}
+
+TEST_F(RenderGLColorTest, ParticleTakesItsColourFromTheAmbientState) {
+  int32_t l = engine->Lights->AddLight("blue", false); // switched off again before particles
+  engine->Lights->Items[size_t(l)]->Pos = MakeVec3(0, 0, 90);
+  engine->Lights->Items[size_t(l)]->Color = TColor4{0, 0, 255, 0};
+  auto& pe = *engine->ParticleEngine;
+  TVessa3D_ParticleEmitter& e = *pe.Emitters[size_t(pe.AddEmitter("e"))];
+  e.SetMaxParticles(1);
+  e.Enabled = false;
+  e.TextureIndex = r->WhiteTexture;
+  auto& p = e.Particles[0];
+  p.Alive = true;
+  p.Life = 100;
+  p.Pos = MakeVec3(0, 0, 100);
+  p.Scale = MakeVec3(60, 60, 1);
+  p.Color = p.EndColor = TColor4{255, 128, 0, 255};
+  engine->AmbientColor = TColor4{0.2f, 0.2f, 0.2f, 0};
+  Frame();
+  RGB c = At(kW / 2, kH / 2);
+  EXPECT_NEAR(c.r, 255, 3);
+  EXPECT_NEAR(c.g, 128, 3);
+  EXPECT_NEAR(c.b, 0, 3);
 }
 
 TEST_F(RenderGLColorTest, TerrainShowsItsBakedLightOnlyWithLighting) {
