@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <glm/gtx/euler_angles.hpp>
+
 #include "engine/Vessa3DCamera.h"
 #include "engine/Vessa3DDummyActor.h"
 #include "engine/Vessa3DGeometry.h"
@@ -211,8 +213,11 @@ void TVessa3D_Render::DrawPrimitives(gfx::Primitive type, int32_t startVertex,
   gfx::Device* dev = Dev();
   if (!dev) return;
   if (Textures && ShaderList) {
-    auto* multi = dynamic_cast<TVessa3D_MultiTexture*>(Textures->Get(Textures->CurrentIndex));
-    TVessa3D_Shader* shader = multi ? ShaderList->Get(multi->ShaderIndex) : nullptr;
+    TVessa3D_Texture* t = Textures->Get(Textures->CurrentIndex);
+    TVessa3D_Shader* shader =
+        t && t->Kind == tkMulti
+            ? ShaderList->Get(static_cast<TVessa3D_MultiTexture*>(t)->ShaderIndex)
+            : nullptr;
     if (shader && shader->Loaded && shader->Effect) {
       int passes = shader->Effect->Begin(*dev);
       for (int p = 0; p < passes; ++p) {
@@ -228,12 +233,18 @@ void TVessa3D_Render::DrawPrimitives(gfx::Primitive type, int32_t startVertex,
 }
 
 void TVessa3D_Render::DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale) {
+  glm::mat4 world;
+  BuildWorldMatrix(pos, rot, scale, world);
+  DrawUnitQuad(world);
+}
+
+void TVessa3D_Render::DrawUnitQuad(const glm::mat4& world) {
   gfx::Device* dev = Dev();
   if (!dev || !QuadBuffer) return;
   dev->SetStreamSource(QuadBuffer, kMeshStride);
   dev->SetVertexLayout(gfx::VertexLayout::Mesh);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
-  SetWorld(pos, rot, scale);
+  dev->SetTransform(gfx::Transform::World, world);
   DrawPrimitives(gfx::Primitive::TriangleStrip, 0, 2);
   PolyCount += 2;
 }
@@ -471,11 +482,20 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
     BindTexture(e.TextureIndex);
     BindBlendMode(e.BlendMode);
     dev->SetRenderState(RS::ZWriteEnable, 0);
+    // The world matrix of (position, (camera yaw, camera pitch, own roll), scale), with the
+    // camera's part of the rotation made once for the whole pool.
+    const glm::mat4 facing = glm::eulerAngleYX(Camera->Rotation.x, Camera->Rotation.y);
     for (int32_t i = 0; i < slots; ++i) {
       const auto& p = e.Particles[size_t(i)];
       if (!p.Alive) continue;
       dev->SetRenderState(RS::Ambient, particleColor(p.Color));
-      DrawActorQuad(p.Pos, MakeVec3(Camera->Rotation.x, Camera->Rotation.y, p.Rot.z), p.Scale);
+      const float c = std::cos(p.Rot.z), s = std::sin(p.Rot.z);
+      glm::mat4 world(1.0f);
+      world[0] = (facing[0] * c + facing[1] * s) * p.Scale.x;
+      world[1] = (facing[1] * c - facing[0] * s) * p.Scale.y;
+      world[2] = facing[2] * p.Scale.z;
+      world[3] = glm::vec4(p.Pos.x, p.Pos.y, p.Pos.z, 1);
+      DrawUnitQuad(world);
     }
   } else if (e.PT == 2) {
     BindTexture(e.TextureIndex);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/mat4x4.hpp>
+
 #include "engine/Vessa3DUtils.h"
 #include "platform/gfx/device.h"
 
@@ -110,6 +112,7 @@ private:
   gfx::Device* Dev() const;
   void SetRS(gfx::RS state, uint32_t value);
   void SetWorld(const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  void DrawUnitQuad(const glm::mat4& world);
   void CreateBuffers();
   // The texture manager's calls, kept in one place.
   void BindTexture(int32_t index);

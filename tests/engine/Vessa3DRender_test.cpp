@@ -628,7 +628,8 @@ TEST_F(ParticleRenderTest, CameraFacingQuadsColouredThroughTheAmbientState) {
   EXPECT_EQ(d[0].Stream, r->QuadBuffer);
   glm::mat4 expect;
   BuildWorldMatrix(MakeVec3(1, 2, 30), MakeVec3(0.25f, 0.1f, 0.5f), MakeVec3(2, 3, 1), expect);
-  EXPECT_EQ(d[0].World, expect);
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(d[0].World[c][k], expect[c][k], 1e-5f) << c << k;
   EXPECT_EQ(rec->GetRenderState(gfx::RS::Ambient), 0xFFFFFFFFu);
   EXPECT_EQ(rec->GetRenderState(gfx::RS::Lighting), 0u);
 }
