@@ -198,6 +198,10 @@ void TDravoBitmapFont::BuildFromGDI(const std::string& faceName, const std::stri
       x = 0;
       y += cy + 2;
     }
+    // The cell is filled with the background first, as an opaque text output does.
+    for (int32_t yy = std::max(y, 0); yy < std::min(y + cy, TextureHeight); ++yy)
+      std::fill_n(coverage.begin() + ptrdiff_t(yy) * TextureWidth + x,
+                  std::max(0, std::min(cx, TextureWidth - x)), uint8_t(0));
     face.DrawText(target, x, y, std::string_view(&c, 1));
     uint8_t code = uint8_t(c);
     float right = float(italic && !square ? x + cx - 1 : x + cx + 1);

@@ -248,6 +248,19 @@ TEST_F(BitmapFontTest, ItalicCellsAreWiderAndTallerWithTheRightEdgeInside) {
   EXPECT_EQ(font->CharIndex['z'], 'z'); // cells by code
 }
 
+TEST_F(BitmapFontTest, AllCodesOfAFullSetArePlaced) {
+  ASSERT_EQ(screen->Initialize(), 0);
+  font->Init();
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += char(c);
+  all += ' '; // 256 characters
+  font->BuildFromGDI("Arial", all, 12, 0);
+  EXPECT_EQ(font->Characters().size(), 256u);
+  EXPECT_GT(font->CellSize['A'].Width, 0);
+  EXPECT_GT(font->CellSize[0xE9].Width, 0);
+  EXPECT_GT(font->CellUV[0xFF].V0, font->CellUV['A'].V0);
+}
+
 TEST_F(BitmapFontTest, ReInitAfterResetMakesNoExtraTextures) {
   ASSERT_EQ(screen->Initialize(), 0);
   font->Init();
