@@ -53,6 +53,7 @@ float TVessa3D_MeshInfo::CullRadius(int32_t level) const {
   return Mesh->LODs[level].Radius * s * 1.5f;
 }
 
-void TVessa3D_MeshInfo::UpdateReady(TDravoScreen*, bool hasTexture, const TVessa3D_Mesh* mesh) {
-  Ready = hasTexture && mesh != nullptr;
+void TVessa3D_MeshInfo::UpdateReady(TDravoScreen*, const TVessa3D_Texture* texture,
+                                    const TVessa3D_Mesh* mesh) {
+  Ready = texture != nullptr && mesh != nullptr;
 }

@@ -9,6 +9,7 @@
 
 class TDravoScreen;
 class TVessa3D_Mesh;
+class TVessa3D_Texture;
 namespace physics {
 class Body;
 }
@@ -32,8 +33,9 @@ public:
   void GetWorldMatrix(glm::mat4& m) const;
   // Sphere radius for culling at a level of the instance's mesh; 0 without a mesh or level.
   float CullRadius(int32_t level) const;
-  // Ready := the texture entry and the mesh are both present.
-  void UpdateReady(TDravoScreen* screen, bool hasTexture, const TVessa3D_Mesh* mesh);
+  // Ready := a texture object and a mesh are both present.
+  void UpdateReady(TDravoScreen* screen, const TVessa3D_Texture* texture,
+                   const TVessa3D_Mesh* mesh);
 
   // The mesh the instance draws, set by the mesh list (none when MeshIndex is -1).
   const TVessa3D_Mesh* Mesh = nullptr;

@@ -46,8 +46,7 @@ int32_t TVessa3D_MeshList::AddMeshInfo(const std::string& name, const std::strin
   info->Mesh = meshIndex >= 0 ? Meshes[meshIndex].get() : nullptr;
   info->TextureName = textureName;
   info->TextureIndex = textureIndex;
-  bool hasTexture = Textures && textureIndex >= 0 && textureIndex < Textures->Count();
-  info->UpdateReady(Screen, hasTexture, info->Mesh);
+  info->UpdateReady(Screen, Textures ? Textures->Get(textureIndex) : nullptr, info->Mesh);
   Infos.push_back(std::move(info));
   return int32_t(Infos.size()) - 1;
 }

@@ -1,17 +1,76 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
+// Level scripts: one script component per script, kept in the engine's script list. A script's
+// main block runs once when it starts; from then on its RUN is called every frame with the
+// frame time until it returns 0 or less.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/script/script.h"
 
 namespace app {
 class Component;
 }
+class TVessa3D_ScriptDefs;
+
+// State values.
+constexpr uint8_t ssNew = 0, ssCompiled = 1, ssFailed = 2, ssRunning = 3, ssStopped = 4;
+// Kind values.
+constexpr uint8_t skMain = 0, skLevel = 1, skOther = 2;
+
+class TVessa3D_Script {
+public:
+  TVessa3D_Script(const std::string& name, int32_t id, app::Component* owner,
+                  const std::string& dataPath);
+  ~TVessa3D_Script();
+
+  std::string Name;
+  int32_t ID = 0;
+  uint8_t State = ssNew;
+  bool HasRun = false;
+  script::Proc RunMethod;
+  std::string DataPath;
+  std::unique_ptr<script::Script> PSScript;
+  std::unique_ptr<TVessa3D_ScriptDefs> Defs;
+  uint8_t Kind = skOther;
+  bool Deleted = false; // removed from the list while it ran; freed once it returns
+
+  void OnCompile(script::Script& sender);
+  bool Compile();
+  bool Execute();
+  void Start();
+  void Stop();
+  void Run(float deltaTime);
+  bool LoadFromFile(const std::string& fileName, bool isMain);
+  int32_t GetID() const { return ID; }
+  std::string GetName() const { return Name; }
+  uint8_t GetState() const { return State; }
+
+private:
+  void RuntimeError();
+};
 
 class TVessa3D_ScriptList {
 public:
-  TVessa3D_ScriptList(app::Component*, std::string basePath) : BasePath(std::move(basePath)) {}
-  std::string BasePath;
-  void ReadScriptSection(const std::string&) {}
-  void StartLevelScripts() {}
-  void UpdateScripts(float) {}
-  void RemoveScripts(bool) {}
+  TVessa3D_ScriptList(app::Component* owner, std::string basePath);
+  ~TVessa3D_ScriptList();
+
+  app::Component* Owner = nullptr;
+  std::string DataPath;
+  std::vector<std::unique_ptr<TVessa3D_Script>> Scripts;
+
+  int32_t Count() const { return int32_t(Scripts.size()); }
+  int32_t AddScript(const std::string& name);
+  int32_t IndexOfID(int32_t id) const;
+  void ReadScriptSection(const std::string& text);
+  void StartLevelScripts();
+  void UpdateScripts(float deltaTime);
+  void Delete(int32_t index);
+  void RemoveScripts(bool all);
+
+private:
+  void FreeFinished();
+  // Scripts deleted while their component ran (a script that clears the scene).
+  std::vector<std::unique_ptr<TVessa3D_Script>> deleted_;
 };

@@ -1,23 +1,61 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
+// The engine's named sounds: sound actors read from a map's "{?SOUNDS" section or registered by
+// the game, each with a player sound in the kit's sound component once its file exists.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/Vessa3DDefaultActor.h"
 #include "engine/Vessa3DUtils.h"
 
 namespace app {
 class Component;
 }
+class TDravoSound3D;
+class TAudioPathListItem;
+
+class TVessa3D_SoundInfo : public TVessa3D_DefaultActor {
+public:
+  TVessa3D_SoundInfo(int32_t id, const std::string& name);
+
+  int32_t SoundIndex = -1; // the player sound in the kit's list, -1 while there is none
+  std::string FileName;    // relative to the current folder, or absolute
+  int32_t Volume = 0;      // 0..100
+
+  bool LoadFromString(const std::string& s) override;
+  void SaveToString(std::string& s) override;
+  int32_t GetSoundIndex() const { return SoundIndex; }
+  void SetSoundIndex(int32_t value) { SoundIndex = value; }
+};
 
 class TVessa3D_Sound {
 public:
-  explicit TVessa3D_Sound(app::Component*) {}
-  void Init() {}
-  void Clear() {}
-  void ReadSoundSection(const std::string&) {}
-  void LoadPending() {}
-  void AddSound(const std::string&, const std::string&, const TVec3&, int32_t, const std::string&) {
-  }
-  int32_t IndexOfName(const std::string&) const { return -1; }
-  void Play(int32_t) {}
+  explicit TVessa3D_Sound(app::Component* owner); // kit failures are not caught
+  ~TVessa3D_Sound();
+
+  TAudioPathListItem* PathItem = nullptr;
+  std::vector<std::unique_ptr<TVessa3D_SoundInfo>> SoundInfos;
+  TDravoSound3D* Sound3D = nullptr; // owned by the owner given to the constructor
+
+  void Init();
+  // Returns the new actor's ID, or -1 when the file does not exist.
+  int32_t AddSound(const std::string& name, const std::string& fileName, const TVec3& pos,
+                   int32_t volume, const std::string& extra);
+  bool ReadSoundSection(const std::string& text);
+  void LoadPending();
+  int32_t LoadSound(TVessa3D_SoundInfo& actor);
+  void Play(int32_t index);
+  void PlayByName(const std::string& name);
+  void SetSoundPosition(int32_t index, const TVec3& pos);
+  int32_t IndexOfName(const std::string& name) const;
+  int32_t IndexOfID(int32_t id) const;
+  int32_t NewID() const;
+  int32_t AddActor(const std::string& name);
+  int32_t Count() const { return int32_t(SoundInfos.size()); }
+  void Clear();
+
+private:
+  std::unique_ptr<TDravoSound3D> ownSound3D_;     // only when there is no owner
+  TVessa3D_SoundInfo* Actor(int32_t index) const; // nullptr outside the list
 };

@@ -1,5 +1,7 @@
 #include "engine/Vessa3DTextures.h"
 
+#include <cstring>
+
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DShader.h"
 #include "kit/DravoScreen.h"
@@ -316,4 +318,23 @@ void TVessa3D_Textures::ReleaseRenderTargets() {
 void TVessa3D_Textures::LoadStaticTextureSection(const std::string& sectionText) {
   int32_t index = Add(tkStatic);
   static_cast<TVessa3D_StaticTexture*>(Items[size_t(index)].get())->LoadFromMapSection(sectionText);
+}
+
+bool TVessa3D_Textures::SetStaticPixels(int32_t index, const std::string& name, int32_t width,
+                                        int32_t height, const std::vector<uint32_t>& argb) {
+  TVessa3D_Texture* entry = Get(index);
+  if (!entry || entry->Kind != tkStatic || width <= 0 || height <= 0 ||
+      argb.size() < size_t(width) * size_t(height))
+    return false;
+  auto* tex = static_cast<TVessa3D_StaticTexture*>(entry);
+  tex->CreateBlank(Screen, width, height, name);
+  gfx::Device* dev = tex->Device();
+  gfx::LockedRect rect;
+  if (!tex->Loaded || !dev || !dev->LockTexture(tex->Texture, 0, rect) || !rect.Bits) return false;
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(rect.Bits + size_t(y) * size_t(rect.Pitch), &argb[size_t(y) * size_t(width)],
+                size_t(width) * 4);
+  dev->UnlockTexture(tex->Texture, 0);
+  tex->UpdateMipmaps();
+  return true;
 }

@@ -45,6 +45,10 @@ public:
   void ReleaseRenderTargets();
   void RestoreRenderTargets() {}
 
+  // Makes entry index a named static texture of top-down ARGB texels (the GUI font's sheet).
+  bool SetStaticPixels(int32_t index, const std::string& name, int32_t width, int32_t height,
+                       const std::vector<uint32_t>& argb);
+
   // "{?TEXTURE" section: a new static entry read from the section text.
   void LoadStaticTextureSection(const std::string& sectionText);
 

@@ -69,7 +69,7 @@ void TKeyboard::Initialize() {
 }
 
 void TKeyboard::ReleaseDevice() {
-  if (owner_->Backend()) owner_->Backend()->Unacquire(input::Device::Keyboard);
+  owner_->backend_->Unacquire(input::Device::Keyboard);
   device_ = false;
 }
 
@@ -104,7 +104,7 @@ void TMouse::Initialize() {
 }
 
 void TMouse::ReleaseDevice() {
-  if (owner_->Backend()) owner_->Backend()->Unacquire(input::Device::Mouse);
+  owner_->backend_->Unacquire(input::Device::Mouse);
   device_ = false;
 }
 
@@ -328,6 +328,7 @@ bool TDravoInput::FormWindowProc(app::Message& msg) {
 
 void TDravoInput::Initialize() {
   Finalize();
+  input::Backend::Listen();
   initialized_ = true;
   keyboard_->Initialize();
   mouse_->Initialize();

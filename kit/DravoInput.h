@@ -173,6 +173,8 @@ private:
   std::vector<TJoystick*> joysticks_; // the first one is joystick_
   std::vector<std::unique_ptr<TJoystick>> extra_;
   friend class TJoystick;
+  friend class TKeyboard;
+  friend class TMouse;
 };
 
 // Display name of a key or mouse code; empty for codes without one.

@@ -145,7 +145,11 @@ class GLDevice : public DeviceState {
 public:
   GLDevice(SDL_Window* window, SDL_GLContext ctx) : window_(window), ctx_(ctx) {}
   ~GLDevice() override {
-    MakeCurrent();
+    // An own context takes every object with it (and its window may be gone already).
+    if (ctx_) {
+      SDL_GL_DeleteContext(ctx_);
+      return;
+    }
     for (auto& [id, t] : glTextures_) DestroyGLTexture(t);
     for (auto& [id, b] : glBuffers_) glDeleteBuffers(1, &b);
     for (auto& [key, p] : programs_) glDeleteProgram(p.Name);
@@ -153,7 +157,6 @@ public:
     if (vao_) glDeleteVertexArrays(1, &vao_);
     glDeleteSamplers(MaxStages, samplers_);
     DestroyTargets();
-    if (ctx_) SDL_GL_DeleteContext(ctx_);
   }
 
   bool Start(const PresentParams& params, std::string& error) {

@@ -30,14 +30,19 @@ int gControllerOverride = -1;
 
 Backend::Backend(app::Form* form) : form_(form) {
   focused_ = form_ && form_->Focused();
-  if (Backends().empty()) SDL_AddEventWatch(Watch, nullptr);
   Backends().push_back(this);
+  Listen();
 }
 
 Backend::~Backend() {
   auto& list = Backends();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (list.empty()) SDL_DelEventWatch(Watch, nullptr);
+}
+
+void Backend::Listen() {
+  SDL_DelEventWatch(Watch, nullptr); // never twice
+  SDL_AddEventWatch(Watch, nullptr);
 }
 
 void Backend::Focus(bool focused) {

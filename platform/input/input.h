@@ -39,6 +39,9 @@ public:
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
+  // (Re)attaches the SDL event watch; SDL forgets it when it is shut down and started again.
+  static void Listen();
+
   // Event feed; the SDL watch calls these, tests call them directly.
   void Focus(bool focused);
   void Key(uint8_t code, bool down);

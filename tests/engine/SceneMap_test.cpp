@@ -3,6 +3,9 @@
 
 #include "platform/physics/physics.h"
 
+// The screen keeps one vertex buffer of its own for the 2D path.
+constexpr int kScreenBuffers = 1;
+
 namespace {
 
 class SceneMapTest : public EngineFixture {
@@ -45,7 +48,12 @@ TEST_F(SceneMapTest, DemoMapLoadsEverySceneSection) {
     EXPECT_EQ(ml.Infos[i]->Name, names[i]);
     EXPECT_GE(ml.Infos[i]->MeshIndex, 0) << names[i];
     EXPECT_EQ(ml.Meshes[ml.Infos[i]->MeshIndex]->LODCount(), 2) << names[i];
+    EXPECT_GE(ml.Infos[i]->TextureIndex, 0) << names[i];
+    EXPECT_TRUE(ml.Infos[i]->Ready) << names[i];
   }
+  EXPECT_EQ(ml.Infos[0]->TextureIndex, ml.Infos[1]->TextureIndex); // one texture entry
+  EXPECT_GE(g.Objects[0]->TextureIndex, 0);
+  EXPECT_EQ(g.Objects[0]->LightmapIndex, -1); // no lightmap named
   EXPECT_EQ(ml.Infos[1]->MeshIndex, ml.Infos[2]->MeshIndex);
   EXPECT_FLOAT_EQ(ml.Infos[1]->Pos.x, -50);
   EXPECT_FLOAT_EQ(ml.Infos[2]->Rot.y, 3.14159f);
@@ -85,7 +93,7 @@ TEST_F(SceneMapTest, DemoMapLoadsEverySceneSection) {
   EXPECT_EQ(dl.Count(), 0);
   EXPECT_EQ(mp.MapName, "");
   EXPECT_EQ(engine->Physics->World()->WorldMin(), glm::vec3(10));
-  EXPECT_EQ(device->BufferCount(), 0);
+  EXPECT_EQ(device->BufferCount(), kScreenBuffers);
 }
 
 TEST_F(SceneMapTest, MalformedNumbersGiveTheLoadersError) {
@@ -147,8 +155,10 @@ TEST_F(SceneMapTest, LightsHeaderInsideDummiesGoesToTheLightsReader) {
 }
 
 TEST_F(SceneMapTest, StaticTexturesResolveOnlyAfterTheWholeMap) {
-  InitEngine();
-  WriteFile("Maps/T.map", kVersion + "{?OBJECT\r\ntexture=Textures\\Missing.jpg\r\nEND}\r\n");
-  EXPECT_TRUE(engine->LoadMap("Maps/T.map"));
-  EXPECT_EQ(engine->Geometry->Objects[0]->TextureIndex, -1);
+  UseDataFolder();
+  TVessa3D_Geometry& g = *engine->Geometry;
+  g.LoadObject("{?OBJECT\r\ntexture=System\\Textures\\White.bmp\r\nEND}\r\n");
+  EXPECT_EQ(g.Objects[0]->TextureIndex, -1);
+  g.LoadObjectTextures();
+  EXPECT_GE(g.Objects[0]->TextureIndex, 0);
 }

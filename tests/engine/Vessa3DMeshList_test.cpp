@@ -9,6 +9,9 @@
 #include "platform/rtl/strconv.h"
 #include "tests/engine/scene_support.h"
 
+// The screen keeps one vertex buffer of its own for the 2D path.
+constexpr int kScreenBuffers = 1;
+
 namespace {
 
 class MeshListTest : public ::testing::Test {
@@ -168,11 +171,11 @@ TEST_F(MeshListTest, BadIndexMeshBuildsWithoutTheBrokenTriangle) {
 TEST_F(MeshListTest, ClearRemovesInstancesAndMeshes) {
   list.AddMeshInfo("A", "", "TwoLods.mesh");
   list.AddMeshInfo("B", "", "NoDistance.mesh");
-  EXPECT_GT(ns.device->BufferCount(), 0);
+  EXPECT_GT(ns.device->BufferCount(), kScreenBuffers);
   list.Clear();
   EXPECT_EQ(list.InfoCount(), 0);
   EXPECT_TRUE(list.Meshes.empty());
-  EXPECT_EQ(ns.device->BufferCount(), 0);
+  EXPECT_EQ(ns.device->BufferCount(), kScreenBuffers);
   list.Clear();
 }
 
@@ -240,5 +243,5 @@ TEST(GeometryTest, ObjectSectionsGiveStaticObjectsWithTexturesResolvedLater) {
   g.Clear();
   EXPECT_EQ(g.ObjectCount(), 0);
   EXPECT_EQ(g.MeshList->InfoCount(), 0);
-  EXPECT_EQ(ns.device->BufferCount(), 0);
+  EXPECT_EQ(ns.device->BufferCount(), kScreenBuffers);
 }

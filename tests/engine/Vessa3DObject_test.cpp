@@ -48,6 +48,9 @@ TEST(VertexDefsTest, BuildersAndFaceNormal) {
   EXPECT_EQ(n.z, -1);
 }
 
+// The screen keeps one vertex buffer of its own for the 2D path.
+constexpr int kScreenBuffers = 1;
+
 namespace {
 
 const char* kTriangle = "{?MESH\r\n"
@@ -158,7 +161,7 @@ TEST(ObjectTest, BuildWithoutTrianglesFails) {
   o.LoadFromText(Section({"{?OBJECT", "vector=(0,0,0);(1,0,0);(0,1,0);", "END}"}), "{?OBJECT");
   EXPECT_FALSE(o.BuildBuffers(ns.get()));
   EXPECT_FALSE(o.CanRender());
-  EXPECT_EQ(ns.device->BufferCount(), 0);
+  EXPECT_EQ(ns.device->BufferCount(), kScreenBuffers);
 }
 
 TEST(ObjectTest, LightmappedBufferIsATriangleListInReadingOrder) {
@@ -179,9 +182,9 @@ TEST(ObjectTest, LightmappedBufferIsATriangleListInReadingOrder) {
   EXPECT_FLOAT_EQ(v1.lv, 0.04f);
   // Rebuilding releases the old buffer.
   ASSERT_TRUE(o.BuildBuffers(ns.get()));
-  EXPECT_EQ(ns.device->BufferCount(), 1);
+  EXPECT_EQ(ns.device->BufferCount(), kScreenBuffers + 1);
   o.Clear();
-  EXPECT_EQ(ns.device->BufferCount(), 0);
+  EXPECT_EQ(ns.device->BufferCount(), kScreenBuffers);
   EXPECT_FALSE(o.Built);
   EXPECT_TRUE(o.Vertices.empty());
 }

@@ -6,6 +6,9 @@
 #include "engine/Vessa3DVertexDefs.h"
 #include "platform/rtl/strconv.h"
 
+// The screen keeps one vertex buffer of its own for the 2D path.
+constexpr int kScreenBuffers = 1;
+
 namespace {
 // A height list: a lead character, fixed-point values separated by ",", then ";".
 std::string Heights(std::initializer_list<const char*> values) {
@@ -94,7 +97,7 @@ TEST_F(TerrainTest, SectionBuildsAPatchWithItsHeightsInIndexOrder) {
   EXPECT_FLOAT_EQ(v[4].lu, 1.0f / 3);
   TE().Clear();
   EXPECT_EQ(TE().Count(), 0);
-  EXPECT_EQ(rec->BufferCount(), 0);
+  EXPECT_EQ(rec->BufferCount(), kScreenBuffers);
 }
 
 TEST_F(TerrainTest, ShortHeightListsLogOncePerMissingPoint) {

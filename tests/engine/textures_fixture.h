@@ -48,6 +48,9 @@ protected:
     InitEngine();
     log->DebugEnabled = true;
     T = engine->Textures;
+    // Start from an empty list: the engine's start-up already loaded the GUI font's sheet.
+    T->Clear();
+    log->Memo1.clear();
   }
   // Copies a fixture of tests/fixtures/textures into the data folder.
   void CopyFixture(const std::string& name, const std::string& rel) {

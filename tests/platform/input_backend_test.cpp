@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/app/app.h"
 #include "platform/input/input.h"
 
 using input::Backend;
@@ -93,4 +94,53 @@ TEST(InputBackend, ControllerCountCanBeFaked) {
   EXPECT_EQ(input::ControllerCount(), 2);
   input::SetControllerCountOverride(-1);
   EXPECT_GE(input::ControllerCount(), 0);
+}
+
+TEST(InputBackend, TakesTheWindowsSdlEventsAsTheyAreQueued) {
+  if (!app::App().Initialize()) GTEST_SKIP() << "no video driver";
+  app::Form form(nullptr, "input", 64, 64);
+  if (!form.CreateHandle()) GTEST_SKIP() << "no window";
+  Backend b(&form);
+  b.Focus(true);
+  b.Acquire(Device::Keyboard);
+  b.Acquire(Device::Mouse);
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = form.WindowId();
+  key.key.keysym.scancode = SDL_SCANCODE_LEFT;
+  push(key);
+  key.key.windowID = form.WindowId() + 100; // another window's key
+  key.key.keysym.scancode = SDL_SCANCODE_A;
+  push(key);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = form.WindowId();
+  motion.motion.xrel = 4;
+  motion.motion.yrel = -2;
+  push(motion);
+  push(motion);
+  SDL_Event button{};
+  button.type = SDL_MOUSEBUTTONDOWN;
+  button.button.windowID = form.WindowId();
+  button.button.button = SDL_BUTTON_RIGHT;
+  push(button);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  uint8_t keys[256];
+  input::MouseState m;
+  ASSERT_EQ(b.ReadKeyboard(keys), ReadResult::Ok);
+  ASSERT_EQ(b.ReadMouse(m), ReadResult::Ok);
+  EXPECT_EQ(keys[203], 0x80);
+  EXPECT_EQ(keys[30], 0);
+  EXPECT_EQ(m.X, 8);
+  EXPECT_EQ(m.Y, -4);
+  EXPECT_EQ(m.Buttons[1], 0x80);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = form.WindowId();
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(focus);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  EXPECT_FALSE(b.HasFocus());
+  EXPECT_EQ(b.ReadKeyboard(keys), ReadResult::InputLost);
 }

@@ -40,9 +40,9 @@ protected:
     Engine = engine.get();
   }
   void TearDown() override {
+    form.reset(); // the screen goes first: its last event still reaches the engine
     engine.reset();
     Engine = nullptr;
-    form.reset();
     Vessa3DLogForm = nullptr;
     log.reset();
     TDravoScreen::SetDeviceFactory(nullptr);

@@ -1,0 +1,401 @@
+#pragma once
+// The resolved tree the evaluator walks. Every expression knows its type; variables are slots
+// (globals, or the current routine's frame). Expressions of ordinal type answer Int, reals Real,
+// strings Str; Get gives any value, Ref the storage of a variable.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/script/lexer.h"
+#include "platform/script/types.h"
+
+namespace script {
+
+class HostCall;
+using HostFn = std::function<void(HostCall&)>;
+
+// A run-time error on its way to the component's surface. Fatal ones (step limit, stop
+// request) pass through try..except so that a script cannot keep itself alive.
+struct RuntimeError {
+  Pos pos;
+  std::string text;
+  bool fatal = false;
+};
+
+struct Routine;
+
+struct Ctx {
+  Value* globals = nullptr;
+  Value* frame = nullptr;
+  int depth = 0;
+  int maxDepth = 0;
+  int64_t steps = 0;
+  int64_t stepLimit = 0;
+  bool stop = false;
+  uintptr_t stackBase = 0; // where the outermost call began
+};
+
+[[noreturn]] void Throw(Pos pos, std::string text, bool fatal = false);
+// Counts one step (a loop iteration or a call) and raises the step-limit and stop errors.
+inline void Step(Ctx& c, Pos pos) {
+  if (++c.steps > c.stepLimit || c.stop) [[unlikely]] {
+    if (c.stop) Throw(pos, "Script stopped", true);
+    Throw(pos, "Step limit exceeded", true);
+  }
+}
+
+// Work proportional to data (copying strings and arrays) is charged as steps too, one per
+// kBytesPerStep bytes or per array element, so that no loop of big copies can hang the caller.
+constexpr int64_t kBytesPerStep = 64;
+inline void Charge(Ctx& c, int64_t steps, Pos pos) {
+  c.steps += steps;
+  if (c.steps > c.stepLimit) [[unlikely]]
+    Step(c, pos);
+}
+inline void ChargeBytes(Ctx& c, size_t bytes, Pos pos) {
+  if (bytes >= static_cast<size_t>(kBytesPerStep))
+    Charge(c, static_cast<int64_t>(bytes) / kBytesPerStep, pos);
+}
+// Elements and string bytes of a value, as steps.
+int64_t Weight(const Value& v);
+inline void ChargeValue(Ctx& c, const Value& v, Pos pos) {
+  if (!v.a.empty() || v.s.size() >= static_cast<size_t>(kBytesPerStep)) Charge(c, Weight(v), pos);
+}
+
+constexpr size_t kMaxStringLength = size_t(1) << 24;
+constexpr int64_t kMaxCells = int64_t(1) << 20;
+// C++ stack a script may use below its entry; the main thread has 8 MB.
+constexpr uintptr_t kMaxStackBytes = uintptr_t(3) << 20;
+
+struct Expr {
+  Type* type = nullptr;
+  Pos pos;
+  int depth = 1;         // height of the tree below, bounded by the compiler
+  bool readOnly = false; // a const parameter or an element of one
+  virtual ~Expr() = default;
+  virtual int64_t Int(Ctx& c);
+  virtual double Real(Ctx& c);
+  virtual std::string Str(Ctx& c);
+  virtual void Get(Ctx& c, Value& out);
+  virtual Value* Ref(Ctx&) { return nullptr; } // only variables
+  virtual bool IsVar() const { return false; }
+  virtual bool IsSimpleVar() const { return false; } // a whole variable, not an element
+  virtual bool IsConst() const { return false; }
+  // Element path of a variable: the whole variable's storage and the element indexes below it.
+  virtual Value* Path(Ctx& c, std::vector<int64_t>&) { return Ref(c); }
+};
+using ExprP = std::unique_ptr<Expr>;
+
+enum class Flow : uint8_t { Normal, Break, Continue, Exit };
+
+struct Stmt {
+  Pos pos;
+  virtual ~Stmt() = default;
+  virtual Flow Exec(Ctx& c) = 0;
+};
+using StmtP = std::unique_ptr<Stmt>;
+
+struct Param {
+  std::string name;
+  Type* type = nullptr;
+  bool byRef = false; // var
+  bool isConst = false;
+};
+
+struct Routine {
+  std::string name;
+  Pos pos;
+  std::vector<Param> params;
+  Type* result = nullptr; // nullptr for procedures
+  int frameSize = 0;
+  int resultSlot = -1;
+  std::vector<std::pair<int, Type*>> inits; // slots that need more than zeroing
+  StmtP body;
+  bool defined = false; // body seen (a forward routine has none yet)
+  HostFn host;          // host routines
+};
+
+// ------------------------------------------------------------------ expressions
+
+struct Literal : Expr {
+  Value v;
+  int64_t Int(Ctx&) override { return v.i; }
+  double Real(Ctx&) override { return v.d; }
+  std::string Str(Ctx& c) override {
+    ChargeBytes(c, v.s.size(), pos);
+    return v.s;
+  }
+  void Get(Ctx& c, Value& out) override {
+    ChargeValue(c, v, pos);
+    out = v;
+  }
+  bool IsConst() const override { return true; }
+};
+
+struct VarExpr : Expr {
+  int64_t Int(Ctx& c) override { return Ref(c)->i; }
+  double Real(Ctx& c) override { return Ref(c)->d; }
+  std::string Str(Ctx& c) override {
+    const std::string& s = Ref(c)->s;
+    ChargeBytes(c, s.size(), pos);
+    return s;
+  }
+  void Get(Ctx& c, Value& out) override {
+    const Value& v = *Ref(c);
+    ChargeValue(c, v, pos);
+    out = v;
+  }
+  bool IsVar() const override { return true; }
+};
+
+struct GlobalVar : VarExpr {
+  int slot = 0;
+  Value* Ref(Ctx& c) override { return &c.globals[slot]; }
+  int64_t Int(Ctx& c) override { return c.globals[slot].i; }
+  double Real(Ctx& c) override { return c.globals[slot].d; }
+  bool IsSimpleVar() const override { return true; }
+};
+
+struct LocalVar : VarExpr {
+  int slot = 0;
+  Value* Ref(Ctx& c) override { return &c.frame[slot]; }
+  int64_t Int(Ctx& c) override { return c.frame[slot].i; }
+  double Real(Ctx& c) override { return c.frame[slot].d; }
+  bool IsSimpleVar() const override { return true; }
+};
+
+struct RefParam : VarExpr {
+  int slot = 0;
+  Value* Ref(Ctx& c) override { return c.frame[slot].ref; }
+  int64_t Int(Ctx& c) override { return c.frame[slot].ref->i; }
+  double Real(Ctx& c) override { return c.frame[slot].ref->d; }
+  bool IsSimpleVar() const override { return true; }
+};
+
+// Element of a static or dynamic array, or field of a record (index = field number).
+struct ElemExpr : VarExpr {
+  ExprP base;
+  ExprP index; // nullptr for fields
+  int64_t field = 0;
+  int64_t lo = 0; // static arrays: first index
+  bool isVarBase = false;
+  Value* Ref(Ctx& c) override;
+  Value* Path(Ctx& c, std::vector<int64_t>& path) override;
+  int64_t Int(Ctx& c) override;
+  double Real(Ctx& c) override;
+  std::string Str(Ctx& c) override;
+  void Get(Ctx& c, Value& out) override;
+  bool IsVar() const override { return isVarBase; }
+};
+
+// S[i]: the character code.
+struct StrIndex : Expr {
+  ExprP base, index;
+  int64_t Int(Ctx& c) override;
+};
+
+struct IntToReal : Expr {
+  ExprP e;
+  double Real(Ctx& c) override { return static_cast<double>(e->Int(c)); }
+  bool IsConst() const override { return e->IsConst(); }
+};
+
+struct CharToStr : Expr {
+  ExprP e;
+  std::string Str(Ctx& c) override { return std::string(1, static_cast<char>(e->Int(c))); }
+  bool IsConst() const override { return e->IsConst(); }
+};
+
+enum class Op : uint8_t {
+  Add,
+  Sub,
+  Mul,
+  Div, // real '/'
+  IDiv,
+  Mod,
+  Shl,
+  Shr,
+  And,
+  Or,
+  Xor,
+  Eq,
+  Ne,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  Neg,
+  Not,
+};
+
+struct UnaryExpr : Expr {
+  Op op;
+  ExprP e;
+  int64_t Int(Ctx& c) override;
+  double Real(Ctx& c) override;
+  bool IsConst() const override { return e->IsConst(); }
+};
+
+struct BinExpr : Expr {
+  Op op;
+  ExprP l, r;
+  bool IsConst() const override { return l->IsConst() && r->IsConst(); }
+};
+
+struct IntBin : BinExpr { // integers, wrapped to the result type
+  int64_t Int(Ctx& c) override;
+};
+struct RealBin : BinExpr {
+  double Real(Ctx& c) override;
+};
+struct BoolBin : BinExpr { // and/or short-circuit, xor
+  int64_t Int(Ctx& c) override;
+};
+struct StrConcat : BinExpr {
+  std::string Str(Ctx& c) override;
+};
+struct IntCmp : BinExpr {
+  int64_t Int(Ctx& c) override;
+};
+struct RealCmp : BinExpr {
+  int64_t Int(Ctx& c) override;
+};
+struct StrCmp : BinExpr {
+  int64_t Int(Ctx& c) override;
+};
+
+// Integer operations and comparisons specialised by operator.
+std::unique_ptr<BinExpr> NewIntBin(Op op);
+std::unique_ptr<BinExpr> NewIntCmp(Op op);
+
+struct CallExpr : Expr {
+  Routine* routine = nullptr;
+  std::vector<ExprP> args;
+  void Invoke(Ctx& c, Value* result);
+  int64_t Int(Ctx& c) override;
+  double Real(Ctx& c) override;
+  std::string Str(Ctx& c) override;
+  void Get(Ctx& c, Value& out) override;
+};
+
+// Built-in routines; id from the built-in table.
+struct BuiltinExpr : Expr {
+  int id = 0;
+  std::vector<ExprP> args;
+  Type* argType = nullptr; // High/Low of a type name
+  int64_t Int(Ctx& c) override;
+  double Real(Ctx& c) override;
+  std::string Str(Ctx& c) override;
+  void Get(Ctx& c, Value& out) override;
+  void Run(Ctx& c); // procedures
+  bool IsConst() const override;
+  std::string MakeStr(Ctx& c);
+};
+
+// ------------------------------------------------------------------ statements
+
+struct Compound : Stmt {
+  std::vector<StmtP> list;
+  Flow Exec(Ctx& c) override;
+};
+
+struct Assign : Stmt {
+  ExprP lhs, rhs;
+  Flow Exec(Ctx& c) override;
+};
+struct AssignInt : Assign {
+  IntKind ik;
+  Flow Exec(Ctx& c) override;
+};
+struct AssignLocalInt : Stmt { // the common case, kept short
+  int slot;
+  IntKind ik;
+  ExprP rhs;
+  Flow Exec(Ctx& c) override {
+    c.frame[slot].i = WrapInt(ik, rhs->Int(c));
+    return Flow::Normal;
+  }
+};
+struct AssignReal : Assign {
+  bool single = false;
+  Flow Exec(Ctx& c) override;
+};
+struct AssignStr : Assign {
+  bool append = false; // rhs is lhs + X
+  Flow Exec(Ctx& c) override;
+};
+struct AssignStrChar : Stmt { // S[i] := c
+  ExprP str, index, rhs;
+  Flow Exec(Ctx& c) override;
+};
+
+struct CallExpr;
+struct BuiltinExpr;
+struct ExprStmt : Stmt { // a call whose result is dropped
+  ExprP e;
+  CallExpr* call = nullptr;
+  BuiltinExpr* builtin = nullptr;
+  Flow Exec(Ctx& c) override;
+};
+
+struct IfStmt : Stmt {
+  ExprP cond;
+  StmtP then, other;
+  Flow Exec(Ctx& c) override;
+};
+
+struct WhileStmt : Stmt {
+  ExprP cond;
+  StmtP body;
+  Flow Exec(Ctx& c) override;
+};
+
+struct RepeatStmt : Stmt {
+  ExprP cond;
+  Compound body;
+  Flow Exec(Ctx& c) override;
+};
+
+struct ForStmt : Stmt {
+  ExprP var; // simple ordinal variable
+  IntKind ik = IntKind::I64;
+  ExprP from, to;
+  bool down = false;
+  StmtP body;
+  Flow Exec(Ctx& c) override;
+};
+
+struct CaseStmt : Stmt {
+  struct Label {
+    int64_t lo, hi;
+    size_t branch;
+  };
+  ExprP sel;
+  std::vector<Label> labels;
+  std::vector<StmtP> branches;
+  StmtP other;
+  Flow Exec(Ctx& c) override;
+};
+
+struct FlowStmt : Stmt { // break, continue, exit
+  Flow flow;
+  Flow Exec(Ctx&) override { return flow; }
+};
+
+struct TryExcept : Stmt {
+  Compound body, handler;
+  Flow Exec(Ctx& c) override;
+};
+
+struct TryFinally : Stmt {
+  Compound body, final;
+  Flow Exec(Ctx& c) override;
+};
+
+// Calls routine r with argument values already in args (host side entry).
+void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result);
+void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot);
+
+} // namespace script

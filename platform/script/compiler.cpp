@@ -1,0 +1,1601 @@
+#include "platform/script/compiler.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "platform/script/builtins.h"
+
+namespace script {
+
+namespace {
+
+constexpr int kMaxNesting = 200;   // statements and parenthesised expressions
+constexpr int kMaxExprDepth = 400; // operator chains like a+b+c+...
+
+struct Symbol {
+  enum class K { Const, Type, Var, Routine, Builtin } kind = K::Var;
+  enum class Where { Global, Local, RefParam } where = Where::Global;
+  Type* type = nullptr;
+  Value value; // Const
+  int slot = 0;
+  Routine* routine = nullptr;
+  int builtin = 0;
+};
+
+using Scope = std::unordered_map<std::string, Symbol>;
+
+template <typename T> std::unique_ptr<T> New(Type* t, Pos pos) {
+  auto e = std::make_unique<T>();
+  e->type = t;
+  e->pos = pos;
+  return e;
+}
+
+class Compiler {
+public:
+  explicit Compiler(Program& p) : P(p) { InitSystem(); }
+
+  void Hosts(const std::vector<HostDecl>& hosts) {
+    scopes_.emplace_back(); // globals: hosts and the script's own declarations
+    for (const HostDecl& h : hosts) HostDeclaration(h);
+  }
+
+  void Run(const std::string& text) {
+    toks_ = Tokenize(text);
+    k_ = 0;
+    ProgramText();
+  }
+
+private:
+  // ---------------------------------------------------------------- tokens
+
+  const Token& Cur() const { return toks_[k_]; }
+  const Token& Peek(size_t n = 1) const { return toks_[std::min(k_ + n, toks_.size() - 1)]; }
+  bool Is(Tok t) const { return Cur().kind == t; }
+  void Next() {
+    if (k_ + 1 < toks_.size()) ++k_;
+  }
+  bool Accept(Tok t) {
+    if (!Is(t)) return false;
+    Next();
+    return true;
+  }
+  [[noreturn]] void Fail(Pos pos, std::string text) { throw CompileError{pos, std::move(text)}; }
+  [[noreturn]] void Expected(Tok t) {
+    if (Is(Tok::End) && t != Tok::Dot) Fail(Cur().pos, "Unexpected end of file");
+    Fail(Cur().pos, TokName(t) + " expected");
+  }
+  void Expect(Tok t) {
+    if (!Accept(t)) Expected(t);
+  }
+  const Token& ExpectIdent() {
+    if (!Is(Tok::Ident)) {
+      if (Is(Tok::End)) Fail(Cur().pos, "Unexpected end of file");
+      Fail(Cur().pos, "Identifier expected");
+    }
+    const Token& t = Cur();
+    Next();
+    return t;
+  }
+
+  struct Nest {
+    Compiler& c;
+    Nest(Compiler& comp, Pos pos) : c(comp) {
+      if (++c.nesting_ > kMaxNesting) c.Fail(pos, "Nesting too deep");
+    }
+    ~Nest() { --c.nesting_; }
+  };
+
+  // ---------------------------------------------------------------- types and scopes
+
+  Type* NewType(Kind k, std::string name = {}) {
+    P.types.push_back(std::make_unique<Type>());
+    Type* t = P.types.back().get();
+    t->kind = k;
+    t->name = std::move(name);
+    return t;
+  }
+
+  Type* IntType(IntKind ik, const char* name) {
+    Type* t = NewType(Kind::Int, name);
+    t->ik = ik;
+    return t;
+  }
+
+  void InitSystem() {
+    scopes_.emplace_back();
+    Scope& s = scopes_.back();
+    auto type = [&](const char* key, Type* t) {
+      Symbol sym;
+      sym.kind = Symbol::K::Type;
+      sym.type = t;
+      s[key] = sym;
+    };
+    tInteger_ = IntType(IntKind::I32, "Integer");
+    tInt64_ = IntType(IntKind::I64, "Int64");
+    tCardinal_ = IntType(IntKind::U32, "Cardinal");
+    type("integer", tInteger_);
+    type("longint", tInteger_);
+    type("int64", tInt64_);
+    type("cardinal", tCardinal_);
+    type("longword", tCardinal_);
+    type("byte", IntType(IntKind::U8, "Byte"));
+    type("word", IntType(IntKind::U16, "Word"));
+    type("shortint", IntType(IntKind::I8, "ShortInt"));
+    type("smallint", IntType(IntKind::I16, "SmallInt"));
+    tBool_ = NewType(Kind::Bool, "Boolean");
+    tBool_->lo = 0;
+    tBool_->hi = 1;
+    type("boolean", tBool_);
+    tChar_ = NewType(Kind::Char, "Char");
+    tChar_->lo = 0;
+    tChar_->hi = 255;
+    type("char", tChar_);
+    tSingle_ = NewType(Kind::Real, "Single");
+    tSingle_->single = true;
+    type("single", tSingle_);
+    tDouble_ = NewType(Kind::Real, "Double");
+    type("double", tDouble_);
+    type("real", tDouble_);
+    type("extended", NewType(Kind::Real, "Extended"));
+    tString_ = NewType(Kind::String, "String");
+    type("string", tString_);
+    tVoid_ = NewType(Kind::Void, "procedure");
+    for (const char* name : {"true", "false"}) {
+      Symbol sym;
+      sym.kind = Symbol::K::Const;
+      sym.type = tBool_;
+      sym.value.i = name[0] == 't';
+      s[name] = sym;
+    }
+    for (int id = 0; id < BCount; ++id) {
+      Symbol sym;
+      sym.kind = Symbol::K::Builtin;
+      sym.builtin = id;
+      s[BuiltinName(id)] = sym;
+    }
+  }
+
+  Symbol* Find(const std::string& key) {
+    for (size_t k = scopes_.size(); k-- > 0;) {
+      auto it = scopes_[k].find(key);
+      if (it != scopes_[k].end()) return &it->second;
+    }
+    return nullptr;
+  }
+
+  Symbol& Declare(const Token& name, Symbol sym) {
+    Scope& s = scopes_.back();
+    if (s.count(name.key)) Fail(name.pos, "Duplicate identifier '" + name.text + "'");
+    // A local may not hide the routine's own parameters or the routine itself.
+    if (routine_ && Lower(routine_->name) == name.key)
+      Fail(name.pos, "Duplicate identifier '" + name.text + "'");
+    return s[name.key] = std::move(sym);
+  }
+
+  int NewSlot(Type* t) {
+    if (routine_) {
+      int slot = routine_->frameSize++;
+      if (NeedsInit(t)) routine_->inits.push_back({slot, t});
+      return slot;
+    }
+    int slot = P.globalCount++;
+    if (NeedsInit(t)) P.globalInits.push_back({slot, t});
+    return slot;
+  }
+
+  // ---------------------------------------------------------------- program
+
+  void ProgramText() {
+    if (Accept(Tok::KProgram)) {
+      ExpectIdent();
+      Expect(Tok::Semi);
+    }
+    for (;;) {
+      switch (Cur().kind) {
+      case Tok::KConst:
+        ConstSection();
+        continue;
+      case Tok::KType:
+        TypeSection();
+        continue;
+      case Tok::KVar:
+        VarSection();
+        continue;
+      case Tok::KProcedure:
+        RoutineDecl(false);
+        continue;
+      case Tok::KFunction:
+        RoutineDecl(true);
+        continue;
+      case Tok::KUses:
+        Fail(Cur().pos, "'uses' is not allowed in a script");
+      case Tok::KBegin:
+        break;
+      case Tok::End:
+        Fail(Cur().pos, "'BEGIN' expected");
+      default:
+        Fail(Cur().pos, "'BEGIN' expected");
+      }
+      break;
+    }
+    P.main = std::make_unique<Compound>();
+    Block(*P.main);
+    if (!Is(Tok::Dot)) Fail(Cur().pos, "'.' expected");
+    for (auto& r : P.routines)
+      if (!r->defined && !r->host)
+        Fail(r->pos, "Unsatisfied forward declaration '" + r->name + "'");
+  }
+
+  void ConstSection() {
+    Next();
+    do {
+      const Token& name = ExpectIdent();
+      Type* declared = nullptr;
+      if (Accept(Tok::Colon)) declared = TypeRef();
+      Expect(Tok::Eq);
+      Pos pos = Cur().pos;
+      ExprP e = Expression();
+      if (declared) e = Coerce(std::move(e), declared, pos);
+      Symbol sym;
+      sym.kind = Symbol::K::Const;
+      sym.type = e->type;
+      sym.value = ConstValue(*e, pos);
+      Declare(name, std::move(sym));
+      Expect(Tok::Semi);
+    } while (Is(Tok::Ident));
+  }
+
+  void TypeSection() {
+    Next();
+    do {
+      const Token& name = ExpectIdent();
+      Expect(Tok::Eq);
+      Type* t = TypeSpec(name.text);
+      Symbol sym;
+      sym.kind = Symbol::K::Type;
+      sym.type = t;
+      Declare(name, std::move(sym));
+      Expect(Tok::Semi);
+    } while (Is(Tok::Ident));
+  }
+
+  void VarSection() {
+    Next();
+    do {
+      std::vector<Token> names;
+      do names.push_back(ExpectIdent());
+      while (Accept(Tok::Comma));
+      Expect(Tok::Colon);
+      Type* t = TypeRef();
+      for (const Token& n : names) {
+        Symbol sym;
+        sym.kind = Symbol::K::Var;
+        sym.where = routine_ ? Symbol::Where::Local : Symbol::Where::Global;
+        sym.type = t;
+        sym.slot = NewSlot(t);
+        Declare(n, std::move(sym));
+      }
+      Expect(Tok::Semi);
+    } while (Is(Tok::Ident));
+  }
+
+  // A type in a declaration: a name or a type constructor.
+  Type* TypeRef() { return TypeSpec({}); }
+
+  Type* TypeSpec(const std::string& name) {
+    Pos pos = Cur().pos;
+    Nest nest(*this, pos);
+    if (Is(Tok::Ident)) {
+      Symbol* s = Find(Cur().key);
+      if (s && s->kind == Symbol::K::Type) {
+        Next();
+        return s->type;
+      }
+      if (!s || s->kind != Symbol::K::Const) Fail(pos, "Unknown type '" + Cur().text + "'");
+    }
+    if (Accept(Tok::KArray)) {
+      if (Accept(Tok::KOf)) {
+        Type* t = NewType(Kind::DynArray, name);
+        t->elem = TypeRef();
+        return t;
+      }
+      Expect(Tok::LBrack);
+      return ArrayDims(name);
+    }
+    if (Accept(Tok::KRecord)) {
+      Type* t = NewType(Kind::Record, name);
+      t->cells = 0;
+      while (!Is(Tok::KEnd)) {
+        std::vector<Token> names;
+        do names.push_back(ExpectIdent());
+        while (Accept(Tok::Comma));
+        Expect(Tok::Colon);
+        Type* ft = TypeRef();
+        for (const Token& n : names) {
+          for (const Field& f : t->fields)
+            if (f.key == n.key) Fail(n.pos, "Duplicate identifier '" + n.text + "'");
+          t->fields.push_back(Field{n.text, n.key, ft});
+          t->cells += ft->cells;
+        }
+        if (t->cells > kMaxCells) Fail(pos, "Record too large");
+        if (!Accept(Tok::Semi)) break;
+      }
+      Expect(Tok::KEnd);
+      return t;
+    }
+    if (Accept(Tok::LParen)) {
+      Type* t = NewType(Kind::Enum, name);
+      int64_t n = 0;
+      do {
+        const Token& id = ExpectIdent();
+        Symbol sym;
+        sym.kind = Symbol::K::Const;
+        sym.type = t;
+        sym.value.i = n++;
+        t->enumNames.push_back(id.text);
+        Declare(id, std::move(sym));
+      } while (Accept(Tok::Comma));
+      Expect(Tok::RParen);
+      t->lo = 0;
+      t->hi = n - 1;
+      return t;
+    }
+    // A subrange lo..hi stands for its base type.
+    int64_t lo, hi;
+    Type* base = Range(lo, hi);
+    return base->kind == Kind::Int ? tInteger_ : base;
+  }
+
+  // lo..hi of constants, or an ordinal type name; returns the base type.
+  Type* Range(int64_t& lo, int64_t& hi) {
+    Pos pos = Cur().pos;
+    if (Is(Tok::Ident)) {
+      Symbol* s = Find(Cur().key);
+      if (s && s->kind == Symbol::K::Type) {
+        if (s->type->kind != Kind::Bool && s->type->kind != Kind::Char &&
+            s->type->kind != Kind::Enum)
+          Fail(pos, "Invalid array range");
+        Next();
+        lo = s->type->lo;
+        hi = s->type->hi;
+        return s->type;
+      }
+    }
+    ExprP a = Expression();
+    Expect(Tok::DotDot);
+    Pos pos2 = Cur().pos;
+    ExprP b = Expression();
+    if (!IsOrdinal(a->type) || !IsOrdinal(b->type)) Fail(pos, "Ordinal constant expected");
+    if (!Compatible(a->type, b->type)) Fail(pos2, "Type mismatch");
+    lo = ConstValue(*a, pos).i;
+    hi = ConstValue(*b, pos2).i;
+    if (hi < lo) Fail(pos2, "Low bound exceeds high bound");
+    return a->type;
+  }
+
+  Type* ArrayDims(const std::string& name) {
+    Pos pos = Cur().pos;
+    int64_t lo, hi;
+    Range(lo, hi);
+    Type* t = NewType(Kind::Array, name);
+    t->lo = lo;
+    t->hi = hi;
+    if (Accept(Tok::Comma)) {
+      t->elem = ArrayDims({});
+    } else {
+      Expect(Tok::RBrack);
+      Expect(Tok::KOf);
+      t->elem = TypeRef();
+    }
+    // The count in unsigned arithmetic: hi - lo may exceed Int64.
+    uint64_t count = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
+    if (count == 0 || count > static_cast<uint64_t>(kMaxCells) ||
+        static_cast<int64_t>(count) * t->elem->cells > kMaxCells)
+      Fail(pos, "Array too large");
+    t->cells = static_cast<int64_t>(count) * t->elem->cells;
+    return t;
+  }
+
+  bool Compatible(const Type* a, const Type* b) {
+    if (a->kind == Kind::Int && b->kind == Kind::Int) return true;
+    return SameType(a, b);
+  }
+
+  // ---------------------------------------------------------------- routines
+
+  std::vector<Param> Params() {
+    std::vector<Param> ps;
+    if (!Accept(Tok::LParen)) return ps;
+    if (Accept(Tok::RParen)) return ps;
+    do {
+      bool byRef = false, isConst = false;
+      if (Accept(Tok::KVar))
+        byRef = true;
+      else if (Accept(Tok::KConst))
+        isConst = true;
+      std::vector<Token> names;
+      do names.push_back(ExpectIdent());
+      while (Accept(Tok::Comma));
+      Expect(Tok::Colon);
+      Type* t = TypeRef();
+      for (const Token& n : names) {
+        for (const Param& p : ps)
+          if (Lower(p.name) == n.key) Fail(n.pos, "Duplicate identifier '" + n.text + "'");
+        ps.push_back(Param{n.text, t, byRef, isConst});
+      }
+    } while (Accept(Tok::Semi));
+    Expect(Tok::RParen);
+    return ps;
+  }
+
+  static bool SameSignature(const Routine& a, const std::vector<Param>& ps, Type* result) {
+    if (a.params.size() != ps.size()) return false;
+    if ((a.result == nullptr) != (result == nullptr)) return false;
+    if (a.result && !SameType(a.result, result)) return false;
+    for (size_t k = 0; k < ps.size(); ++k)
+      if (a.params[k].byRef != ps[k].byRef || !SameType(a.params[k].type, ps[k].type)) return false;
+    return true;
+  }
+
+  void HostDeclaration(const HostDecl& h) {
+    try {
+      toks_ = Tokenize(h.text);
+      k_ = 0;
+      bool isFunc = Is(Tok::KFunction);
+      if (!isFunc && !Is(Tok::KProcedure)) Fail(Cur().pos, "'PROCEDURE' or 'FUNCTION' expected");
+      Next();
+      const Token name = ExpectIdent();
+      auto r = std::make_unique<Routine>();
+      r->name = name.text;
+      r->pos = name.pos;
+      r->params = Params();
+      if (isFunc) {
+        Expect(Tok::Colon);
+        r->result = TypeRef();
+      }
+      while (Accept(Tok::Semi)) {
+      }
+      if (!Is(Tok::End)) Fail(Cur().pos, "';' expected");
+      r->host = h.fn ? h.fn : [](HostCall&) {};
+      r->defined = true;
+      Symbol sym;
+      sym.kind = Symbol::K::Routine;
+      sym.routine = r.get();
+      Declare(name, std::move(sym));
+      P.routines.push_back(std::move(r));
+    } catch (CompileError& e) {
+      Fail(Pos{1, 1}, "Invalid host declaration \"" + h.text + "\": " + e.text);
+    }
+  }
+
+  void RoutineDecl(bool isFunc) {
+    Next();
+    const Token name = ExpectIdent();
+    bool hasParams = Is(Tok::LParen);
+    std::vector<Param> ps = Params();
+    Type* result = nullptr;
+    if (isFunc && (Is(Tok::Colon) || hasParams || !Find(name.key))) {
+      Expect(Tok::Colon);
+      result = TypeRef();
+    }
+    Expect(Tok::Semi);
+
+    Routine* r = nullptr;
+    auto it = scopes_.back().find(name.key);
+    if (it != scopes_.back().end() && it->second.kind == Symbol::K::Routine &&
+        !it->second.routine->defined && !it->second.routine->host) {
+      r = it->second.routine; // the body of a forward routine
+      bool bare = !hasParams && !result;
+      if (!bare && !SameSignature(*r, ps, result))
+        Fail(name.pos, "Declaration of '" + name.text + "' differs from previous declaration");
+      if (Is(Tok::KForward)) Fail(name.pos, "Duplicate identifier '" + name.text + "'");
+    } else {
+      if (isFunc && !result) Fail(Cur().pos, "':' expected");
+      P.routines.push_back(std::make_unique<Routine>());
+      r = P.routines.back().get();
+      r->name = name.text;
+      r->pos = name.pos;
+      r->params = std::move(ps);
+      r->result = result;
+      Symbol sym;
+      sym.kind = Symbol::K::Routine;
+      sym.routine = r;
+      Declare(name, std::move(sym));
+      P.byName[name.key] = r;
+    }
+    if (Accept(Tok::KForward)) {
+      Expect(Tok::Semi);
+      return;
+    }
+
+    routine_ = r;
+    scopes_.emplace_back();
+    r->frameSize = 0;
+    r->inits.clear();
+    for (const Param& p : r->params) {
+      Symbol sym;
+      sym.kind = Symbol::K::Var;
+      sym.where = p.byRef ? Symbol::Where::RefParam : Symbol::Where::Local;
+      sym.type = p.type;
+      sym.slot = r->frameSize++;
+      Token t;
+      t.text = p.name;
+      t.key = Lower(p.name);
+      t.pos = r->pos;
+      Declare(t, std::move(sym));
+    }
+    if (r->result) {
+      Symbol sym;
+      sym.kind = Symbol::K::Var;
+      sym.where = Symbol::Where::Local;
+      sym.type = r->result;
+      sym.slot = NewSlot(r->result);
+      r->resultSlot = sym.slot;
+      scopes_.back()["result"] = sym;
+    }
+    for (;;) {
+      if (Is(Tok::KConst))
+        ConstSection();
+      else if (Is(Tok::KType))
+        TypeSection();
+      else if (Is(Tok::KVar))
+        VarSection();
+      else
+        break;
+    }
+    if (!Is(Tok::KBegin)) Fail(Cur().pos, "'BEGIN' expected");
+    auto body = std::make_unique<Compound>();
+    Block(*body);
+    Expect(Tok::Semi);
+    r->body = std::move(body);
+    r->defined = true;
+    scopes_.pop_back();
+    routine_ = nullptr;
+  }
+
+  // ---------------------------------------------------------------- statements
+
+  void Block(Compound& out) {
+    Expect(Tok::KBegin);
+    StatementList(out, {Tok::KEnd});
+    Expect(Tok::KEnd);
+  }
+
+  void StatementList(Compound& out, std::initializer_list<Tok> ends) {
+    auto atEnd = [&] {
+      for (Tok t : ends)
+        if (Is(t)) return true;
+      return false;
+    };
+    for (;;) {
+      if (atEnd()) return;
+      if (Is(Tok::End)) Expected(*ends.begin());
+      if (StmtP s = Statement()) out.list.push_back(std::move(s));
+      if (Accept(Tok::Semi)) continue;
+      if (atEnd()) return;
+      if (Is(Tok::End)) Expected(*ends.begin());
+      Fail(Cur().pos, "';' expected");
+    }
+  }
+
+  ExprP Condition() {
+    Pos pos = Cur().pos;
+    ExprP e = Expression();
+    if (e->type->kind != Kind::Bool) Fail(pos, "Type mismatch");
+    return e;
+  }
+
+  StmtP Statement() {
+    Pos pos = Cur().pos;
+    Nest nest(*this, pos);
+    switch (Cur().kind) {
+    case Tok::Semi:
+    case Tok::KEnd:
+    case Tok::KElse:
+    case Tok::KUntil:
+    case Tok::KExcept:
+    case Tok::KFinally:
+      return nullptr;
+    case Tok::KBegin: {
+      auto s = std::make_unique<Compound>();
+      s->pos = pos;
+      Block(*s);
+      return s;
+    }
+    case Tok::KIf: {
+      Next();
+      auto s = std::make_unique<IfStmt>();
+      s->pos = pos;
+      s->cond = Condition();
+      Expect(Tok::KThen);
+      s->then = Statement();
+      if (Accept(Tok::KElse)) s->other = Statement();
+      return s;
+    }
+    case Tok::KWhile: {
+      Next();
+      auto s = std::make_unique<WhileStmt>();
+      s->pos = pos;
+      s->cond = Condition();
+      Expect(Tok::KDo);
+      ++loops_;
+      s->body = Statement();
+      --loops_;
+      return s;
+    }
+    case Tok::KRepeat: {
+      Next();
+      auto s = std::make_unique<RepeatStmt>();
+      s->pos = pos;
+      ++loops_;
+      StatementList(s->body, {Tok::KUntil});
+      --loops_;
+      Expect(Tok::KUntil);
+      s->cond = Condition();
+      return s;
+    }
+    case Tok::KFor:
+      return ForStatement();
+    case Tok::KCase:
+      return CaseStatement();
+    case Tok::KTry: {
+      Next();
+      Compound body;
+      StatementList(body, {Tok::KExcept, Tok::KFinally});
+      if (Accept(Tok::KExcept)) {
+        auto s = std::make_unique<TryExcept>();
+        s->pos = pos;
+        s->body.list = std::move(body.list);
+        StatementList(s->handler, {Tok::KEnd});
+        Expect(Tok::KEnd);
+        return s;
+      }
+      if (!Accept(Tok::KFinally)) Expected(Tok::KExcept);
+      auto s = std::make_unique<TryFinally>();
+      s->pos = pos;
+      s->body.list = std::move(body.list);
+      StatementList(s->final, {Tok::KEnd});
+      Expect(Tok::KEnd);
+      return s;
+    }
+    case Tok::Ident:
+      return SimpleStatement();
+    default:
+      Fail(pos, "Statement expected");
+    }
+  }
+
+  StmtP FlowStatement(int id, Pos pos) {
+    auto s = std::make_unique<FlowStmt>();
+    s->pos = pos;
+    if (id == BExit) {
+      s->flow = Flow::Exit;
+      if (Accept(Tok::LParen)) {
+        if (!routine_ || !routine_->result) Fail(pos, "Invalid number of parameters");
+        Pos vpos = Cur().pos;
+        ExprP v = Expression();
+        Expect(Tok::RParen);
+        auto lhs = New<LocalVar>(routine_->result, pos);
+        lhs->slot = routine_->resultSlot;
+        auto c = std::make_unique<Compound>();
+        c->pos = pos;
+        c->list.push_back(MakeAssign(std::move(lhs), std::move(v), vpos));
+        c->list.push_back(std::move(s));
+        return c;
+      }
+      return s;
+    }
+    if (loops_ == 0)
+      Fail(pos, id == BBreak ? "'BREAK' outside a loop" : "'CONTINUE' outside a loop");
+    s->flow = id == BBreak ? Flow::Break : Flow::Continue;
+    return s;
+  }
+
+  StmtP SimpleStatement() {
+    Pos pos = Cur().pos;
+    Symbol* sym = Find(Cur().key);
+    if (sym && sym->kind == Symbol::K::Builtin &&
+        (sym->builtin == BBreak || sym->builtin == BContinue || sym->builtin == BExit)) {
+      int id = sym->builtin;
+      Next();
+      return FlowStatement(id, pos);
+    }
+    ExprP e = Designator(true);
+    if (Is(Tok::Assign)) {
+      Next();
+      Pos vpos = Cur().pos;
+      if (auto* si = dynamic_cast<StrIndex*>(e.get())) {
+        if (!si->base->IsVar()) Fail(pos, "Variable expected");
+        auto s = std::make_unique<AssignStrChar>();
+        s->pos = pos;
+        s->str = std::move(si->base);
+        s->index = std::move(si->index);
+        s->rhs = Coerce(Expression(), tChar_, vpos);
+        return s;
+      }
+      if (!e->IsVar()) Fail(pos, "Variable expected");
+      if (e->readOnly) Fail(pos, "Variable expected");
+      return MakeAssign(std::move(e), Expression(), vpos);
+    }
+    auto s = std::make_unique<ExprStmt>();
+    s->pos = pos;
+    s->call = dynamic_cast<CallExpr*>(e.get());
+    s->builtin = dynamic_cast<BuiltinExpr*>(e.get());
+    if (!s->call && !s->builtin) Fail(Cur().pos, "':=' expected");
+    s->e = std::move(e);
+    return s;
+  }
+
+  static bool SameVar(const Expr* a, const Expr* b) {
+    if (auto* x = dynamic_cast<const LocalVar*>(a))
+      if (auto* y = dynamic_cast<const LocalVar*>(b)) return x->slot == y->slot;
+    if (auto* x = dynamic_cast<const GlobalVar*>(a))
+      if (auto* y = dynamic_cast<const GlobalVar*>(b)) return x->slot == y->slot;
+    if (auto* x = dynamic_cast<const RefParam*>(a))
+      if (auto* y = dynamic_cast<const RefParam*>(b)) return x->slot == y->slot;
+    return false;
+  }
+
+  StmtP MakeAssign(ExprP lhs, ExprP rhs, Pos vpos) {
+    Type* t = lhs->type;
+    rhs = Coerce(std::move(rhs), t, vpos);
+    Pos pos = lhs->pos;
+    switch (t->kind) {
+    case Kind::Int:
+    case Kind::Bool:
+    case Kind::Char:
+    case Kind::Enum: {
+      IntKind ik = t->kind == Kind::Int ? t->ik : IntKind::I64;
+      if (auto* lv = dynamic_cast<LocalVar*>(lhs.get())) {
+        auto s = std::make_unique<AssignLocalInt>();
+        s->pos = pos;
+        s->slot = lv->slot;
+        s->ik = ik;
+        s->rhs = std::move(rhs);
+        return s;
+      }
+      auto s = std::make_unique<AssignInt>();
+      s->ik = ik;
+      s->pos = pos;
+      s->lhs = std::move(lhs);
+      s->rhs = std::move(rhs);
+      return s;
+    }
+    case Kind::Real: {
+      auto s = std::make_unique<AssignReal>();
+      s->single = t->single;
+      s->pos = pos;
+      s->lhs = std::move(lhs);
+      s->rhs = std::move(rhs);
+      return s;
+    }
+    case Kind::String: {
+      auto s = std::make_unique<AssignStr>();
+      s->pos = pos;
+      if (auto* cat = dynamic_cast<StrConcat*>(rhs.get()))
+        s->append = lhs->IsSimpleVar() && SameVar(lhs.get(), cat->l.get());
+      s->lhs = std::move(lhs);
+      s->rhs = std::move(rhs);
+      return s;
+    }
+    default: {
+      auto s = std::make_unique<Assign>();
+      s->pos = pos;
+      s->lhs = std::move(lhs);
+      s->rhs = std::move(rhs);
+      return s;
+    }
+    }
+  }
+
+  StmtP ForStatement() {
+    Pos pos = Cur().pos;
+    Next();
+    const Token& name = ExpectIdent();
+    Symbol* sym = Find(name.key);
+    if (!sym) Fail(name.pos, "Unknown identifier '" + name.text + "'");
+    if (sym->kind != Symbol::K::Var || !IsOrdinal(sym->type))
+      Fail(name.pos, "Ordinal variable expected");
+    auto s = std::make_unique<ForStmt>();
+    s->pos = pos;
+    s->var = VarNode(*sym, name.pos);
+    s->ik = sym->type->kind == Kind::Int ? sym->type->ik : IntKind::I64;
+    Expect(Tok::Assign);
+    Pos p1 = Cur().pos;
+    s->from = Coerce(Expression(), sym->type, p1);
+    if (Accept(Tok::KDownto))
+      s->down = true;
+    else
+      Expect(Tok::KTo);
+    Pos p2 = Cur().pos;
+    s->to = Coerce(Expression(), sym->type, p2);
+    Expect(Tok::KDo);
+    ++loops_;
+    s->body = Statement();
+    --loops_;
+    return s;
+  }
+
+  StmtP CaseStatement() {
+    Pos pos = Cur().pos;
+    Next();
+    auto s = std::make_unique<CaseStmt>();
+    s->pos = pos;
+    Pos spos = Cur().pos;
+    s->sel = Expression();
+    if (!IsOrdinal(s->sel->type)) Fail(spos, "Ordinal expression expected");
+    Expect(Tok::KOf);
+    while (!Is(Tok::KEnd) && !Is(Tok::KElse)) {
+      if (Is(Tok::End)) Expected(Tok::KEnd);
+      size_t branch = s->branches.size();
+      do {
+        Pos lpos = Cur().pos;
+        ExprP a = Expression();
+        if (!Compatible(a->type, s->sel->type) &&
+            !(a->type->kind == Kind::Char && s->sel->type->kind == Kind::Char))
+          Fail(lpos, "Type mismatch");
+        int64_t lo = ConstValue(*a, lpos).i, hi = lo;
+        if (Accept(Tok::DotDot)) {
+          Pos hpos = Cur().pos;
+          ExprP b = Expression();
+          if (!Compatible(b->type, s->sel->type)) Fail(hpos, "Type mismatch");
+          hi = ConstValue(*b, hpos).i;
+        }
+        for (const auto& l : s->labels)
+          if (lo <= l.hi && hi >= l.lo) Fail(lpos, "Duplicate case label");
+        s->labels.push_back({lo, hi, branch});
+      } while (Accept(Tok::Comma));
+      Expect(Tok::Colon);
+      s->branches.push_back(Statement());
+      if (!Accept(Tok::Semi)) break;
+    }
+    if (Accept(Tok::KElse)) {
+      auto other = std::make_unique<Compound>();
+      StatementList(*other, {Tok::KEnd});
+      s->other = std::move(other);
+    }
+    Expect(Tok::KEnd);
+    return s;
+  }
+
+  // ---------------------------------------------------------------- expressions
+
+  Value ConstValue(Expr& e, Pos pos) {
+    if (!e.IsConst()) Fail(pos, "Constant expression expected");
+    Ctx c;
+    c.stepLimit = INT64_MAX / 2;
+    Value v;
+    try {
+      e.Get(c, v);
+    } catch (RuntimeError& err) {
+      Fail(pos, err.text);
+    }
+    return v;
+  }
+
+  ExprP Literal_(Type* t, Value v, Pos pos) {
+    auto e = New<Literal>(t, pos);
+    e->v = std::move(v);
+    return e;
+  }
+
+  // Implicit conversions: integer to real, Char to String.
+  ExprP Coerce(ExprP e, Type* to, Pos pos) {
+    Type* from = e->type;
+    if (from == to) return e;
+    if (to->kind == Kind::Int && from->kind == Kind::Int) return e;
+    if (to->kind == Kind::Real && from->kind == Kind::Real) return e;
+    if (to->kind == Kind::Real && from->kind == Kind::Int) {
+      auto c = New<IntToReal>(to, e->pos);
+      c->e = std::move(e);
+      return c;
+    }
+    if (to->kind == Kind::String && from->kind == Kind::Char) {
+      auto c = New<CharToStr>(to, e->pos);
+      c->e = std::move(e);
+      return c;
+    }
+    if (SameType(from, to)) return e;
+    Fail(pos, "Type mismatch");
+  }
+
+  Type* IntResult(const Type* a, const Type* b) {
+    if (a->ik == IntKind::U32 && b->ik == IntKind::U32) return tCardinal_;
+    if (a->ik == IntKind::I64 || b->ik == IntKind::I64 || a->ik == IntKind::U32 ||
+        b->ik == IntKind::U32)
+      return tInt64_;
+    return tInteger_;
+  }
+
+  void SetDepth(Expr& e, std::initializer_list<const Expr*> kids) {
+    int d = 0;
+    for (const Expr* k : kids) d = std::max(d, k->depth);
+    if (d + 1 > kMaxExprDepth) Fail(e.pos, "Expression too complex");
+    e.depth = d + 1;
+  }
+
+  template <typename T> ExprP Bin(Type* t, Op op, ExprP l, ExprP r, Pos pos) {
+    std::unique_ptr<BinExpr> e;
+    if constexpr (std::is_same_v<T, IntBin>)
+      e = NewIntBin(op);
+    else if constexpr (std::is_same_v<T, IntCmp>)
+      e = NewIntCmp(op);
+    else
+      e = std::make_unique<T>();
+    e->type = t;
+    e->pos = pos;
+    e->op = op;
+    SetDepth(*e, {l.get(), r.get()});
+    e->l = std::move(l);
+    e->r = std::move(r);
+    return e;
+  }
+
+  ExprP Binary(Op op, ExprP l, ExprP r, Pos pos) {
+    Type *a = l->type, *b = r->type;
+    switch (op) {
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
+      if (IsNumeric(a) && IsNumeric(b)) {
+        if (a->kind == Kind::Real || b->kind == Kind::Real)
+          return Bin<RealCmp>(tBool_, op, Coerce(std::move(l), tDouble_, pos),
+                              Coerce(std::move(r), tDouble_, pos), pos);
+        return Bin<IntCmp>(tBool_, op, std::move(l), std::move(r), pos);
+      }
+      if (a->kind == Kind::Char && b->kind == Kind::Char)
+        return Bin<IntCmp>(tBool_, op, std::move(l), std::move(r), pos);
+      if (IsStringLike(a) && IsStringLike(b))
+        return Bin<StrCmp>(tBool_, op, Coerce(std::move(l), tString_, pos),
+                           Coerce(std::move(r), tString_, pos), pos);
+      if ((a->kind == Kind::Bool && b->kind == Kind::Bool) || (a->kind == Kind::Enum && a == b))
+        return Bin<IntCmp>(tBool_, op, std::move(l), std::move(r), pos);
+      break;
+    case Op::Add:
+      if (IsStringLike(a) && IsStringLike(b))
+        return Bin<StrConcat>(tString_, op, Coerce(std::move(l), tString_, pos),
+                              Coerce(std::move(r), tString_, pos), pos);
+      [[fallthrough]];
+    case Op::Sub:
+    case Op::Mul:
+      if (a->kind == Kind::Int && b->kind == Kind::Int)
+        return Bin<IntBin>(IntResult(a, b), op, std::move(l), std::move(r), pos);
+      if (IsNumeric(a) && IsNumeric(b))
+        return Bin<RealBin>(tDouble_, op, Coerce(std::move(l), tDouble_, pos),
+                            Coerce(std::move(r), tDouble_, pos), pos);
+      break;
+    case Op::Div:
+      if (IsNumeric(a) && IsNumeric(b))
+        return Bin<RealBin>(tDouble_, op, Coerce(std::move(l), tDouble_, pos),
+                            Coerce(std::move(r), tDouble_, pos), pos);
+      break;
+    case Op::IDiv:
+    case Op::Mod:
+    case Op::Shl:
+    case Op::Shr:
+      if (a->kind == Kind::Int && b->kind == Kind::Int)
+        return Bin<IntBin>(op == Op::Shl || op == Op::Shr ? IntResult(a, a) : IntResult(a, b), op,
+                           std::move(l), std::move(r), pos);
+      break;
+    case Op::And:
+    case Op::Or:
+    case Op::Xor:
+      if (a->kind == Kind::Bool && b->kind == Kind::Bool)
+        return Bin<BoolBin>(tBool_, op, std::move(l), std::move(r), pos);
+      if (a->kind == Kind::Int && b->kind == Kind::Int)
+        return Bin<IntBin>(IntResult(a, b), op, std::move(l), std::move(r), pos);
+      break;
+    default:
+      break;
+    }
+    Fail(pos, "Type mismatch");
+  }
+
+  ExprP Expression() {
+    ExprP l = SimpleExpr();
+    for (;;) {
+      Op op;
+      switch (Cur().kind) {
+      case Tok::Eq:
+        op = Op::Eq;
+        break;
+      case Tok::Ne:
+        op = Op::Ne;
+        break;
+      case Tok::Lt:
+        op = Op::Lt;
+        break;
+      case Tok::Gt:
+        op = Op::Gt;
+        break;
+      case Tok::Le:
+        op = Op::Le;
+        break;
+      case Tok::Ge:
+        op = Op::Ge;
+        break;
+      default:
+        return l;
+      }
+      Pos pos = Cur().pos;
+      Next();
+      l = Binary(op, std::move(l), SimpleExpr(), pos);
+    }
+  }
+
+  ExprP SimpleExpr() {
+    ExprP l = Term();
+    for (;;) {
+      Op op;
+      switch (Cur().kind) {
+      case Tok::Plus:
+        op = Op::Add;
+        break;
+      case Tok::Minus:
+        op = Op::Sub;
+        break;
+      case Tok::KOr:
+        op = Op::Or;
+        break;
+      case Tok::KXor:
+        op = Op::Xor;
+        break;
+      default:
+        return l;
+      }
+      Pos pos = Cur().pos;
+      Next();
+      l = Binary(op, std::move(l), Term(), pos);
+    }
+  }
+
+  ExprP Term() {
+    ExprP l = Factor();
+    for (;;) {
+      Op op;
+      switch (Cur().kind) {
+      case Tok::Star:
+        op = Op::Mul;
+        break;
+      case Tok::Slash:
+        op = Op::Div;
+        break;
+      case Tok::KDiv:
+        op = Op::IDiv;
+        break;
+      case Tok::KMod:
+        op = Op::Mod;
+        break;
+      case Tok::KAnd:
+        op = Op::And;
+        break;
+      case Tok::KShl:
+        op = Op::Shl;
+        break;
+      case Tok::KShr:
+        op = Op::Shr;
+        break;
+      default:
+        return l;
+      }
+      Pos pos = Cur().pos;
+      Next();
+      l = Binary(op, std::move(l), Factor(), pos);
+    }
+  }
+
+  ExprP Factor() {
+    const Token& t = Cur();
+    Pos pos = t.pos;
+    Nest nest(*this, pos);
+    switch (t.kind) {
+    case Tok::Int: {
+      Value v;
+      v.i = t.ival;
+      Next();
+      return Literal_(v.i >= INT32_MIN && v.i <= INT32_MAX ? tInteger_ : tInt64_, v, pos);
+    }
+    case Tok::Real: {
+      Value v;
+      v.d = t.rval;
+      Next();
+      return Literal_(tDouble_, v, pos);
+    }
+    case Tok::Str: {
+      Value v;
+      Type* type = tString_;
+      if (t.text.size() == 1) {
+        type = tChar_;
+        v.i = static_cast<uint8_t>(t.text[0]);
+      } else {
+        v.s = t.text;
+      }
+      Next();
+      return Literal_(type, v, pos);
+    }
+    case Tok::LParen: {
+      Next();
+      ExprP e = Expression();
+      Expect(Tok::RParen);
+      return e;
+    }
+    case Tok::KNot: {
+      Next();
+      ExprP e = Factor();
+      if (e->type->kind != Kind::Bool && e->type->kind != Kind::Int) Fail(pos, "Type mismatch");
+      auto u =
+          New<UnaryExpr>(e->type->kind == Kind::Int ? IntResult(e->type, e->type) : tBool_, pos);
+      u->op = Op::Not;
+      SetDepth(*u, {e.get()});
+      u->e = std::move(e);
+      return u;
+    }
+    case Tok::Minus:
+    case Tok::Plus: {
+      bool neg = t.kind == Tok::Minus;
+      Next();
+      ExprP e = Factor();
+      if (!IsNumeric(e->type)) Fail(pos, "Type mismatch");
+      if (!neg) return e;
+      auto u =
+          New<UnaryExpr>(e->type->kind == Kind::Int ? IntResult(e->type, e->type) : tDouble_, pos);
+      u->op = Op::Neg;
+      SetDepth(*u, {e.get()});
+      u->e = std::move(e);
+      return u;
+    }
+    case Tok::Ident: {
+      ExprP e = Designator(false);
+      if (e->type->kind == Kind::Void) Fail(pos, "Type mismatch");
+      return e;
+    }
+    case Tok::End:
+      Fail(pos, "Unexpected end of file");
+    default:
+      Fail(pos, "Expression expected");
+    }
+  }
+
+  ExprP VarNode(const Symbol& s, Pos pos) {
+    switch (s.where) {
+    case Symbol::Where::Global: {
+      auto e = New<GlobalVar>(s.type, pos);
+      e->slot = s.slot;
+      return e;
+    }
+    case Symbol::Where::Local: {
+      auto e = New<LocalVar>(s.type, pos);
+      e->slot = s.slot;
+      return e;
+    }
+    case Symbol::Where::RefParam: {
+      auto e = New<RefParam>(s.type, pos);
+      e->slot = s.slot;
+      return e;
+    }
+    }
+    return nullptr;
+  }
+
+  bool IsConstParam(const Symbol& s) {
+    if (!routine_ || s.where != Symbol::Where::Local) return false;
+    return s.slot < static_cast<int>(routine_->params.size()) &&
+           routine_->params[static_cast<size_t>(s.slot)].isConst;
+  }
+
+  // A name with its selectors: variable, constant, call, element, field, character.
+  ExprP Designator(bool statement) {
+    const Token& t = Cur();
+    Pos pos = t.pos;
+    Symbol* s = Find(t.key);
+    if (!s) Fail(pos, "Unknown identifier '" + t.text + "'");
+    Next();
+    ExprP e;
+    switch (s->kind) {
+    case Symbol::K::Const:
+      e = Literal_(s->type, s->value, pos);
+      break;
+    case Symbol::K::Var:
+      e = VarNode(*s, pos);
+      e->readOnly = IsConstParam(*s);
+      break;
+    case Symbol::K::Type:
+      Fail(pos, "Expression expected");
+    case Symbol::K::Builtin:
+      if (s->builtin == BBreak || s->builtin == BContinue || s->builtin == BExit)
+        Fail(pos, "Expression expected");
+      e = BuiltinCall(s->builtin, pos);
+      break;
+    case Symbol::K::Routine:
+      if (statement && Is(Tok::Assign) && s->routine == routine_ && routine_->result) {
+        auto r = New<LocalVar>(routine_->result, pos); // assignment to the function name
+        r->slot = routine_->resultSlot;
+        return r;
+      }
+      e = Call(s->routine, pos);
+      break;
+    }
+    return Selectors(std::move(e));
+  }
+
+  ExprP Selectors(ExprP e) {
+    for (;;) {
+      Pos pos = Cur().pos;
+      if (Accept(Tok::LBrack)) {
+        do {
+          Pos ipos = Cur().pos;
+          ExprP index = Expression();
+          if (!IsOrdinal(index->type)) Fail(ipos, "Type mismatch");
+          Type* t = e->type;
+          if (t->kind == Kind::String) {
+            if (index->type->kind != Kind::Int) Fail(ipos, "Type mismatch");
+            auto si = New<StrIndex>(tChar_, pos);
+            si->base = std::move(e);
+            si->index = std::move(index);
+            e = std::move(si);
+          } else if (t->kind == Kind::Array || t->kind == Kind::DynArray) {
+            if (t->kind == Kind::DynArray && index->type->kind != Kind::Int)
+              Fail(ipos, "Type mismatch");
+            auto el = New<ElemExpr>(t->elem, pos);
+            el->lo = t->kind == Kind::Array ? t->lo : 0;
+            el->isVarBase = e->IsVar();
+            el->readOnly = e->readOnly;
+            el->base = std::move(e);
+            el->index = std::move(index);
+            e = std::move(el);
+          } else {
+            Fail(pos, "Array type required");
+          }
+        } while (Accept(Tok::Comma));
+        Expect(Tok::RBrack);
+      } else if (Is(Tok::Dot) && e->type->kind == Kind::Record) {
+        Next();
+        const Token& f = ExpectIdent();
+        const Type* t = e->type;
+        size_t k = 0;
+        while (k < t->fields.size() && t->fields[k].key != f.key) ++k;
+        if (k == t->fields.size()) Fail(f.pos, "Unknown identifier '" + f.text + "'");
+        auto el = New<ElemExpr>(t->fields[k].type, pos);
+        el->field = static_cast<int64_t>(k);
+        el->isVarBase = e->IsVar();
+        el->readOnly = e->readOnly;
+        el->base = std::move(e);
+        e = std::move(el);
+      } else {
+        return e;
+      }
+    }
+  }
+
+  std::vector<ExprP> Arguments() {
+    std::vector<ExprP> args;
+    if (!Accept(Tok::LParen)) return args;
+    if (Accept(Tok::RParen)) return args;
+    do {
+      args.push_back(Expression());
+    } while (Accept(Tok::Comma));
+    Expect(Tok::RParen);
+    return args;
+  }
+
+  void CheckVarArg(Expr& a, Type* t, bool identical) {
+    if (!a.IsVar() || a.readOnly) Fail(a.pos, "Variable expected");
+    if (identical && !SameType(a.type, t)) Fail(a.pos, "Type mismatch");
+  }
+
+  ExprP Call(Routine* r, Pos pos) {
+    std::vector<Pos> apos;
+    std::vector<ExprP> args;
+    if (Accept(Tok::LParen)) {
+      if (!Accept(Tok::RParen)) {
+        do {
+          apos.push_back(Cur().pos);
+          args.push_back(Expression());
+        } while (Accept(Tok::Comma));
+        Expect(Tok::RParen);
+      }
+    }
+    if (args.size() != r->params.size()) Fail(pos, "Invalid number of parameters");
+    for (size_t k = 0; k < args.size(); ++k) {
+      const Param& p = r->params[k];
+      if (p.byRef)
+        CheckVarArg(*args[k], p.type, true);
+      else
+        args[k] = Coerce(std::move(args[k]), p.type, apos[k]);
+    }
+    auto c = New<CallExpr>(r->result ? r->result : tVoid_, pos);
+    c->routine = r;
+    c->args = std::move(args);
+    return c;
+  }
+
+  // ---------------------------------------------------------------- built-ins
+
+  ExprP BuiltinCall(int id, Pos pos) {
+    auto b = New<BuiltinExpr>(nullptr, pos);
+    b->id = id;
+    std::vector<Pos> apos;
+    if (Accept(Tok::LParen)) {
+      if (!Accept(Tok::RParen)) {
+        do {
+          apos.push_back(Cur().pos);
+          if (id == BFormat && b->args.size() == 1 && Accept(Tok::LBrack)) {
+            // Format's argument list: [a, b, ...]
+            if (!Accept(Tok::RBrack)) {
+              do {
+                Pos epos = Cur().pos;
+                ExprP e = Expression();
+                Kind k = e->type->kind;
+                if (k != Kind::Int && k != Kind::Real && k != Kind::String && k != Kind::Char)
+                  Fail(epos, "Type mismatch");
+                b->args.push_back(std::move(e));
+              } while (Accept(Tok::Comma));
+              Expect(Tok::RBrack);
+            }
+            apos.push_back(pos);
+            b->args.push_back(nullptr); // marks the list
+            continue;
+          }
+          if ((id == BHigh || id == BLow) && b->args.empty() && Is(Tok::Ident)) {
+            Symbol* s = Find(Cur().key);
+            if (s && s->kind == Symbol::K::Type) {
+              b->argType = s->type;
+              Next();
+              b->args.push_back(nullptr);
+              continue;
+            }
+          }
+          b->args.push_back(Expression());
+        } while (Accept(Tok::Comma));
+        Expect(Tok::RParen);
+      }
+    }
+    auto& a = b->args;
+    auto count = [&](size_t lo, size_t hi) {
+      if (a.size() < lo || a.size() > hi) Fail(pos, "Invalid number of parameters");
+    };
+    auto arg = [&](size_t k, Type* t) { a[k] = Coerce(std::move(a[k]), t, apos[k]); };
+    auto real = [&](size_t k) { arg(k, tDouble_); };
+    auto isInt = [&](size_t k) { return a[k]->type->kind == Kind::Int; };
+    auto needInt = [&](size_t k) {
+      if (!isInt(k)) Fail(apos[k], "Type mismatch");
+    };
+    switch (id) {
+    case BIntToStr:
+      count(1, 1);
+      needInt(0);
+      b->type = tString_;
+      break;
+    case BStrToInt:
+      count(1, 1);
+      arg(0, tString_);
+      b->type = tInteger_;
+      break;
+    case BStrToIntDef:
+      count(2, 2);
+      arg(0, tString_);
+      arg(1, tInteger_);
+      b->type = tInteger_;
+      break;
+    case BFloatToStr:
+      count(1, 1);
+      real(0);
+      b->type = tString_;
+      break;
+    case BStrToFloat:
+      count(1, 1);
+      arg(0, tString_);
+      b->type = tDouble_;
+      break;
+    case BRound:
+    case BTrunc:
+      count(1, 1);
+      real(0);
+      b->type = tInt64_;
+      break;
+    case BInt:
+    case BFrac:
+    case BSqrt:
+    case BSin:
+    case BCos:
+    case BTan:
+    case BArcTan:
+    case BExp:
+    case BLn:
+      count(1, 1);
+      real(0);
+      b->type = tDouble_;
+      break;
+    case BAbs:
+    case BSqr:
+      count(1, 1);
+      if (isInt(0))
+        b->type = IntResult(a[0]->type, a[0]->type);
+      else {
+        real(0);
+        b->type = tDouble_;
+      }
+      break;
+    case BPi:
+      count(0, 0);
+      b->type = tDouble_;
+      break;
+    case BRandom:
+      count(0, 1);
+      if (a.empty())
+        b->type = tDouble_;
+      else {
+        needInt(0);
+        b->type = tInteger_;
+      }
+      break;
+    case BRandomize:
+      count(0, 0);
+      b->type = tVoid_;
+      break;
+    case BLength: {
+      count(1, 1);
+      Kind k = a[0]->type->kind;
+      if (k == Kind::Array) {
+        Value v;
+        v.i = a[0]->type->hi - a[0]->type->lo + 1;
+        return Literal_(tInteger_, v, pos);
+      }
+      if (k != Kind::String && k != Kind::Char && k != Kind::DynArray)
+        Fail(apos[0], "Type mismatch");
+      b->type = tInteger_;
+      break;
+    }
+    case BSetLength: {
+      count(2, 2);
+      Kind k = a[0]->type->kind;
+      if (k != Kind::String && k != Kind::DynArray) Fail(apos[0], "Type mismatch");
+      CheckVarArg(*a[0], a[0]->type, false);
+      needInt(1);
+      b->type = tVoid_;
+      break;
+    }
+    case BCopy:
+      count(3, 3);
+      arg(0, tString_);
+      needInt(1);
+      needInt(2);
+      b->type = tString_;
+      break;
+    case BPos:
+      count(2, 2);
+      arg(0, tString_);
+      arg(1, tString_);
+      b->type = tInteger_;
+      break;
+    case BDelete:
+      count(3, 3);
+      if (a[0]->type->kind != Kind::String) Fail(apos[0], "Type mismatch");
+      CheckVarArg(*a[0], tString_, false);
+      needInt(1);
+      needInt(2);
+      b->type = tVoid_;
+      break;
+    case BInsert:
+      count(3, 3);
+      arg(0, tString_);
+      if (a[1]->type->kind != Kind::String) Fail(apos[1], "Type mismatch");
+      CheckVarArg(*a[1], tString_, false);
+      needInt(2);
+      b->type = tVoid_;
+      break;
+    case BUpperCase:
+    case BLowerCase:
+    case BTrim:
+      count(1, 1);
+      arg(0, tString_);
+      b->type = tString_;
+      break;
+    case BChr:
+      count(1, 1);
+      needInt(0);
+      b->type = tChar_;
+      break;
+    case BOrd:
+      count(1, 1);
+      if (!IsOrdinal(a[0]->type)) Fail(apos[0], "Type mismatch");
+      b->type = a[0]->type->kind == Kind::Int ? IntResult(a[0]->type, a[0]->type) : tInteger_;
+      break;
+    case BInc:
+    case BDec:
+      count(1, 2);
+      if (!IsOrdinal(a[0]->type)) Fail(apos[0], "Type mismatch");
+      CheckVarArg(*a[0], a[0]->type, false);
+      if (a.size() > 1) needInt(1);
+      b->type = tVoid_;
+      break;
+    case BHigh:
+    case BLow: {
+      count(1, 1);
+      bool high = id == BHigh;
+      Type* t = b->argType ? b->argType : a[0]->type;
+      Value v;
+      switch (t->kind) {
+      case Kind::Int:
+        v.i = high ? IntMax(t->ik) : IntMin(t->ik);
+        return Literal_(t, v, pos);
+      case Kind::Bool:
+      case Kind::Char:
+      case Kind::Enum:
+      case Kind::Array:
+        v.i = high ? t->hi : t->lo;
+        return Literal_(t->kind == Kind::Array ? tInteger_ : t, v, pos);
+      case Kind::String:
+      case Kind::DynArray:
+        if (b->argType) Fail(apos[0], "Type mismatch");
+        if (!high) {
+          v.i = t->kind == Kind::String ? 1 : 0;
+          return Literal_(tInteger_, v, pos);
+        }
+        b->type = tInteger_;
+        break;
+      default:
+        Fail(apos[0], "Type mismatch");
+      }
+      break;
+    }
+    case BOdd:
+      count(1, 1);
+      needInt(0);
+      b->type = tBool_;
+      break;
+    case BFormat:
+      if (a.size() < 2 || a.back() != nullptr) Fail(pos, "Invalid number of parameters");
+      a.pop_back();
+      arg(0, tString_);
+      b->type = tString_;
+      break;
+    case BStringOfChar:
+      count(2, 2);
+      arg(0, tChar_);
+      needInt(1);
+      b->type = tString_;
+      break;
+    case BMin:
+    case BMax:
+      count(2, 2);
+      if (isInt(0) && isInt(1))
+        b->type = IntResult(a[0]->type, a[1]->type);
+      else {
+        real(0);
+        real(1);
+        b->type = tDouble_;
+      }
+      break;
+    default:
+      Fail(pos, "Expression expected");
+    }
+    for (auto& x : a)
+      if (!x) Fail(pos, "Type mismatch"); // a type name or list where none belongs
+    return b;
+  }
+
+  Program& P;
+  std::vector<Token> toks_;
+  size_t k_ = 0;
+  std::vector<Scope> scopes_;
+  Routine* routine_ = nullptr;
+  int loops_ = 0;
+  int nesting_ = 0;
+  Type *tInteger_, *tInt64_, *tCardinal_, *tBool_, *tChar_, *tSingle_, *tDouble_, *tString_,
+      *tVoid_;
+};
+
+} // namespace
+
+void CompileProgram(Program& prog, const std::vector<HostDecl>& hosts, const std::string& text) {
+  Compiler c(prog);
+  c.Hosts(hosts);
+  c.Run(text);
+}
+
+} // namespace script

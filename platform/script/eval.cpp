@@ -1,0 +1,800 @@
+// The evaluator: Int/Real/Str/Get of every expression node and Exec of every statement.
+#include <cmath>
+#include <limits>
+
+#include "platform/script/ast.h"
+#include "platform/script/host.h"
+
+namespace script {
+
+void Throw(Pos pos, std::string text, bool fatal) {
+  throw RuntimeError{pos, std::move(text), fatal};
+}
+
+// ------------------------------------------------------------------ types
+
+int64_t IntMin(IntKind k) {
+  switch (k) {
+  case IntKind::I8:
+    return INT8_MIN;
+  case IntKind::I16:
+    return INT16_MIN;
+  case IntKind::I32:
+    return INT32_MIN;
+  case IntKind::I64:
+    return INT64_MIN;
+  default:
+    return 0;
+  }
+}
+
+int64_t IntMax(IntKind k) {
+  switch (k) {
+  case IntKind::I8:
+    return INT8_MAX;
+  case IntKind::U8:
+    return UINT8_MAX;
+  case IntKind::I16:
+    return INT16_MAX;
+  case IntKind::U16:
+    return UINT16_MAX;
+  case IntKind::I32:
+    return INT32_MAX;
+  case IntKind::U32:
+    return UINT32_MAX;
+  case IntKind::I64:
+    return INT64_MAX;
+  }
+  return 0;
+}
+
+void InitValue(const Type* t, Value& v) {
+  if (t->kind == Kind::Array) {
+    v.a.assign(static_cast<size_t>(t->hi - t->lo + 1), Value{});
+    if (NeedsInit(t->elem))
+      for (Value& e : v.a) InitValue(t->elem, e);
+  } else if (t->kind == Kind::Record) {
+    v.a.assign(t->fields.size(), Value{});
+    for (size_t k = 0; k < t->fields.size(); ++k)
+      if (NeedsInit(t->fields[k].type)) InitValue(t->fields[k].type, v.a[k]);
+  }
+}
+
+int64_t Weight(const Value& v) {
+  int64_t w = static_cast<int64_t>(v.s.size()) / kBytesPerStep + static_cast<int64_t>(v.a.size());
+  for (const Value& e : v.a)
+    if (!e.a.empty() || !e.s.empty()) w += Weight(e);
+  return w;
+}
+
+bool SameType(const Type* a, const Type* b) {
+  if (a == b) return true;
+  if (a->kind != b->kind) return false;
+  switch (a->kind) {
+  case Kind::Int:
+    return a->ik == b->ik;
+  case Kind::Real:
+    return a->single == b->single;
+  case Kind::Bool:
+  case Kind::Char:
+  case Kind::String:
+    return true;
+  case Kind::DynArray:
+    return SameType(a->elem, b->elem);
+  default:
+    return false; // enumerations, static arrays and records by declaration only
+  }
+}
+
+std::string TypeName(const Type* t) {
+  if (!t) return "untyped";
+  if (!t->name.empty()) return t->name;
+  switch (t->kind) {
+  case Kind::Array:
+    return "array[" + std::to_string(t->lo) + ".." + std::to_string(t->hi) + "] of " +
+           TypeName(t->elem);
+  case Kind::DynArray:
+    return "array of " + TypeName(t->elem);
+  case Kind::Record:
+    return "record";
+  case Kind::Enum:
+    return "enumeration";
+  default:
+    return "?";
+  }
+}
+
+// ------------------------------------------------------------------ host calls
+
+void HostCall::SetInt(int i, int64_t v) {
+  const Type* t = r_->params[i].type;
+  args_[i]->i = t->kind == Kind::Int ? WrapInt(t->ik, v) : v;
+}
+
+void HostCall::SetReal(int i, double v) {
+  args_[i]->d = r_->params[i].type->single ? static_cast<float>(v) : v;
+}
+
+void HostCall::ReturnInt(int64_t v) {
+  result_->i = r_->result && r_->result->kind == Kind::Int ? WrapInt(r_->result->ik, v) : v;
+}
+
+void HostCall::ReturnReal(double v) {
+  result_->d = r_->result && r_->result->single ? static_cast<float>(v) : v;
+}
+
+// ------------------------------------------------------------------ expressions
+
+int64_t Expr::Int(Ctx& c) {
+  Value v;
+  Get(c, v);
+  return v.i;
+}
+
+double Expr::Real(Ctx& c) {
+  Value v;
+  Get(c, v);
+  return v.d;
+}
+
+std::string Expr::Str(Ctx& c) {
+  Value v;
+  Get(c, v);
+  return std::move(v.s);
+}
+
+void Expr::Get(Ctx& c, Value& out) {
+  switch (type->kind) {
+  case Kind::Int:
+  case Kind::Bool:
+  case Kind::Char:
+  case Kind::Enum:
+    out.i = Int(c);
+    return;
+  case Kind::Real:
+    out.d = Real(c);
+    return;
+  case Kind::String:
+    out.s = Str(c);
+    return;
+  default:
+    Throw(pos, "Invalid operation");
+  }
+}
+
+namespace {
+
+[[noreturn]] void IndexError(Pos pos) {
+  Throw(pos, "Index out of range");
+}
+
+Value* Walk(Value* v, const std::vector<int64_t>& path, Pos pos) {
+  for (int64_t k : path) {
+    if (k < 0 || k >= static_cast<int64_t>(v->a.size())) IndexError(pos);
+    v = &v->a[static_cast<size_t>(k)];
+  }
+  return v;
+}
+
+double CheckReal(Pos pos, double v) {
+  if (!std::isfinite(v)) Throw(pos, "Invalid floating point operation");
+  return v;
+}
+
+} // namespace
+
+Value* ElemExpr::Ref(Ctx& c) {
+  // The index first: a call inside it may resize the array.
+  int64_t k = index ? index->Int(c) - lo : field;
+  Value* b = base->Ref(c);
+  if (k < 0 || k >= static_cast<int64_t>(b->a.size())) IndexError(pos);
+  return &b->a[static_cast<size_t>(k)];
+}
+
+Value* ElemExpr::Path(Ctx& c, std::vector<int64_t>& path) {
+  int64_t k = index ? index->Int(c) - lo : field;
+  Value* root = base->Path(c, path);
+  Value* b = Walk(root, path, pos);
+  if (k < 0 || k >= static_cast<int64_t>(b->a.size())) IndexError(pos);
+  path.push_back(k);
+  return root;
+}
+
+void ElemExpr::Get(Ctx& c, Value& out) {
+  if (isVarBase) {
+    const Value& v = *Ref(c);
+    ChargeValue(c, v, pos);
+    out = v;
+    return;
+  }
+  int64_t k = index ? index->Int(c) - lo : field;
+  Value tmp;
+  base->Get(c, tmp);
+  if (k < 0 || k >= static_cast<int64_t>(tmp.a.size())) IndexError(pos);
+  out = std::move(tmp.a[static_cast<size_t>(k)]);
+}
+
+int64_t ElemExpr::Int(Ctx& c) {
+  if (isVarBase) return Ref(c)->i;
+  Value v;
+  Get(c, v);
+  return v.i;
+}
+
+double ElemExpr::Real(Ctx& c) {
+  if (isVarBase) return Ref(c)->d;
+  Value v;
+  Get(c, v);
+  return v.d;
+}
+
+std::string ElemExpr::Str(Ctx& c) {
+  if (isVarBase) {
+    const std::string& s = Ref(c)->s;
+    ChargeBytes(c, s.size(), pos);
+    return s;
+  }
+  Value v;
+  Get(c, v);
+  return std::move(v.s);
+}
+
+int64_t StrIndex::Int(Ctx& c) {
+  int64_t k = index->Int(c);
+  if (base->IsVar()) {
+    const std::string& s = base->Ref(c)->s;
+    if (k < 1 || k > static_cast<int64_t>(s.size())) IndexError(pos);
+    return static_cast<uint8_t>(s[static_cast<size_t>(k - 1)]);
+  }
+  std::string s = base->Str(c);
+  if (k < 1 || k > static_cast<int64_t>(s.size())) IndexError(pos);
+  return static_cast<uint8_t>(s[static_cast<size_t>(k - 1)]);
+}
+
+int64_t UnaryExpr::Int(Ctx& c) {
+  int64_t v = e->Int(c);
+  if (op == Op::Neg) return WrapInt(type->ik, static_cast<int64_t>(0 - static_cast<uint64_t>(v)));
+  if (type->kind == Kind::Bool) return v ? 0 : 1;
+  return WrapInt(type->ik, ~v);
+}
+
+double UnaryExpr::Real(Ctx& c) {
+  return -e->Real(c);
+}
+
+int64_t IntBin::Int(Ctx& c) {
+  int64_t a = l->Int(c), b = r->Int(c);
+  uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+  bool wide = type->ik == IntKind::I64;
+  int64_t v = 0;
+  switch (op) {
+  case Op::Add:
+    v = static_cast<int64_t>(ua + ub);
+    break;
+  case Op::Sub:
+    v = static_cast<int64_t>(ua - ub);
+    break;
+  case Op::Mul:
+    v = static_cast<int64_t>(ua * ub);
+    break;
+  case Op::IDiv:
+    if (b == 0) Throw(pos, "Division by zero");
+    v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
+    break;
+  case Op::Mod:
+    if (b == 0) Throw(pos, "Division by zero");
+    v = b == -1 ? 0 : a % b;
+    break;
+  case Op::And:
+    v = a & b;
+    break;
+  case Op::Or:
+    v = a | b;
+    break;
+  case Op::Xor:
+    v = a ^ b;
+    break;
+  case Op::Shl:
+    v = wide ? static_cast<int64_t>(ua << (b & 63))
+             : static_cast<int64_t>(static_cast<uint32_t>(ua) << (b & 31));
+    break;
+  case Op::Shr:
+    v = wide ? static_cast<int64_t>(ua >> (b & 63))
+             : static_cast<int64_t>(static_cast<uint32_t>(ua) >> (b & 31));
+    break;
+  default:
+    break;
+  }
+  return WrapInt(type->ik, v);
+}
+
+namespace {
+
+template <Op O> struct IntBinT : IntBin {
+  int64_t Int(Ctx& c) override {
+    int64_t a = l->Int(c), b = r->Int(c);
+    uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    int64_t v;
+    if constexpr (O == Op::Add)
+      v = static_cast<int64_t>(ua + ub);
+    else if constexpr (O == Op::Sub)
+      v = static_cast<int64_t>(ua - ub);
+    else if constexpr (O == Op::Mul)
+      v = static_cast<int64_t>(ua * ub);
+    else if constexpr (O == Op::And)
+      v = a & b;
+    else if constexpr (O == Op::Or)
+      v = a | b;
+    else if constexpr (O == Op::Xor)
+      v = a ^ b;
+    else if constexpr (O == Op::IDiv) {
+      if (b == 0) Throw(pos, "Division by zero");
+      v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
+    } else if constexpr (O == Op::Mod) {
+      if (b == 0) Throw(pos, "Division by zero");
+      v = b == -1 ? 0 : a % b;
+    } else {
+      return IntBin::Int(c);
+    }
+    return WrapInt(type->ik, v);
+  }
+};
+
+template <Op O> struct IntCmpT : IntCmp {
+  int64_t Int(Ctx& c) override {
+    int64_t a = l->Int(c), b = r->Int(c);
+    if constexpr (O == Op::Eq)
+      return a == b;
+    else if constexpr (O == Op::Ne)
+      return a != b;
+    else if constexpr (O == Op::Lt)
+      return a < b;
+    else if constexpr (O == Op::Gt)
+      return a > b;
+    else if constexpr (O == Op::Le)
+      return a <= b;
+    else
+      return a >= b;
+  }
+};
+
+} // namespace
+
+std::unique_ptr<BinExpr> NewIntBin(Op op) {
+  switch (op) {
+  case Op::Add:
+    return std::make_unique<IntBinT<Op::Add>>();
+  case Op::Sub:
+    return std::make_unique<IntBinT<Op::Sub>>();
+  case Op::Mul:
+    return std::make_unique<IntBinT<Op::Mul>>();
+  case Op::And:
+    return std::make_unique<IntBinT<Op::And>>();
+  case Op::Or:
+    return std::make_unique<IntBinT<Op::Or>>();
+  case Op::Xor:
+    return std::make_unique<IntBinT<Op::Xor>>();
+  case Op::IDiv:
+    return std::make_unique<IntBinT<Op::IDiv>>();
+  case Op::Mod:
+    return std::make_unique<IntBinT<Op::Mod>>();
+  default:
+    return std::make_unique<IntBin>();
+  }
+}
+
+std::unique_ptr<BinExpr> NewIntCmp(Op op) {
+  switch (op) {
+  case Op::Eq:
+    return std::make_unique<IntCmpT<Op::Eq>>();
+  case Op::Ne:
+    return std::make_unique<IntCmpT<Op::Ne>>();
+  case Op::Lt:
+    return std::make_unique<IntCmpT<Op::Lt>>();
+  case Op::Gt:
+    return std::make_unique<IntCmpT<Op::Gt>>();
+  case Op::Le:
+    return std::make_unique<IntCmpT<Op::Le>>();
+  default:
+    return std::make_unique<IntCmpT<Op::Ge>>();
+  }
+}
+
+double RealBin::Real(Ctx& c) {
+  double a = l->Real(c), b = r->Real(c);
+  switch (op) {
+  case Op::Add:
+    return CheckReal(pos, a + b);
+  case Op::Sub:
+    return CheckReal(pos, a - b);
+  case Op::Mul:
+    return CheckReal(pos, a * b);
+  case Op::Div:
+    if (b == 0) Throw(pos, "Division by zero");
+    return CheckReal(pos, a / b);
+  default:
+    return 0;
+  }
+}
+
+int64_t BoolBin::Int(Ctx& c) {
+  switch (op) {
+  case Op::And:
+    return l->Int(c) && r->Int(c);
+  case Op::Or:
+    return l->Int(c) || r->Int(c);
+  default:
+    return (l->Int(c) != 0) != (r->Int(c) != 0);
+  }
+}
+
+std::string StrConcat::Str(Ctx& c) {
+  std::string a = l->Str(c);
+  std::string b = r->Str(c);
+  if (a.size() + b.size() > kMaxStringLength) Throw(pos, "String too long");
+  ChargeBytes(c, a.size() + b.size(), pos);
+  a += b;
+  return a;
+}
+
+namespace {
+template <typename T> int64_t Compare(Op op, const T& a, const T& b) {
+  switch (op) {
+  case Op::Eq:
+    return a == b;
+  case Op::Ne:
+    return a != b;
+  case Op::Lt:
+    return a < b;
+  case Op::Gt:
+    return a > b;
+  case Op::Le:
+    return a <= b;
+  case Op::Ge:
+    return a >= b;
+  default:
+    return 0;
+  }
+}
+} // namespace
+
+int64_t IntCmp::Int(Ctx& c) {
+  int64_t a = l->Int(c), b = r->Int(c);
+  return Compare(op, a, b);
+}
+
+int64_t RealCmp::Int(Ctx& c) {
+  double a = l->Real(c), b = r->Real(c);
+  return Compare(op, a, b);
+}
+
+int64_t StrCmp::Int(Ctx& c) {
+  std::string a = l->Str(c), b = r->Str(c);
+  return Compare(op, a, b);
+}
+
+// ------------------------------------------------------------------ calls
+
+void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
+  switch (t->kind) {
+  case Kind::Int:
+    slot.i = WrapInt(t->ik, e->Int(c));
+    return;
+  case Kind::Bool:
+  case Kind::Char:
+  case Kind::Enum:
+    slot.i = e->Int(c);
+    return;
+  case Kind::Real: {
+    double v = e->Real(c);
+    slot.d = t->single ? static_cast<float>(v) : v;
+    return;
+  }
+  case Kind::String:
+    slot.s = e->Str(c);
+    return;
+  default:
+    e->Get(c, slot);
+    return;
+  }
+}
+
+namespace {
+
+constexpr int kInlineFrame = 8;
+
+// The values of one call: on the C++ stack when few, else on the heap.
+struct LocalFrame {
+  alignas(Value) unsigned char buf[kInlineFrame * sizeof(Value)];
+  std::unique_ptr<Value[]> big;
+  Value* values;
+  size_t n;
+  explicit LocalFrame(size_t count) : n(count) {
+    if (n > kInlineFrame) {
+      big.reset(new Value[n]);
+      values = big.get();
+    } else {
+      values = reinterpret_cast<Value*>(buf);
+      for (size_t k = 0; k < n; ++k) new (&values[k]) Value();
+    }
+  }
+  ~LocalFrame() {
+    if (!big)
+      for (size_t k = 0; k < n; ++k) values[k].~Value();
+  }
+  LocalFrame(const LocalFrame&) = delete;
+  LocalFrame& operator=(const LocalFrame&) = delete;
+};
+
+struct FrameSwitch {
+  Ctx& c;
+  Value* saved;
+  FrameSwitch(Ctx& ctx, Value* frame) : c(ctx), saved(ctx.frame) {
+    c.frame = frame;
+    ++c.depth;
+  }
+  ~FrameSwitch() {
+    c.frame = saved;
+    --c.depth;
+  }
+};
+
+void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
+  // The depth in calls and in bytes: deep expressions in every routine of a deep recursion
+  // must not run the C++ stack out either.
+  char probe;
+  uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
+  uintptr_t used = c.stackBase > here ? c.stackBase - here : here - c.stackBase;
+  if (c.depth >= c.maxDepth || (c.stackBase && used > kMaxStackBytes))
+    Throw(pos, "Call depth limit exceeded");
+  for (const auto& [slot, t] : r->inits) {
+    Charge(c, t->cells, pos);
+    InitValue(t, frame[slot]);
+  }
+  FrameSwitch sw(c, frame);
+  r->body->Exec(c);
+}
+
+void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos pos) {
+  size_t n = r->params.size();
+  LocalFrame vals(n);
+  Value* ptrs[kInlineFrame];
+  std::unique_ptr<Value*[]> bigPtrs;
+  Value* v = vals.values;
+  Value** p = ptrs;
+  if (n > kInlineFrame) {
+    bigPtrs.reset(new Value*[n]);
+    p = bigPtrs.get();
+  }
+  // Values first, then the var arguments' storage: evaluating a value may run script code.
+  for (size_t k = 0; k < n; ++k)
+    if (!r->params[k].byRef) {
+      StoreArg(r->params[k].type, args[k].get(), c, v[k]);
+      p[k] = &v[k];
+    }
+  for (size_t k = 0; k < n; ++k)
+    if (r->params[k].byRef) p[k] = args[k]->Ref(c);
+  Value res;
+  HostCall hc(r, p, static_cast<int>(n), &res);
+  r->host(hc);
+  if (hc.Failed()) Throw(pos, hc.Error());
+  if (result) *result = std::move(res);
+}
+
+} // namespace
+
+void CallExpr::Invoke(Ctx& c, Value* result) {
+  Routine* r = routine;
+  Step(c, pos);
+  if (r->host) return CallHost(c, r, args, result, pos);
+  size_t n = static_cast<size_t>(r->frameSize);
+  LocalFrame lf(n);
+  Value* frame = lf.values;
+  // Var arguments that are elements of arrays or records are copied in and out: the routine
+  // may resize or replace the array they live in.
+  struct Back {
+    Value* root;
+    std::vector<int64_t> path;
+    size_t param;
+  };
+  std::vector<Back> back;
+  std::vector<Value> temps;
+  size_t np = r->params.size();
+  for (size_t k = 0; k < np; ++k) {
+    const Param& p = r->params[k];
+    Expr* a = args[k].get();
+    if (!p.byRef) {
+      StoreArg(p.type, a, c, frame[k]);
+    } else if (a->IsSimpleVar()) {
+      frame[k].ref = a->Ref(c);
+    } else {
+      if (temps.empty()) temps.reserve(np);
+      Back b{nullptr, {}, k};
+      b.root = a->Path(c, b.path);
+      const Value& v = *Walk(b.root, b.path, a->pos);
+      ChargeValue(c, v, a->pos);
+      temps.push_back(v);
+      back.push_back(std::move(b));
+    }
+  }
+  for (size_t k = 0; k < back.size(); ++k) frame[back[k].param].ref = &temps[k];
+  RunBody(c, r, frame, pos);
+  for (size_t k = 0; k < back.size(); ++k)
+    *Walk(back[k].root, back[k].path, args[back[k].param]->pos) = std::move(temps[k]);
+  if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
+}
+
+void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
+  size_t n = static_cast<size_t>(r->frameSize);
+  std::vector<Value> frame(n);
+  for (size_t k = 0; k < r->params.size() && k < args.size(); ++k) {
+    if (r->params[k].byRef)
+      frame[k].ref = &args[k];
+    else
+      frame[k] = args[k];
+  }
+  ++c.steps;
+  RunBody(c, r, frame.data(), r->pos);
+  if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
+}
+
+int64_t CallExpr::Int(Ctx& c) {
+  Value v;
+  Invoke(c, &v);
+  return v.i;
+}
+
+double CallExpr::Real(Ctx& c) {
+  Value v;
+  Invoke(c, &v);
+  return v.d;
+}
+
+std::string CallExpr::Str(Ctx& c) {
+  Value v;
+  Invoke(c, &v);
+  return std::move(v.s);
+}
+
+void CallExpr::Get(Ctx& c, Value& out) {
+  Invoke(c, &out);
+}
+
+// ------------------------------------------------------------------ statements
+
+Flow Compound::Exec(Ctx& c) {
+  for (auto& s : list) {
+    Flow f = s->Exec(c);
+    if (f != Flow::Normal) return f;
+  }
+  return Flow::Normal;
+}
+
+Flow Assign::Exec(Ctx& c) {
+  // The value first: a call inside it may resize the array the target lives in.
+  Value tmp;
+  rhs->Get(c, tmp);
+  *lhs->Ref(c) = std::move(tmp);
+  return Flow::Normal;
+}
+
+Flow AssignInt::Exec(Ctx& c) {
+  int64_t v = rhs->Int(c);
+  lhs->Ref(c)->i = WrapInt(ik, v);
+  return Flow::Normal;
+}
+
+Flow AssignReal::Exec(Ctx& c) {
+  double v = rhs->Real(c);
+  lhs->Ref(c)->d = single ? static_cast<float>(v) : v;
+  return Flow::Normal;
+}
+
+Flow AssignStr::Exec(Ctx& c) {
+  // S := S + X appends in place.
+  if (append) {
+    auto* cat = static_cast<StrConcat*>(rhs.get());
+    std::string b = cat->r->Str(c);
+    Value* target = lhs->Ref(c);
+    if (target->s.size() + b.size() > kMaxStringLength) Throw(cat->pos, "String too long");
+    ChargeBytes(c, b.size(), pos);
+    target->s += b;
+    return Flow::Normal;
+  }
+  std::string v = rhs->Str(c);
+  lhs->Ref(c)->s = std::move(v);
+  return Flow::Normal;
+}
+
+Flow AssignStrChar::Exec(Ctx& c) {
+  int64_t ch = rhs->Int(c);
+  int64_t k = index->Int(c);
+  std::string& s = str->Ref(c)->s;
+  if (k < 1 || k > static_cast<int64_t>(s.size())) IndexError(index->pos);
+  s[static_cast<size_t>(k - 1)] = static_cast<char>(ch);
+  return Flow::Normal;
+}
+
+Flow ExprStmt::Exec(Ctx& c) {
+  if (call) {
+    call->Invoke(c, nullptr);
+  } else if (builtin) {
+    builtin->Run(c);
+  } else {
+    Value v;
+    e->Get(c, v);
+  }
+  return Flow::Normal;
+}
+
+Flow IfStmt::Exec(Ctx& c) {
+  if (cond->Int(c)) return then ? then->Exec(c) : Flow::Normal;
+  return other ? other->Exec(c) : Flow::Normal;
+}
+
+Flow WhileStmt::Exec(Ctx& c) {
+  while (cond->Int(c)) {
+    Step(c, pos);
+    Flow f = body ? body->Exec(c) : Flow::Normal;
+    if (f == Flow::Break) break;
+    if (f == Flow::Exit) return f;
+  }
+  return Flow::Normal;
+}
+
+Flow RepeatStmt::Exec(Ctx& c) {
+  do {
+    Step(c, pos);
+    Flow f = body.Exec(c);
+    if (f == Flow::Break) break;
+    if (f == Flow::Exit) return f;
+  } while (!cond->Int(c));
+  return Flow::Normal;
+}
+
+Flow ForStmt::Exec(Ctx& c) {
+  int64_t a = from->Int(c), b = to->Int(c);
+  if (down ? a < b : a > b) return Flow::Normal;
+  Value* v = var->Ref(c);
+  for (int64_t i = a;;) {
+    v->i = WrapInt(ik, i);
+    Step(c, pos);
+    Flow f = body ? body->Exec(c) : Flow::Normal;
+    if (f == Flow::Break) break;
+    if (f == Flow::Exit) return f;
+    if (i == b) break;
+    down ? --i : ++i;
+  }
+  return Flow::Normal;
+}
+
+Flow CaseStmt::Exec(Ctx& c) {
+  int64_t v = sel->Int(c);
+  for (const Label& l : labels)
+    if (v >= l.lo && v <= l.hi)
+      return branches[l.branch] ? branches[l.branch]->Exec(c) : Flow::Normal;
+  return other ? other->Exec(c) : Flow::Normal;
+}
+
+Flow TryExcept::Exec(Ctx& c) {
+  try {
+    return body.Exec(c);
+  } catch (RuntimeError& e) {
+    if (e.fatal) throw;
+  }
+  return handler.Exec(c);
+}
+
+Flow TryFinally::Exec(Ctx& c) {
+  Flow f;
+  try {
+    f = body.Exec(c);
+  } catch (RuntimeError&) {
+    final.Exec(c);
+    throw;
+  }
+  Flow g = final.Exec(c);
+  return g != Flow::Normal ? g : f;
+}
+
+} // namespace script

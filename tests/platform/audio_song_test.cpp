@@ -1,0 +1,38 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/song.h"
+#include "tests/support/audio_fixtures.h"
+
+using namespace audio_fixtures;
+
+namespace {
+
+// With a real (here: OpenAL Soft's null) device the audio thread refills the song while this
+// thread sleeps.
+TEST(AudioSong, TheAudioThreadKeepsASongGoing) {
+  audio::SetManualLoopback(false);
+  TempDir dir("tarn-song");
+  // Longer than the queued buffers, so it only ends if the thread refills them.
+  ASSERT_TRUE(WriteTone(dir.File("song.wav"), 0.6, 22050, 2));
+  std::string error;
+  auto ctx = audio::OpenContext(error);
+  ASSERT_TRUE(ctx) << error;
+  {
+    audio::Song song(ctx);
+    ASSERT_TRUE(song.Open(dir.File("song.wav"), error)) << error;
+    EXPECT_DOUBLE_EQ(song.Duration(), 0.6);
+    song.Run();
+    EXPECT_TRUE(song.Running());
+    for (int i = 0; i < 300 && song.Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(song.Running());
+    EXPECT_DOUBLE_EQ(song.Position(), 0.6);
+  }
+  ctx.reset();
+  audio::SetManualLoopback(true);
+}
+
+} // namespace

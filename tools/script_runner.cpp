@@ -1,0 +1,79 @@
+// Developer tool: checks a script file against a headless engine. Compiles it as a main
+// script, runs its main block, then calls RUN with 1/60 s per frame until it stops or FRAMES
+// frames have passed, and prints the log.
+//   script_runner FILE [FRAMES]
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/Vessa3DEngine.h"
+#include "engine/Vessa3DLog.h"
+#include "engine/Vessa3DScripts.h"
+#include "platform/app/app.h"
+#include "platform/app/msgbox.h"
+#include "platform/gfx/null_device.h"
+#include "platform/rtl/strconv.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: %s FILE [FRAMES]\n", argv[0]);
+    return 2;
+  }
+  int32_t frames = 600;
+  if (argc == 3 && (!rtl::TryStrToInt(argv[2], frames) || frames < 0)) {
+    std::fprintf(stderr, "FRAMES must be a number of frames\n");
+    return 2;
+  }
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  app::SetMessageBoxSink([](const app::MessageBoxRequest& r) {
+    std::fprintf(stderr, "%s\n", r.Text.c_str());
+    return app::MsgResult::Ok;
+  });
+  TDravoScreen::SetDeviceFactory([](TDravoScreen& s) {
+    gfx::PresentParams p;
+    p.Width = s.Width;
+    p.Height = s.Height;
+    return std::make_unique<gfx::NullDevice>(p);
+  });
+
+  // The log window copies every line to standard error; the log is printed once, at the end.
+  int savedErr = dup(2);
+  int devNull = open("/dev/null", O_WRONLY);
+  if (devNull >= 0) dup2(devNull, 2);
+
+  std::filesystem::path file = std::filesystem::absolute(argv[1]);
+  auto form = std::make_unique<app::Form>(nullptr, "script_runner", 640, 480);
+  auto logForm = std::make_unique<TVessa3DLogForm>(nullptr);
+  Vessa3DLogForm = logForm.get();
+  auto engine = std::make_unique<TVessa3D_Engine>(form.get(), file.parent_path().string());
+  Engine = engine.get();
+
+  TVessa3D_ScriptList& list = *engine->ScriptList;
+  std::string name = file.filename().string();
+  TVessa3D_Script* s = list.Scripts[list.AddScript(name)].get();
+  int32_t id = s->ID;
+  bool ok = s->LoadFromFile(name, true);
+  int32_t frame = 0;
+  for (; ok && frame < frames && !app::App().Terminated(); ++frame) {
+    int32_t i = list.IndexOfID(id);
+    if (i < 0 || list.Scripts[i]->State != ssRunning || !list.Scripts[i]->HasRun) break;
+    list.UpdateScripts(1.0f / 60.0f);
+  }
+  int32_t i = list.IndexOfID(id);
+  bool failed = !ok || i < 0 || list.Scripts[i]->State == ssFailed;
+
+  if (savedErr >= 0) dup2(savedErr, 2);
+  for (const std::string& line : logForm->Memo1) std::printf("%s\n", line.c_str());
+  std::printf("%d frame(s)\n", frame);
+  list.RemoveScripts(true);
+  engine.reset();
+  Engine = nullptr;
+  Vessa3DLogForm = nullptr;
+  return failed ? 1 : 0;
+}
