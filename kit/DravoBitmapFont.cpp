@@ -53,16 +53,20 @@ TDravoBitmapFont::TDravoBitmapFont(app::Component* owner) : app::Component(owner
 #ifdef TARN_HAVE_RENDERER
   Renderer = std::make_unique<TDravoRenderer>();
 #endif
-  if (owner)
-    for (app::Component* c : owner->Components)
-      if (auto* screen = dynamic_cast<TDravoScreen*>(c)) {
-        DravoScreen = screen;
-        break;
-      }
+  NotifyOwnerComponents(this, opInsert);
 }
 
 TDravoBitmapFont::~TDravoBitmapFont() {
+  NotifyOwnerComponents(this, opRemove);
   ReleaseOwnTexture();
+}
+
+void TDravoBitmapFont::Notification(app::Component* component, TOperation operation) {
+  if (operation == opRemove && imageList_ && component == imageList_) imageList_ = nullptr;
+  auto* screen = dynamic_cast<TDravoScreen*>(component);
+  if (!screen) return;
+  if (operation == opInsert && !DravoScreen) DravoScreen = screen;
+  if (operation == opRemove && DravoScreen == screen) DravoScreen = nullptr;
 }
 
 void TDravoBitmapFont::ReleaseOwnTexture() {
@@ -72,7 +76,7 @@ void TDravoBitmapFont::ReleaseOwnTexture() {
 }
 
 void TDravoBitmapFont::UpdateColors() {
-  uint32_t c = MakeARGB(uint8_t(alpha_), uint8_t(red_), uint8_t(green_), uint8_t(blue_));
+  uint32_t c = MakeARGB(uint8_t(red_), uint8_t(green_), uint8_t(blue_), uint8_t(alpha_));
   Colors.fill(c);
 }
 

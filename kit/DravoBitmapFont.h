@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "kit/DravoScreen.h"
 #include "platform/app/component.h"
 #include "platform/gfx/device.h"
 
-class TDravoScreen;
 class TDravoRenderer;
 class TDravoImageList;
 
@@ -32,7 +32,7 @@ std::string PrintableCharacters();
 uint16_t CoverageTexel(uint8_t coverage);
 } // namespace bitmapfont
 
-class TDravoBitmapFont : public app::Component {
+class TDravoBitmapFont : public app::Component, public TDravoScreenClient {
 public:
   explicit TDravoBitmapFont(app::Component* owner);
   ~TDravoBitmapFont() override;
@@ -70,7 +70,14 @@ public:
   TDravoImageList* DravoImageList() const { return imageList_; }
   int32_t DravoImageIndex() const { return imageIndex_; }
 
-  void SetDravoScreen(TDravoScreen* value) { DravoScreen = value; }
+  void SetDravoScreen(TDravoScreen* value) override { DravoScreen = value; }
+  TDravoScreen* GetDravoScreen() const override { return DravoScreen; }
+  TKind ScreenKind() const override { return TKind::BitmapFont; }
+  // An inserted screen is linked when none is; the linked screen or image list leaving
+  // unlinks it.
+  void Notification(app::Component* component, TOperation operation) override;
+  void ScreenInit() override { Init(); }
+  void ScreenUnInit() override { UnInit(); }
   void SetDravoImageList(TDravoImageList* value);
   // Takes the cells from that item's grid; an index beyond the list is only stored.
   void SetDravoImageIndex(int32_t value);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "kit/DravoScreen.h"
+#include "kit/DravoUtils.h"
 #include "platform/app/app.h"
 #include "platform/app/msgbox.h"
 #include "platform/rtl/paths.h"
@@ -18,11 +19,6 @@ class TDravoRenderer {}; // until the quad renderer lands
 #endif
 
 namespace {
-
-// A colour $00BBGGRR as ARGB with the given alpha.
-uint32_t KeyColor(uint32_t color, uint8_t alpha) {
-  return uint32_t(alpha) << 24 | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
-}
 
 // Drive and network paths stay as they are; so do absolute paths here.
 bool IsAbsolutePath(const std::string& path) {
@@ -179,7 +175,7 @@ void TImageListItem::CreateTexture() {
     if (device && !picture_.Empty() && !loadFailed) {
       gfx::TextureOptions options;
       options.Mipmaps = true;
-      options.ColorKey = Transparent ? KeyColor(TransparentColor, 0) | 0xFF000000u : 0;
+      options.ColorKey = Transparent ? ColorToARGBAlpha(TransparentColor, 0) | 0xFF000000u : 0;
       Texture = gfx::CreateTextureFromImage(*device, PaddedImage(picture_.Image()), options,
                                             "ImageList:" + Name, error);
     }
@@ -254,7 +250,7 @@ void TImageListItem::DrawEx(float x1, float y1, float x2, float y2, float x3, fl
   if (!Renderer || !Device) return;
   if (scaleX == 0) scaleX = 1;
   if (scaleY == 0) scaleY = 1;
-  TDravoScreen* screen = Renderer->Screen();
+  TDravoScreen* screen = Renderer->Screen;
   if (blendMode != -1 && screen) screen->SetBlendMode(blendMode);
   Renderer->SetColors(c1, c2, c3, c4);
   Renderer->SetMirror(mirror);
@@ -297,17 +293,19 @@ TDravoImageList::TDravoImageList(app::Component* owner) : app::Component(owner) 
 #ifdef TARN_HAVE_RENDERER
   Renderer = std::make_unique<TDravoRenderer>();
 #endif
-  // A screen the owner already has takes the new list.
-  if (owner)
-    for (app::Component* c : owner->Components)
-      if (auto* screen = dynamic_cast<TDravoScreen*>(c)) {
-        DravoScreen = screen;
-        break;
-      }
+  NotifyOwnerComponents(this, opInsert);
 }
 
 TDravoImageList::~TDravoImageList() {
+  NotifyOwnerComponents(this, opRemove);
   ImageList.Clear();
+}
+
+void TDravoImageList::Notification(app::Component* component, TOperation operation) {
+  auto* screen = dynamic_cast<TDravoScreen*>(component);
+  if (!screen) return;
+  if (operation == opInsert && !DravoScreen) DravoScreen = screen;
+  if (operation == opRemove && DravoScreen == screen) DravoScreen = nullptr;
 }
 
 void TDravoImageList::Init() {

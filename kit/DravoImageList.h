@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/DravoScreen.h"
 #include "platform/app/component.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image.h"
 
-class TDravoScreen;
 class TDravoRenderer;
 class TDravoImageList;
 
@@ -114,7 +114,7 @@ private:
   std::vector<std::unique_ptr<TImageListItem>> items_;
 };
 
-class TDravoImageList : public app::Component {
+class TDravoImageList : public app::Component, public TDravoScreenClient {
 public:
   explicit TDravoImageList(app::Component* owner);
   ~TDravoImageList() override;
@@ -124,7 +124,13 @@ public:
   std::unique_ptr<TDravoRenderer> Renderer;
 
   void SetImageList(const TImageListCollection& value) { ImageList.Assign(value); }
-  void SetDravoScreen(TDravoScreen* value) { DravoScreen = value; }
+  void SetDravoScreen(TDravoScreen* value) override { DravoScreen = value; }
+  TDravoScreen* GetDravoScreen() const override { return DravoScreen; }
+  TKind ScreenKind() const override { return TKind::ImageList; }
+  // An inserted screen is linked when none is; the linked screen leaving unlinks it.
+  void Notification(app::Component* component, TOperation operation) override;
+  void ScreenCreateTextures() override { Init(); }
+  void ScreenReleaseTextures() override { UnInit(false); }
 
   // The screen's first pass after every device creation and reset: renderer and textures.
   void Init();

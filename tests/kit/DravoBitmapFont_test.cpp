@@ -263,17 +263,56 @@ TEST_F(BitmapFontTest, AllCodesOfAFullSetArePlaced) {
 
 TEST_F(BitmapFontTest, ReInitAfterResetMakesNoExtraTextures) {
   ASSERT_EQ(screen->Initialize(), 0);
-  font->Init();
-  ASSERT_NE(font->Texture, 0u);
+  ASSERT_NE(font->Texture, 0u); // built by the screen's pass
   int count = Dev().TextureCount();
   for (int i = 0; i < 3; ++i) {
-    font->UnInit();
-    EXPECT_EQ(font->Texture, 0u);
     ASSERT_EQ(screen->Reset(), 0);
-    font->Init();
     EXPECT_NE(font->Texture, 0u);
   }
+  font->UnInit();
+  EXPECT_EQ(font->Texture, 0u);
+  font->Init();
   EXPECT_EQ(Dev().TextureCount(), count);
+}
+
+TEST_F(BitmapFontTest, ScreenInitialisesAfterTheImageListsAndAgainAfterAReset) {
+  // The list joins after the font; the screen's first pass still gives its item a texture
+  // before the font takes the cells.
+  auto* list = new TDravoImageList(form.get());
+  TImageListItem& item = list->ImageList.Add();
+  item.Name = "grid";
+  item.SetPicture(SolidImage(100, 60));
+  item.SetTileWidth(20);
+  item.SetTileHeight(20);
+  font->SetDravoImageList(list);
+  ASSERT_EQ(screen->Initialize(), 0);
+  EXPECT_NE(item.Texture, 0u);
+  EXPECT_EQ(font->Device, screen->Device());
+  EXPECT_EQ(font->Texture, 0u);
+  EXPECT_FLOAT_EQ(font->CellUV[14].U0, 80.0f / 128);
+  EXPECT_FLOAT_EQ(font->CellUV[99].V1, 60.0f / 64);
+  ASSERT_EQ(screen->Reset(), 0);
+  EXPECT_EQ(font->Device, screen->Device());
+  EXPECT_EQ(font->FontName(), "grid");
+
+  // The list leaving: the font forgets it and rasterises at its next initialisation.
+  delete list;
+  EXPECT_EQ(font->DravoImageList(), nullptr);
+  ASSERT_EQ(screen->Reset(), 0);
+  EXPECT_NE(font->Texture, 0u);
+  EXPECT_EQ(font->FontName(), "Arial");
+}
+
+TEST_F(BitmapFontTest, ScreenLeavingUnlinksTheFont) {
+  ASSERT_EQ(screen->Initialize(), 0);
+  EXPECT_EQ(font->DravoScreen, screen);
+  EXPECT_NE(font->Texture, 0u);
+  delete screen; // un-initialises the font while the device lives, then unlinks it
+  screen = nullptr;
+  EXPECT_EQ(font->DravoScreen, nullptr);
+  EXPECT_EQ(font->Texture, 0u);
+  EXPECT_EQ(font->Device, nullptr);
+  font->Init(); // no screen: nothing
 }
 
 TEST_F(BitmapFontTest, FailuresEndTheBuildQuietly) {

@@ -304,6 +304,45 @@ TEST_F(ImageListTest, ManagedTexturesSurviveUnInitAndAreKeptAtTheNextInit) {
   EXPECT_EQ(Dev().TextureCount(), count - 1);
 }
 
+TEST_F(ImageListTest, ScreenMakesTexturesAtCreationAndKeepsThemAcrossResets) {
+  TImageListItem& item = list->ImageList.Add();
+  item.SetPicture(SolidImage(100, 60, 0xFFFFFFFF));
+  item.SetTileWidth(20);
+  item.SetTileHeight(20);
+  ASSERT_EQ(screen->Initialize(), 0); // the screen's first pass makes the textures
+  gfx::TextureId first = item.Texture;
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(item.Device, screen->Device());
+  int count = Dev().TextureCount();
+
+  ASSERT_EQ(screen->Reset(), 0);
+  EXPECT_EQ(item.Texture, first);
+  EXPECT_EQ(item.Device, screen->Device());
+  EXPECT_EQ(item.Rows, 3);
+  EXPECT_EQ(item.Columns, 5);
+
+  // A lost device that can be reset again: the next frame resets it and the list comes back.
+  Dev().Status = gfx::DeviceStatus::NotReset;
+  screen->BeginScene();
+  EXPECT_FALSE(screen->InScene);
+  EXPECT_EQ(item.Texture, first);
+  EXPECT_EQ(item.Device, screen->Device());
+  EXPECT_EQ(Dev().TextureCount(), count);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ImageListTest, LinksToAScreenThatJoinsLaterAndForgetsOneThatLeaves) {
+  auto other = std::make_unique<app::Component>(nullptr);
+  auto* early = new TDravoImageList(other.get());
+  EXPECT_EQ(early->DravoScreen, nullptr);
+  auto* late = new TDravoScreen(other.get());
+  EXPECT_EQ(early->DravoScreen, late);
+  delete late;
+  EXPECT_EQ(early->DravoScreen, nullptr);
+  early->Init(); // no screen: nothing happens
+  EXPECT_EQ(list->DravoScreen, screen);
+}
+
 TEST_F(ImageListTest, InitWithoutDeviceMakesNothing) {
   TImageListItem& item = list->ImageList.Add();
   item.SetPicture(SolidImage(8, 8, 0xFFFFFFFF));
