@@ -14,6 +14,11 @@
 #include "platform/app/msgbox.h"
 #include "platform/gfx/null_device.h"
 
+#if __has_include("kit/DravoRenderer.h")
+#include "kit/DravoRenderer.h"
+#define TARN_HAVE_RENDERER 1
+#endif
+
 namespace {
 
 gfx::Image SolidImage(int w, int h, uint32_t argb) {
@@ -372,5 +377,63 @@ TEST_F(ImageListTest, SetImageListCopiesTheItems) {
   EXPECT_TRUE(b.Transparent);
   EXPECT_EQ(b.TransparentColor, 0xFFu);
 }
+
+#ifdef TARN_HAVE_RENDERER
+TEST_F(ImageListTest, DrawSetsTheQuadTheTileAndTheBlendMode) {
+  TImageListItem& item = list->ImageList.Add();
+  item.SetPicture(SolidImage(100, 60, 0xFFFFFFFF));
+  item.SetTileWidth(20);
+  item.SetTileHeight(20);
+  ASSERT_EQ(screen->Initialize(), 0);
+  Dev().Draws.clear();
+
+  item.Draw(10, 20, 6, 2); // column 1, row 1; additive blending
+  ASSERT_EQ(Dev().Draws.size(), 1u);
+  EXPECT_EQ(Dev().Draws[0].Textures[0], item.Texture);
+  EXPECT_EQ(Dev().Draws[0].Layout, gfx::VertexLayout::Screen);
+  EXPECT_EQ(screen->BlendModeCache(), 2);
+  EXPECT_EQ(Dev().GetRenderState(gfx::RS::DestBlend), gfx::blend::One);
+  const TDravoVertex2D* v = list->Renderer->Vertices;
+  EXPECT_FLOAT_EQ(v[0].x, 10);
+  EXPECT_FLOAT_EQ(v[0].y, 20);
+  EXPECT_FLOAT_EQ(v[2].x, 30.5f);
+  EXPECT_FLOAT_EQ(v[2].y, 40.5f);
+  EXPECT_FLOAT_EQ(v[0].u, 20.0f / 128);
+  EXPECT_FLOAT_EQ(v[0].v, 20.0f / 64);
+  EXPECT_FLOAT_EQ(v[2].u, 40.0f / 128);
+  EXPECT_FLOAT_EQ(v[2].v, 40.0f / 64);
+  EXPECT_EQ(v[1].diffuse, 0xFFFFFFFFu);
+
+  // -1 keeps the blending; flip and mirror swap the corners' coordinates; scale 0 counts as 1.
+  item.DrawEx(0, 0, 20, 0, 20, 20, 0, 20, 0, 0, 0, 0, 0, 0x11111111, 0x22222222, 0x33333333,
+              0x44444444, true, true, 0, -1);
+  EXPECT_EQ(screen->BlendModeCache(), 2);
+  EXPECT_FLOAT_EQ(v[2].x, 20.5f);
+  EXPECT_EQ(v[3].diffuse, 0x44444444u);
+  EXPECT_FLOAT_EQ(v[0].u, 20.0f / 128); // corner 1 shows the bottom-right pair
+  EXPECT_FLOAT_EQ(v[0].v, 20.0f / 64);
+
+  // A quarter turn about the quad's own top-left corner.
+  item.DrawEx(50, 50, 70, 50, 70, 70, 50, 70, 90, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+              0xFFFFFFFF, false, false, 0, -1);
+  EXPECT_NEAR(v[0].x, 50, 1e-4);
+  EXPECT_NEAR(v[0].y, 50, 1e-4);
+  EXPECT_NEAR(v[1].x, 50, 1e-4);
+  EXPECT_NEAR(v[1].y, 70.5f, 1e-4);
+  EXPECT_EQ(Dev().Draws.size(), 3u);
+}
+
+TEST_F(ImageListTest, DrawWithoutADeviceDrawsNothing) {
+  TImageListItem& item = list->ImageList.Add();
+  item.SetPicture(SolidImage(8, 8, 0xFFFFFFFF));
+  item.Draw(0, 0, -1, -1); // never initialised: no crash, nothing to draw on
+  ASSERT_EQ(screen->Initialize(), 0);
+  screen->Reset();
+  list->UnInit(false);
+  Dev().Draws.clear();
+  item.Draw(0, 0, -1, -1);
+  EXPECT_TRUE(Dev().Draws.empty());
+}
+#endif
 
 } // namespace
