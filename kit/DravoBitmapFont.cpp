@@ -6,16 +6,10 @@
 #include <vector>
 
 #include "kit/DravoImageList.h"
+#include "kit/DravoRenderer.h"
 #include "kit/DravoScreen.h"
 #include "kit/DravoUtils.h"
 #include "platform/font/font.h"
-
-#if __has_include("kit/DravoRenderer.h")
-#include "kit/DravoRenderer.h"
-#define TARN_HAVE_RENDERER 1
-#else
-class TDravoRenderer {}; // until the quad renderer lands
-#endif
 
 namespace bitmapfont {
 
@@ -50,9 +44,7 @@ int32_t AtlasSide(size_t characters, int32_t size, bool squareCells) {
 } // namespace
 
 TDravoBitmapFont::TDravoBitmapFont(app::Component* owner) : app::Component(owner) {
-#ifdef TARN_HAVE_RENDERER
   Renderer = std::make_unique<TDravoRenderer>();
-#endif
   NotifyOwnerComponents(this, opInsert);
 }
 
@@ -237,11 +229,9 @@ void TDravoBitmapFont::BuildFromGDI(const std::string& faceName, const std::stri
 
 void TDravoBitmapFont::Init() {
   if (!DravoScreen) return;
-#ifdef TARN_HAVE_RENDERER
   if (!Renderer) return;
   Renderer->SetScreen(DravoScreen);
   Renderer->Init();
-#endif
   if (!DravoScreen->Device()) return;
   Device = DravoScreen->Device();
   OwnTexture = false;
@@ -251,9 +241,7 @@ void TDravoBitmapFont::Init() {
 }
 
 void TDravoBitmapFont::UnInit() {
-#ifdef TARN_HAVE_RENDERER
   if (Renderer) Renderer->Finalize();
-#endif
   // The next Init builds the texture again; the device may not outlive this.
   ReleaseOwnTexture();
   Device = nullptr;

@@ -4,19 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kit/DravoRenderer.h"
 #include "kit/DravoScreen.h"
 #include "kit/DravoUtils.h"
 #include "platform/app/app.h"
 #include "platform/app/msgbox.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
-
-#if __has_include("kit/DravoRenderer.h")
-#include "kit/DravoRenderer.h"
-#define TARN_HAVE_RENDERER 1
-#else
-class TDravoRenderer {}; // until the quad renderer lands
-#endif
 
 namespace {
 
@@ -246,7 +240,6 @@ void TImageListItem::DrawEx(float x1, float y1, float x2, float y2, float x3, fl
                             float y4, float rotation, float centerX, float centerY, float scaleX,
                             float scaleY, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                             bool mirror, bool flip, int32_t patternIndex, int32_t blendMode) {
-#ifdef TARN_HAVE_RENDERER
   if (!Renderer || !Device) return;
   if (scaleX == 0) scaleX = 1;
   if (scaleY == 0) scaleY = 1;
@@ -262,12 +255,6 @@ void TImageListItem::DrawEx(float x1, float y1, float x2, float y2, float x3, fl
   Renderer->SetQuad(x1, y1, x2, y2, x3, y3, x4, y4);
   Renderer->Rotate(x1 + centerX, y1 + centerY, rotation, scaleX, scaleY);
   Renderer->Draw();
-#else
-  (void)x1, (void)y1, (void)x2, (void)y2, (void)x3, (void)y3, (void)x4, (void)y4;
-  (void)rotation, (void)centerX, (void)centerY, (void)scaleX, (void)scaleY;
-  (void)c1, (void)c2, (void)c3, (void)c4, (void)mirror, (void)flip, (void)patternIndex;
-  (void)blendMode;
-#endif
 }
 
 // ---- TImageListCollection
@@ -290,9 +277,7 @@ void TImageListCollection::Assign(const TImageListCollection& other) {
 // ---- TDravoImageList
 
 TDravoImageList::TDravoImageList(app::Component* owner) : app::Component(owner) {
-#ifdef TARN_HAVE_RENDERER
   Renderer = std::make_unique<TDravoRenderer>();
-#endif
   NotifyOwnerComponents(this, opInsert);
 }
 
@@ -310,19 +295,15 @@ void TDravoImageList::Notification(app::Component* component, TOperation operati
 
 void TDravoImageList::Init() {
   if (!DravoScreen) return;
-#ifdef TARN_HAVE_RENDERER
   if (Renderer) {
     Renderer->SetScreen(DravoScreen);
     Renderer->Init();
   }
-#endif
   if (!DravoScreen->Device()) return;
   for (int32_t i = 0; i < ImageList.Count(); ++i) ImageList[i].CreateTexture();
 }
 
 void TDravoImageList::UnInit(bool releaseTextures) {
-#ifdef TARN_HAVE_RENDERER
   if (Renderer) Renderer->Finalize();
-#endif
   for (int32_t i = 0; i < ImageList.Count(); ++i) ImageList[i].ReleaseTexture(releaseTextures);
 }

@@ -1,8 +1,7 @@
 // Image list on offscreen GL: tiles and whole pictures drawn through the quad renderer, probed.
 #include <gtest/gtest.h>
 
-#if __has_include("kit/DravoRenderer.h")
-
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,12 +61,21 @@ protected:
     ctx.reset();
   }
 
+  // The pixel, snapped to the nearest of the test's colours: the screen's 2D path tints
+  // every channel by its colour (x 255 div 256), one step darker than the texel.
   uint32_t Pixel(int x, int y) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     EXPECT_TRUE(screen->Device()->ReadBackBuffer(px, w, h));
     if (x >= w || y >= h) return 0;
-    return px[size_t(y) * size_t(w) + size_t(x)] | 0xFF000000u;
+    uint32_t p = px[size_t(y) * size_t(w) + size_t(x)] | 0xFF000000u;
+    for (uint32_t c : {kRed, kGreen, kBlue, kYellow, kClear}) {
+      bool near = true;
+      for (int shift = 0; shift < 24; shift += 8)
+        near = near && std::abs(int(p >> shift & 0xFF) - int(c >> shift & 0xFF)) <= 3;
+      if (near) return c;
+    }
+    return p;
   }
 
   std::unique_ptr<tarn_test::GLContext> ctx;
@@ -115,5 +123,3 @@ TEST_F(ImageListGLTest, ScaleGrowsTheTileFromItsCorner) {
 }
 
 } // namespace
-
-#endif

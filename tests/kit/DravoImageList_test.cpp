@@ -3,21 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include "kit/DravoImageList.h"
+#include "kit/DravoRenderer.h"
 #include "kit/DravoScreen.h"
 #include "platform/app/app.h"
 #include "platform/app/msgbox.h"
 #include "platform/gfx/null_device.h"
-
-#if __has_include("kit/DravoRenderer.h")
-#include "kit/DravoRenderer.h"
-#define TARN_HAVE_RENDERER 1
-#endif
 
 namespace {
 
@@ -60,6 +57,13 @@ std::vector<uint8_t> BmpFile(int w, int h, uint32_t rgb, uint32_t topLeft) {
 void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+// The screen's 2D path tints each channel by its colour (x 255 div 256): one step darker.
+bool NearColor(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) return false;
+  return true;
 }
 
 uint32_t TexelAt(gfx::NullDevice& dev, gfx::TextureId id, int x, int y) {
@@ -378,7 +382,6 @@ TEST_F(ImageListTest, SetImageListCopiesTheItems) {
   EXPECT_EQ(b.TransparentColor, 0xFFu);
 }
 
-#ifdef TARN_HAVE_RENDERER
 TEST_F(ImageListTest, DrawSetsTheQuadTheTileAndTheBlendMode) {
   TImageListItem& item = list->ImageList.Add();
   item.SetPicture(SolidImage(100, 60, 0xFFFFFFFF));
@@ -402,14 +405,14 @@ TEST_F(ImageListTest, DrawSetsTheQuadTheTileAndTheBlendMode) {
   EXPECT_FLOAT_EQ(v[0].v, 20.0f / 64);
   EXPECT_FLOAT_EQ(v[2].u, 40.0f / 128);
   EXPECT_FLOAT_EQ(v[2].v, 40.0f / 64);
-  EXPECT_EQ(v[1].diffuse, 0xFFFFFFFFu);
+  EXPECT_TRUE(NearColor(v[1].diffuse, 0xFFFFFFFFu)) << std::hex << v[1].diffuse;
 
   // -1 keeps the blending; flip and mirror swap the corners' coordinates; scale 0 counts as 1.
   item.DrawEx(0, 0, 20, 0, 20, 20, 0, 20, 0, 0, 0, 0, 0, 0x11111111, 0x22222222, 0x33333333,
               0x44444444, true, true, 0, -1);
   EXPECT_EQ(screen->BlendModeCache(), 2);
   EXPECT_FLOAT_EQ(v[2].x, 20.5f);
-  EXPECT_EQ(v[3].diffuse, 0x44444444u);
+  EXPECT_TRUE(NearColor(v[3].diffuse, 0x44444444u)) << std::hex << v[3].diffuse;
   EXPECT_FLOAT_EQ(v[0].u, 20.0f / 128); // corner 1 shows the bottom-right pair
   EXPECT_FLOAT_EQ(v[0].v, 20.0f / 64);
 
@@ -434,6 +437,5 @@ TEST_F(ImageListTest, DrawWithoutADeviceDrawsNothing) {
   item.Draw(0, 0, -1, -1);
   EXPECT_TRUE(Dev().Draws.empty());
 }
-#endif
 
 } // namespace
