@@ -62,7 +62,11 @@ void TDravoBitmapFont::Notification(app::Component* component, TOperation operat
 }
 
 void TDravoBitmapFont::ReleaseOwnTexture() {
-  if (Texture && Device && Device == textureDevice_) Device->ReleaseTexture(Texture);
+  // Only a texture still on the device that made it: a device made again starts empty.
+  gfx::TextureDesc d;
+  if (Texture && Device && Device == textureDevice_ && Device->TextureInfo(Texture, d) &&
+      d.Fmt == gfx::Format::ARGB4444 && d.Width == TextureWidth && d.Height == TextureHeight)
+    Device->ReleaseTexture(Texture);
   Texture = 0;
   textureDevice_ = nullptr;
 }

@@ -303,6 +303,24 @@ TEST_F(BitmapFontTest, ScreenInitialisesAfterTheImageListsAndAgainAfterAReset) {
   EXPECT_EQ(font->FontName(), "Arial");
 }
 
+TEST_F(BitmapFontTest, ADeviceMadeAgainGetsItsOwnTextures) {
+  auto* list = new TDravoImageList(form.get());
+  TImageListItem& item = list->ImageList.Add();
+  item.SetPicture(SolidImage(32, 32));
+  ASSERT_EQ(screen->Initialize(), 0);
+  ASSERT_NE(item.Texture, 0u);
+  ASSERT_NE(font->Texture, 0u);
+  ASSERT_EQ(screen->CreateDevice(), 0); // the old device goes, the components come back
+  gfx::TextureDesc d;
+  ASSERT_TRUE(Dev().TextureInfo(item.Texture, d));
+  EXPECT_EQ(d.Fmt, gfx::Format::ARGB8888);
+  EXPECT_EQ(d.Width, 32);
+  ASSERT_TRUE(Dev().TextureInfo(font->Texture, d));
+  EXPECT_EQ(d.Fmt, gfx::Format::ARGB4444);
+  EXPECT_NE(item.Texture, font->Texture);
+  EXPECT_EQ(Dev().TextureCount(), 2);
+}
+
 TEST_F(BitmapFontTest, ScreenLeavingUnlinksTheFont) {
   ASSERT_EQ(screen->Initialize(), 0);
   EXPECT_EQ(font->DravoScreen, screen);
