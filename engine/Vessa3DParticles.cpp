@@ -194,15 +194,8 @@ void TVessa3D_ParticleEmitter::CopySpawnSettings(const TVessa3D_ParticleEmitter&
 
 bool TVessa3D_ParticleEmitter::LoadFromString(const std::string& s) {
   ForEachActorPair(s, [&](const std::string& key, const std::string& v) {
-    if (key == "emitter")
-      Name = v;
-    else if (key == "pos")
-      Vec(v, Pos);
-    else if (key == "rot")
-      Vec(v, Rot);
-    else if (key == "scale")
-      Vec(v, Scale);
-    else if (key == "enabled")
+    if (ReadCommonPair("emitter", key, v)) return;
+    if (key == "enabled")
       Enabled = rtl::StrToBool(v);
     else if (key == "offset")
       Vec(v, Offset);

@@ -340,10 +340,11 @@ void MakeTextures(const fs::path& dir) {
 
 // ------------------------------------------------------------------ maps
 
-std::string MapInfo(const std::string& name, const std::string& description) {
+std::string MapInfo(const std::string& name, const std::string& description,
+                    const std::string& music) {
   return std::string("{?MAPINFO\r\nmapname=") + name +
          "\r\nmapauthor=T.A.R.N. team\r\nmapcopyrights=Free demo data\r\nmapdescription=" +
-         description + "\r\nmapmusic=\r\nmapextrainfo=none\r\nmapscreenshot=\r\nEND}\r\n";
+         description + "\r\nmapmusic=" + music + "\r\nmapextrainfo=none\r\nmapscreenshot=\r\nEND}\r\n";
 }
 
 // The floor: one textured, lightmapped quad at height y.
@@ -432,13 +433,14 @@ struct Scene {
   std::string Name, Description;
   bool Terrain = true, Particles = true, Floor = true;
   std::vector<std::string> ExtraDummies;
-  std::string Script; // a "{?SCRIPT" section, verbatim
+  std::string Script = {}; // a "{?SCRIPT" section, verbatim
+  std::string Music = {};
 };
 
 const V3 kSkyPos = {0, -30000, 0};
 
 std::string Showcase(const Scene& sc) {
-  std::string m = std::string(kHeader) + "\r\n" + MapInfo(sc.Name, sc.Description);
+  std::string m = std::string(kHeader) + "\r\n" + MapInfo(sc.Name, sc.Description, sc.Music);
   if (sc.Floor) m += Floor(-150, 600, 3000);
   m += "{?LIGHTS\r\n";
   m += LightLine("Key", {150, 220, 150}, 3000, 255, 245, 230);
@@ -574,7 +576,7 @@ int main(int argc, char** argv) {
               true,    {},
               ""};
   WriteText(data / "Maps" / "Intro.map", Showcase(intro));
-  Scene menu{"Menu", "The menu backdrop.", false, true, true, {}, kMenuScript};
+  Scene menu{"Menu", "The menu backdrop.", false, true, true, {}, kMenuScript, "Music\\Menu.ogg"};
   WriteText(data / "Maps" / "Menu.map", Showcase(menu));
   Scene level{"Level1",
               "The first level.",

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DGUI.h"
 #include "engine/Vessa3DTextures.h"
 #include "kit/DravoScreen.h"
@@ -175,4 +176,52 @@ TEST_F(GUIPixels, HiddenWindowDrawsNothing) {
   w->SetVisible("", false);
   Draw();
   for (uint32_t p : pixels_) ASSERT_EQ(p & 0xFFFFFF, 0u);
+}
+
+// The same window in a whole engine frame: the scene pass first, then the GUI, through the
+// renderer's own quads.
+TEST(GUIEnginePixels, AWindowInAFrame) {
+  tarn_test::GLContext ctx;
+  if (!ctx.Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx.Error();
+  TDravoScreen::SetDeviceFactory([](TDravoScreen& s) {
+    gfx::PresentParams p;
+    p.Width = s.Width;
+    p.Height = s.Height;
+    std::string error;
+    return gfx::CreateGLDeviceOnCurrentContext(p, error);
+  });
+  {
+    app::Form form(nullptr, "gl", 256, 192);
+    TVessa3D_Engine engine(&form, TARN_DATA);
+    Engine = &engine;
+    engine.Init(&form, 256, 192, 32);
+    auto* w = engine.GUI->AddWindow("W", "Textures\\GUI\\Window.tga", 10, 10, 80, 80, false);
+    w->AddComponent(3, "Bar", 10, 40, 60, 10, "Textures\\GUI\\HealthBarBorder.tga",
+                    "Textures\\GUI\\HealthBar.tga");
+    static_cast<TDravoBar*>(w->Panel->Components[0])->Position = 50;
+    w->AddLabel("L", "WWWW", 10, 60, 10, 0);
+    ASSERT_TRUE(engine.BeginScene());
+    engine.Frame(0.016f);
+    std::vector<uint32_t> px;
+    int width = 0, height = 0;
+    ASSERT_TRUE(engine.Screen->Device()->ReadBackBuffer(px, width, height));
+    engine.EndScene();
+    ASSERT_EQ(width, 256);
+    auto at = [&](float x, float y) { return px[size_t(y * 1.92f) * 256 + size_t(x * 2.56f)]; };
+    auto r = [](uint32_t c) { return int(c >> 16) & 255; };
+    auto b = [](uint32_t c) { return int(c) & 255; };
+    EXPECT_EQ(at(5, 5) & 0xFFFFFF, 0u);
+    EXPECT_GT(b(at(80, 85)), 20);  // the window's plate
+    EXPECT_GT(r(at(25, 55)), 120); // the bar's fill
+    EXPECT_LT(r(at(70, 55)), 60);
+    int white = 0;
+    for (float y = 70; y < 80; y += 0.5f)
+      for (float x = 20; x < 45; x += 0.4f) {
+        uint32_t c = at(x, y);
+        white += r(c) > 200 && b(c) > 200;
+      }
+    EXPECT_GT(white, 20); // the text
+    Engine = nullptr;
+  }
+  TDravoScreen::SetDeviceFactory(nullptr);
 }
