@@ -697,3 +697,44 @@ TEST_F(ParticleRenderTest, IconsForTriggersEmittersAndSounds) {
   BuildWorldMatrix(MakeVec3(0, 0, 40), engine->Camera->Rotation, MakeVec3(25, 25, 25), expect);
   EXPECT_EQ(d[1].World, expect);
 }
+
+TEST_F(ParticleRenderTest, PassOrderOfAFullFrame) {
+  r->Sky = true;
+  r->ShowQuadTree = true;
+  r->ShowActors = true;
+  int32_t sky = engine->DummyActorList->Add("SKYINFO", 0);
+  engine->DummyActorList->Dummies[size_t(sky)]->Pos = MakeVec3(0, 9000, 0);
+  engine->DummyActorList->Dummies[size_t(sky)]->AddVar("Radius", "500");
+  int32_t m = AddMesh({{6, 0}});
+  Place(m, MakeVec3(0, 9000, 100)); // the sky's own mesh
+  Place(m, MakeVec3(0, 0, 100));
+  TVessa3D_Object& o = AddStatic(4, gfx::cull::CW);
+  engine->TerrainEngine->AddTerrain("t");
+  TVessa3D_Terrain& t = *engine->TerrainEngine->Terrains[0];
+  t.SetGrid(3, 3, 100, 100);
+  ASSERT_TRUE(t.Build(engine->Screen, engine->Lights));
+  Live(Emitter(0, 1), 0, MakeVec3(0, 0, 30));
+  rec->SetTransform(gfx::Transform::World, glm::mat4(2.0f));
+  Frame();
+  // One letter per draw: s sky mesh, | depth clear, g geometry, t terrain, m mesh, p particle,
+  // l line, i icon.
+  const gfx::BufferId mesh = meshes->Meshes[size_t(m)]->LODs[0].Object->VertexBuffer;
+  std::string order;
+  size_t draw = 0;
+  for (const auto& e : rec->Events) {
+    if (e == "clear depth") order += '|';
+    if (e != "draw") continue;
+    const auto& d = rec->States[draw++];
+    char c = '?';
+    if (d.Stream == mesh) c = order.find('|') == std::string::npos ? 's' : 'm';
+    if (d.Stream == o.VertexBuffer) c = 'g';
+    if (d.Stream == t.VertexBuffer) c = 't';
+    if (d.Stream == r->QuadBuffer) c = order.find('l') == std::string::npos ? 'p' : 'i';
+    if (d.Stream == r->LineBuffer) c = 'l';
+    if (order.empty() || order.back() != c || c == 's' || c == 'm') order += c;
+  }
+  EXPECT_EQ(order, "s|gtmpli");
+  // Camera restored after the sky pass; the world transform the view left is back.
+  EXPECT_EQ(rec->GetTransform(gfx::Transform::View), engine->Camera->ViewMatrix());
+  EXPECT_EQ(rec->GetTransform(gfx::Transform::World), glm::mat4(1.0f));
+}
