@@ -344,7 +344,8 @@ std::string MapInfo(const std::string& name, const std::string& description,
                     const std::string& music) {
   return std::string("{?MAPINFO\r\nmapname=") + name +
          "\r\nmapauthor=T.A.R.N. team\r\nmapcopyrights=Free demo data\r\nmapdescription=" +
-         description + "\r\nmapmusic=" + music + "\r\nmapextrainfo=none\r\nmapscreenshot=\r\nEND}\r\n";
+         description + "\r\nmapmusic=" + music +
+         "\r\nmapextrainfo=none\r\nmapscreenshot=\r\nEND}\r\n";
 }
 
 // The floor: one textured, lightmapped quad at height y.
