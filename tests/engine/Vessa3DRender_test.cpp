@@ -738,3 +738,30 @@ TEST_F(ParticleRenderTest, PassOrderOfAFullFrame) {
   EXPECT_EQ(rec->GetTransform(gfx::Transform::View), engine->Camera->ViewMatrix());
   EXPECT_EQ(rec->GetTransform(gfx::Transform::World), glm::mat4(1.0f));
 }
+
+TEST_F(RenderTest, BonesSkinTheFirstLevelOfTheFirstMesh) {
+  Start();
+  r->ShowBones = true;
+  int32_t m = AddMesh({{1, 0}, {1, 100}});
+  auto model = std::make_unique<TVessa3D_Model>();
+  auto bone = std::make_unique<TVessa3D_Bone>();
+  bone->Length = 10;
+  bone->Scale = MakeVec3(1, 1, 1);
+  bone->Rot = MakeVec3(0, 0, 1.5f);
+  bone->Weights = {{1, 1.0f}};
+  model->Bones.push_back(std::move(bone));
+  engine->ModelList->Models.push_back(std::move(model));
+  Frame();
+  const TVessa3D_Bone& b = *engine->ModelList->Models[0]->Bones[0];
+  TVec3 expect;
+  RotateAroundPivot(b.Pos, MakeVec3(1, 0, 0), b.Rot, expect);
+  const TVessa3D_Object& o = *meshes->Meshes[size_t(m)]->LODs[0].Object;
+  auto* v = reinterpret_cast<TVessa3D_MeshVertex*>(
+      rec->LockVertexBuffer(o.VertexBuffer, 0, 3 * 36, false));
+  ASSERT_NE(v, nullptr);
+  EXPECT_NEAR(v[1].x, expect.x, 1e-4f);
+  EXPECT_NEAR(v[1].y, expect.y, 1e-4f);
+  EXPECT_GT(std::fabs(v[1].x - 1.0f), 0.5f); // it did move
+  EXPECT_EQ(v[0].x, 0.0f);                   // no weight: stays
+  rec->UnlockVertexBuffer(o.VertexBuffer);
+}
