@@ -464,7 +464,7 @@ void TVessa3D_Render::DrawMeshObject(const TVessa3D_MeshInfo& info) {
 
 void TVessa3D_Render::RenderEmitter(int32_t index) {
   gfx::Device* dev = Dev();
-  if (!dev || !ParticleEngine || index < 0 || index >= ParticleEngine->Count()) return;
+  if (!dev || !ParticleEngine || !Camera || index < 0 || index >= ParticleEngine->Count()) return;
   const TVessa3D_ParticleEmitter& e = *ParticleEngine->Emitters[size_t(index)];
   dev->SetRenderState(RS::ZWriteEnable, 0);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
