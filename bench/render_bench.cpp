@@ -155,7 +155,7 @@ void BM_ShowcaseFrameGL800x600(benchmark::State& state) {
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ShowcaseFrameGL800x600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowcaseFrameGL800x600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
