@@ -40,7 +40,10 @@ protected:
     Engine = engine.get();
   }
   void TearDown() override {
-    form.reset(); // the screen goes first: its last event still reaches the engine
+    // Scene objects give their buffers back while the device lives; then the screen goes, whose
+    // last event still reaches the engine.
+    if (engine->Initialized) engine->Clear();
+    form.reset();
     engine.reset();
     Engine = nullptr;
     Vessa3DLogForm = nullptr;
