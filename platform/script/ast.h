@@ -266,9 +266,11 @@ struct StrCmp : BinExpr {
   int64_t Int(Ctx& c) override;
 };
 
-// Integer operations and comparisons specialised by operator.
-std::unique_ptr<BinExpr> NewIntBin(Op op);
-std::unique_ptr<BinExpr> NewIntCmp(Op op);
+// Operations and comparisons specialised by operator and, for integers, by a constant right
+// operand r; t is the integer result type.
+std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* r);
+std::unique_ptr<BinExpr> NewIntCmp(Op op, const Expr* r);
+std::unique_ptr<BinExpr> NewRealBin(Op op);
 
 struct CallExpr : Expr {
   Routine* routine = nullptr;
@@ -321,6 +323,16 @@ struct AssignLocalInt : Stmt { // the common case, kept short
 struct AssignReal : Assign {
   bool single = false;
   Flow Exec(Ctx& c) override;
+};
+struct AssignLocalReal : Stmt {
+  int slot;
+  bool single = false;
+  ExprP rhs;
+  Flow Exec(Ctx& c) override {
+    double v = rhs->Real(c);
+    c.frame[slot].d = single ? static_cast<float>(v) : v;
+    return Flow::Normal;
+  }
 };
 struct AssignStr : Assign {
   bool append = false; // rhs is lhs + X

@@ -763,6 +763,14 @@ private:
       return s;
     }
     case Kind::Real: {
+      if (auto* lv = dynamic_cast<LocalVar*>(lhs.get())) {
+        auto s = std::make_unique<AssignLocalReal>();
+        s->pos = pos;
+        s->slot = lv->slot;
+        s->single = t->single;
+        s->rhs = std::move(rhs);
+        return s;
+      }
       auto s = std::make_unique<AssignReal>();
       s->single = t->single;
       s->pos = pos;
@@ -918,9 +926,11 @@ private:
   template <typename T> ExprP Bin(Type* t, Op op, ExprP l, ExprP r, Pos pos) {
     std::unique_ptr<BinExpr> e;
     if constexpr (std::is_same_v<T, IntBin>)
-      e = NewIntBin(op);
+      e = NewIntBin(op, t, r.get());
     else if constexpr (std::is_same_v<T, IntCmp>)
-      e = NewIntCmp(op);
+      e = NewIntCmp(op, r.get());
+    else if constexpr (std::is_same_v<T, RealBin>)
+      e = NewRealBin(op);
     else
       e = std::make_unique<T>();
     e->type = t;

@@ -262,6 +262,27 @@ double UnaryExpr::Real(Ctx& c) {
   return -e->Real(c);
 }
 
+namespace {
+
+// A 64-bit division costs several times a 32-bit one; most script values fit in 32 bits.
+inline bool Fits32(int64_t v) {
+  return v == static_cast<int32_t>(v);
+}
+
+inline int64_t DivInt(int64_t a, int64_t b) { // b != 0
+  if (b == -1) return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+  if (Fits32(a) && Fits32(b)) return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+  return a / b;
+}
+
+inline int64_t ModInt(int64_t a, int64_t b) { // b != 0
+  if (b == -1) return 0;
+  if (Fits32(a) && Fits32(b)) return static_cast<int32_t>(a) % static_cast<int32_t>(b);
+  return a % b;
+}
+
+} // namespace
+
 int64_t IntBin::Int(Ctx& c) {
   int64_t a = l->Int(c), b = r->Int(c);
   uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
@@ -279,11 +300,11 @@ int64_t IntBin::Int(Ctx& c) {
     break;
   case Op::IDiv:
     if (b == 0) Throw(pos, "Division by zero");
-    v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
+    v = DivInt(a, b);
     break;
   case Op::Mod:
     if (b == 0) Throw(pos, "Division by zero");
-    v = b == -1 ? 0 : a % b;
+    v = ModInt(a, b);
     break;
   case Op::And:
     v = a & b;
@@ -310,9 +331,14 @@ int64_t IntBin::Int(Ctx& c) {
 
 namespace {
 
-template <Op O> struct IntBinT : IntBin {
+// One node class per operator, and one more for a constant right operand (x mod 3, i + 1):
+// no operator switch and one virtual call less per evaluation.
+template <Op O, bool K> struct IntBinT : IntBin {
+  IntKind ik = IntKind::I64;
+  int64_t k = 0; // the right operand when K
   int64_t Int(Ctx& c) override {
-    int64_t a = l->Int(c), b = r->Int(c);
+    int64_t a = l->Int(c);
+    int64_t b = K ? k : r->Int(c);
     uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
     int64_t v;
     if constexpr (O == Op::Add)
@@ -329,20 +355,21 @@ template <Op O> struct IntBinT : IntBin {
       v = a ^ b;
     else if constexpr (O == Op::IDiv) {
       if (b == 0) Throw(pos, "Division by zero");
-      v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
-    } else if constexpr (O == Op::Mod) {
-      if (b == 0) Throw(pos, "Division by zero");
-      v = b == -1 ? 0 : a % b;
+      v = DivInt(a, b);
     } else {
-      return IntBin::Int(c);
+      static_assert(O == Op::Mod);
+      if (b == 0) Throw(pos, "Division by zero");
+      v = ModInt(a, b);
     }
-    return WrapInt(type->ik, v);
+    return WrapInt(ik, v);
   }
 };
 
-template <Op O> struct IntCmpT : IntCmp {
+template <Op O, bool K> struct IntCmpT : IntCmp {
+  int64_t k = 0; // the right operand when K
   int64_t Int(Ctx& c) override {
-    int64_t a = l->Int(c), b = r->Int(c);
+    int64_t a = l->Int(c);
+    int64_t b = K ? k : r->Int(c);
     if constexpr (O == Op::Eq)
       return a == b;
     else if constexpr (O == Op::Ne)
@@ -358,45 +385,58 @@ template <Op O> struct IntCmpT : IntCmp {
   }
 };
 
+template <template <Op, bool> class N, Op O>
+std::unique_ptr<BinExpr> MakeIntNode(const Expr* r, [[maybe_unused]] const Type* t) {
+  if (auto* lit = dynamic_cast<const Literal*>(r)) {
+    auto e = std::make_unique<N<O, true>>();
+    e->k = lit->v.i;
+    if constexpr (requires { e->ik; }) e->ik = t->ik;
+    return e;
+  }
+  auto e = std::make_unique<N<O, false>>();
+  if constexpr (requires { e->ik; }) e->ik = t->ik;
+  return e;
+}
+
 } // namespace
 
-std::unique_ptr<BinExpr> NewIntBin(Op op) {
+std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* r) {
   switch (op) {
   case Op::Add:
-    return std::make_unique<IntBinT<Op::Add>>();
+    return MakeIntNode<IntBinT, Op::Add>(r, t);
   case Op::Sub:
-    return std::make_unique<IntBinT<Op::Sub>>();
+    return MakeIntNode<IntBinT, Op::Sub>(r, t);
   case Op::Mul:
-    return std::make_unique<IntBinT<Op::Mul>>();
+    return MakeIntNode<IntBinT, Op::Mul>(r, t);
   case Op::And:
-    return std::make_unique<IntBinT<Op::And>>();
+    return MakeIntNode<IntBinT, Op::And>(r, t);
   case Op::Or:
-    return std::make_unique<IntBinT<Op::Or>>();
+    return MakeIntNode<IntBinT, Op::Or>(r, t);
   case Op::Xor:
-    return std::make_unique<IntBinT<Op::Xor>>();
+    return MakeIntNode<IntBinT, Op::Xor>(r, t);
   case Op::IDiv:
-    return std::make_unique<IntBinT<Op::IDiv>>();
+    return MakeIntNode<IntBinT, Op::IDiv>(r, t);
   case Op::Mod:
-    return std::make_unique<IntBinT<Op::Mod>>();
+    return MakeIntNode<IntBinT, Op::Mod>(r, t);
   default:
     return std::make_unique<IntBin>();
   }
 }
 
-std::unique_ptr<BinExpr> NewIntCmp(Op op) {
+std::unique_ptr<BinExpr> NewIntCmp(Op op, const Expr* r) {
   switch (op) {
   case Op::Eq:
-    return std::make_unique<IntCmpT<Op::Eq>>();
+    return MakeIntNode<IntCmpT, Op::Eq>(r, nullptr);
   case Op::Ne:
-    return std::make_unique<IntCmpT<Op::Ne>>();
+    return MakeIntNode<IntCmpT, Op::Ne>(r, nullptr);
   case Op::Lt:
-    return std::make_unique<IntCmpT<Op::Lt>>();
+    return MakeIntNode<IntCmpT, Op::Lt>(r, nullptr);
   case Op::Gt:
-    return std::make_unique<IntCmpT<Op::Gt>>();
+    return MakeIntNode<IntCmpT, Op::Gt>(r, nullptr);
   case Op::Le:
-    return std::make_unique<IntCmpT<Op::Le>>();
+    return MakeIntNode<IntCmpT, Op::Le>(r, nullptr);
   default:
-    return std::make_unique<IntCmpT<Op::Ge>>();
+    return MakeIntNode<IntCmpT, Op::Ge>(r, nullptr);
   }
 }
 
@@ -414,6 +454,42 @@ double RealBin::Real(Ctx& c) {
     return CheckReal(pos, a / b);
   default:
     return 0;
+  }
+}
+
+namespace {
+
+template <Op O> struct RealBinT : RealBin {
+  double Real(Ctx& c) override {
+    double a = l->Real(c), b = r->Real(c);
+    if constexpr (O == Op::Add)
+      return CheckReal(pos, a + b);
+    else if constexpr (O == Op::Sub)
+      return CheckReal(pos, a - b);
+    else if constexpr (O == Op::Mul)
+      return CheckReal(pos, a * b);
+    else {
+      static_assert(O == Op::Div);
+      if (b == 0) Throw(pos, "Division by zero");
+      return CheckReal(pos, a / b);
+    }
+  }
+};
+
+} // namespace
+
+std::unique_ptr<BinExpr> NewRealBin(Op op) {
+  switch (op) {
+  case Op::Add:
+    return std::make_unique<RealBinT<Op::Add>>();
+  case Op::Sub:
+    return std::make_unique<RealBinT<Op::Sub>>();
+  case Op::Mul:
+    return std::make_unique<RealBinT<Op::Mul>>();
+  case Op::Div:
+    return std::make_unique<RealBinT<Op::Div>>();
+  default:
+    return std::make_unique<RealBin>();
   }
 }
 
@@ -555,7 +631,9 @@ void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
   r->body->Exec(c);
 }
 
-void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos pos) {
+// take(result) receives the result's storage before the call's values are gone.
+template <typename Take>
+void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos) {
   size_t n = r->params.size();
   LocalFrame vals(n);
   Value* ptrs[kInlineFrame];
@@ -578,15 +656,13 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos p
   HostCall hc(r, p, static_cast<int>(n), &res);
   r->host(hc);
   if (hc.Failed()) Throw(pos, hc.Error());
-  if (result) *result = std::move(res);
+  take(res);
 }
 
-} // namespace
-
-void CallExpr::Invoke(Ctx& c, Value* result) {
-  Routine* r = routine;
+template <typename Take>
+void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& take) {
   Step(c, pos);
-  if (r->host) return CallHost(c, r, args, result, pos);
+  if (r->host) return CallHost(c, r, args, take, pos);
   size_t n = static_cast<size_t>(r->frameSize);
   LocalFrame lf(n);
   Value* frame = lf.values;
@@ -621,7 +697,15 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
   RunBody(c, r, frame, pos);
   for (size_t k = 0; k < back.size(); ++k)
     *Walk(back[k].root, back[k].path, args[back[k].param]->pos) = std::move(temps[k]);
-  if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
+  if (r->resultSlot >= 0) take(frame[r->resultSlot]);
+}
+
+} // namespace
+
+void CallExpr::Invoke(Ctx& c, Value* result) {
+  InvokeWith(c, routine, args, pos, [result](Value& v) {
+    if (result) *result = std::move(v);
+  });
 }
 
 void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
@@ -638,22 +722,23 @@ void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
   if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
 }
 
+// Scalar results are read straight from the routine's frame.
 int64_t CallExpr::Int(Ctx& c) {
-  Value v;
-  Invoke(c, &v);
-  return v.i;
+  int64_t i = 0;
+  InvokeWith(c, routine, args, pos, [&i](Value& v) { i = v.i; });
+  return i;
 }
 
 double CallExpr::Real(Ctx& c) {
-  Value v;
-  Invoke(c, &v);
-  return v.d;
+  double d = 0;
+  InvokeWith(c, routine, args, pos, [&d](Value& v) { d = v.d; });
+  return d;
 }
 
 std::string CallExpr::Str(Ctx& c) {
-  Value v;
-  Invoke(c, &v);
-  return std::move(v.s);
+  std::string s;
+  InvokeWith(c, routine, args, pos, [&s](Value& v) { s = std::move(v.s); });
+  return s;
 }
 
 void CallExpr::Get(Ctx& c, Value& out) {
