@@ -926,11 +926,11 @@ private:
   template <typename T> ExprP Bin(Type* t, Op op, ExprP l, ExprP r, Pos pos) {
     std::unique_ptr<BinExpr> e;
     if constexpr (std::is_same_v<T, IntBin>)
-      e = NewIntBin(op, t, r.get());
+      e = NewIntBin(op, t, l.get(), r.get());
     else if constexpr (std::is_same_v<T, IntCmp>)
-      e = NewIntCmp(op, r.get());
+      e = NewIntCmp(op, l.get(), r.get());
     else if constexpr (std::is_same_v<T, RealBin>)
-      e = NewRealBin(op);
+      e = NewRealBin(op, l.get(), r.get());
     else
       e = std::make_unique<T>();
     e->type = t;

@@ -11,6 +11,11 @@ void Throw(Pos pos, std::string text, bool fatal) {
   throw RuntimeError{pos, std::move(text), fatal};
 }
 
+void StepLimitReached(const Ctx& c, Pos pos) {
+  if (c.stop) Throw(pos, "Script stopped", true);
+  Throw(pos, "Step limit exceeded", true);
+}
+
 // ------------------------------------------------------------------ types
 
 int64_t IntMin(IntKind k) {
@@ -176,8 +181,13 @@ Value* Walk(Value* v, const std::vector<int64_t>& path, Pos pos) {
   return v;
 }
 
-double CheckReal(Pos pos, double v) {
-  if (!std::isfinite(v)) Throw(pos, "Invalid floating point operation");
+[[noreturn, gnu::noinline]] void RealError(Pos pos) {
+  Throw(pos, "Invalid floating point operation");
+}
+
+[[gnu::always_inline]] inline double CheckReal(Pos pos, double v) {
+  if (!std::isfinite(v)) [[unlikely]]
+    RealError(pos);
   return v;
 }
 
@@ -265,17 +275,17 @@ double UnaryExpr::Real(Ctx& c) {
 namespace {
 
 // A 64-bit division costs several times a 32-bit one; most script values fit in 32 bits.
-inline bool Fits32(int64_t v) {
+[[gnu::always_inline]] inline bool Fits32(int64_t v) {
   return v == static_cast<int32_t>(v);
 }
 
-inline int64_t DivInt(int64_t a, int64_t b) { // b != 0
+[[gnu::always_inline]] inline int64_t DivInt(int64_t a, int64_t b) { // b != 0
   if (b == -1) return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
   if (Fits32(a) && Fits32(b)) return static_cast<int32_t>(a) / static_cast<int32_t>(b);
   return a / b;
 }
 
-inline int64_t ModInt(int64_t a, int64_t b) { // b != 0
+[[gnu::always_inline]] inline int64_t ModInt(int64_t a, int64_t b) { // b != 0
   if (b == -1) return 0;
   if (Fits32(a) && Fits32(b)) return static_cast<int32_t>(a) % static_cast<int32_t>(b);
   return a % b;
@@ -331,14 +341,62 @@ int64_t IntBin::Int(Ctx& c) {
 
 namespace {
 
-// One node class per operator, and one more for a constant right operand (x mod 3, i + 1):
-// no operator switch and one virtual call less per evaluation.
-template <Op O, bool K> struct IntBinT : IntBin {
+// One node class per operator and per kind of operand: a local variable or a constant is read
+// in place, which saves a virtual call per operand (x mod 3, i + 1, a * b).
+enum class Src : uint8_t { Any, Local, Const };
+
+Src SrcOf(const Expr* e) {
+  if (dynamic_cast<const LocalVar*>(e)) return Src::Local;
+  if (dynamic_cast<const Literal*>(e)) return Src::Const;
+  return Src::Any;
+}
+
+struct Operands {
+  int lslot = 0, rslot = 0;
+  int64_t k = 0;  // a constant right operand
+  double kd = 0;  // the same for reals
+  uint64_t m = 0; // k's reciprocal for remainder and quotient, when 2 <= k < 2^31
+};
+
+template <Src S> [[gnu::always_inline]] inline int64_t IntOf(Ctx& c, Expr* e, int slot, int64_t k) {
+  if constexpr (S == Src::Local)
+    return c.frame[slot].i;
+  else if constexpr (S == Src::Const)
+    return k;
+  else
+    return e->Int(c);
+}
+
+template <Src S> [[gnu::always_inline]] inline double RealOf(Ctx& c, Expr* e, int slot, double k) {
+  if constexpr (S == Src::Local)
+    return c.frame[slot].d;
+  else if constexpr (S == Src::Const)
+    return k;
+  else
+    return e->Real(c);
+}
+
+// Remainder and quotient by a constant 2 <= d < 2^31 of a 32-bit value without a division
+// (Lemire, Kaser, Kurz: "Faster remainder by direct computation"); truncated like div and mod.
+[[gnu::always_inline]] inline int64_t ModConst(int64_t a, uint64_t m, int64_t d) {
+  uint32_t ua = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+  uint64_t low = m * ua;
+  auto r =
+      static_cast<int64_t>((static_cast<unsigned __int128>(low) * static_cast<uint64_t>(d)) >> 64);
+  return a < 0 ? -r : r;
+}
+
+[[gnu::always_inline]] inline int64_t DivConst(int64_t a, uint64_t m) {
+  uint32_t ua = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+  auto q = static_cast<int64_t>((static_cast<unsigned __int128>(m) * ua) >> 64);
+  return a < 0 ? -q : q;
+}
+
+template <Op O, Src L, Src R> struct IntBinT : IntBin, Operands {
   IntKind ik = IntKind::I64;
-  int64_t k = 0; // the right operand when K
   int64_t Int(Ctx& c) override {
-    int64_t a = l->Int(c);
-    int64_t b = K ? k : r->Int(c);
+    int64_t a = IntOf<L>(c, l.get(), lslot, k);
+    int64_t b = IntOf<R>(c, r.get(), rslot, k);
     uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
     int64_t v;
     if constexpr (O == Op::Add)
@@ -354,22 +412,29 @@ template <Op O, bool K> struct IntBinT : IntBin {
     else if constexpr (O == Op::Xor)
       v = a ^ b;
     else if constexpr (O == Op::IDiv) {
-      if (b == 0) Throw(pos, "Division by zero");
-      v = DivInt(a, b);
+      if (R == Src::Const && m && Fits32(a))
+        v = DivConst(a, m);
+      else {
+        if (b == 0) Throw(pos, "Division by zero");
+        v = DivInt(a, b);
+      }
     } else {
       static_assert(O == Op::Mod);
-      if (b == 0) Throw(pos, "Division by zero");
-      v = ModInt(a, b);
+      if (R == Src::Const && m && Fits32(a))
+        v = ModConst(a, m, b);
+      else {
+        if (b == 0) Throw(pos, "Division by zero");
+        v = ModInt(a, b);
+      }
     }
     return WrapInt(ik, v);
   }
 };
 
-template <Op O, bool K> struct IntCmpT : IntCmp {
-  int64_t k = 0; // the right operand when K
+template <Op O, Src L, Src R> struct IntCmpT : IntCmp, Operands {
   int64_t Int(Ctx& c) override {
-    int64_t a = l->Int(c);
-    int64_t b = K ? k : r->Int(c);
+    int64_t a = IntOf<L>(c, l.get(), lslot, k);
+    int64_t b = IntOf<R>(c, r.get(), rslot, k);
     if constexpr (O == Op::Eq)
       return a == b;
     else if constexpr (O == Op::Ne)
@@ -385,58 +450,96 @@ template <Op O, bool K> struct IntCmpT : IntCmp {
   }
 };
 
-template <template <Op, bool> class N, Op O>
-std::unique_ptr<BinExpr> MakeIntNode(const Expr* r, [[maybe_unused]] const Type* t) {
-  if (auto* lit = dynamic_cast<const Literal*>(r)) {
-    auto e = std::make_unique<N<O, true>>();
-    e->k = lit->v.i;
-    if constexpr (requires { e->ik; }) e->ik = t->ik;
-    return e;
+template <Op O, Src L, Src R> struct RealBinT : RealBin, Operands {
+  double Real(Ctx& c) override {
+    double a = RealOf<L>(c, l.get(), lslot, kd);
+    double b = RealOf<R>(c, r.get(), rslot, kd);
+    if constexpr (O == Op::Add)
+      return CheckReal(pos, a + b);
+    else if constexpr (O == Op::Sub)
+      return CheckReal(pos, a - b);
+    else if constexpr (O == Op::Mul)
+      return CheckReal(pos, a * b);
+    else {
+      static_assert(O == Op::Div);
+      if (b == 0) Throw(pos, "Division by zero");
+      return CheckReal(pos, a / b);
+    }
   }
-  auto e = std::make_unique<N<O, false>>();
+};
+
+template <template <Op, Src, Src> class N, Op O, Src L, Src R>
+std::unique_ptr<BinExpr> MakeNode3(const Expr* l, const Expr* r, const Type* t) {
+  auto e = std::make_unique<N<O, L, R>>();
+  if constexpr (L == Src::Local) e->lslot = static_cast<const LocalVar*>(l)->slot;
+  if constexpr (R == Src::Local) e->rslot = static_cast<const LocalVar*>(r)->slot;
+  if constexpr (R == Src::Const) {
+    const Value& v = static_cast<const Literal*>(r)->v;
+    e->k = v.i;
+    e->kd = v.d;
+    if (e->k >= 2 && e->k <= INT32_MAX) e->m = UINT64_MAX / static_cast<uint64_t>(e->k) + 1;
+  }
   if constexpr (requires { e->ik; }) e->ik = t->ik;
   return e;
 }
 
+template <template <Op, Src, Src> class N, Op O, Src L>
+std::unique_ptr<BinExpr> MakeNode2(const Expr* l, const Expr* r, const Type* t) {
+  switch (SrcOf(r)) {
+  case Src::Local:
+    return MakeNode3<N, O, L, Src::Local>(l, r, t);
+  case Src::Const:
+    return MakeNode3<N, O, L, Src::Const>(l, r, t);
+  default:
+    return MakeNode3<N, O, L, Src::Any>(l, r, t);
+  }
+}
+
+template <template <Op, Src, Src> class N, Op O>
+std::unique_ptr<BinExpr> MakeNode(const Expr* l, const Expr* r, const Type* t) {
+  if (SrcOf(l) == Src::Local) return MakeNode2<N, O, Src::Local>(l, r, t);
+  return MakeNode2<N, O, Src::Any>(l, r, t);
+}
+
 } // namespace
 
-std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* r) {
+std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* l, const Expr* r) {
   switch (op) {
   case Op::Add:
-    return MakeIntNode<IntBinT, Op::Add>(r, t);
+    return MakeNode<IntBinT, Op::Add>(l, r, t);
   case Op::Sub:
-    return MakeIntNode<IntBinT, Op::Sub>(r, t);
+    return MakeNode<IntBinT, Op::Sub>(l, r, t);
   case Op::Mul:
-    return MakeIntNode<IntBinT, Op::Mul>(r, t);
+    return MakeNode<IntBinT, Op::Mul>(l, r, t);
   case Op::And:
-    return MakeIntNode<IntBinT, Op::And>(r, t);
+    return MakeNode<IntBinT, Op::And>(l, r, t);
   case Op::Or:
-    return MakeIntNode<IntBinT, Op::Or>(r, t);
+    return MakeNode<IntBinT, Op::Or>(l, r, t);
   case Op::Xor:
-    return MakeIntNode<IntBinT, Op::Xor>(r, t);
+    return MakeNode<IntBinT, Op::Xor>(l, r, t);
   case Op::IDiv:
-    return MakeIntNode<IntBinT, Op::IDiv>(r, t);
+    return MakeNode<IntBinT, Op::IDiv>(l, r, t);
   case Op::Mod:
-    return MakeIntNode<IntBinT, Op::Mod>(r, t);
+    return MakeNode<IntBinT, Op::Mod>(l, r, t);
   default:
     return std::make_unique<IntBin>();
   }
 }
 
-std::unique_ptr<BinExpr> NewIntCmp(Op op, const Expr* r) {
+std::unique_ptr<BinExpr> NewIntCmp(Op op, const Expr* l, const Expr* r) {
   switch (op) {
   case Op::Eq:
-    return MakeIntNode<IntCmpT, Op::Eq>(r, nullptr);
+    return MakeNode<IntCmpT, Op::Eq>(l, r, nullptr);
   case Op::Ne:
-    return MakeIntNode<IntCmpT, Op::Ne>(r, nullptr);
+    return MakeNode<IntCmpT, Op::Ne>(l, r, nullptr);
   case Op::Lt:
-    return MakeIntNode<IntCmpT, Op::Lt>(r, nullptr);
+    return MakeNode<IntCmpT, Op::Lt>(l, r, nullptr);
   case Op::Gt:
-    return MakeIntNode<IntCmpT, Op::Gt>(r, nullptr);
+    return MakeNode<IntCmpT, Op::Gt>(l, r, nullptr);
   case Op::Le:
-    return MakeIntNode<IntCmpT, Op::Le>(r, nullptr);
+    return MakeNode<IntCmpT, Op::Le>(l, r, nullptr);
   default:
-    return MakeIntNode<IntCmpT, Op::Ge>(r, nullptr);
+    return MakeNode<IntCmpT, Op::Ge>(l, r, nullptr);
   }
 }
 
@@ -457,37 +560,16 @@ double RealBin::Real(Ctx& c) {
   }
 }
 
-namespace {
-
-template <Op O> struct RealBinT : RealBin {
-  double Real(Ctx& c) override {
-    double a = l->Real(c), b = r->Real(c);
-    if constexpr (O == Op::Add)
-      return CheckReal(pos, a + b);
-    else if constexpr (O == Op::Sub)
-      return CheckReal(pos, a - b);
-    else if constexpr (O == Op::Mul)
-      return CheckReal(pos, a * b);
-    else {
-      static_assert(O == Op::Div);
-      if (b == 0) Throw(pos, "Division by zero");
-      return CheckReal(pos, a / b);
-    }
-  }
-};
-
-} // namespace
-
-std::unique_ptr<BinExpr> NewRealBin(Op op) {
+std::unique_ptr<BinExpr> NewRealBin(Op op, const Expr* l, const Expr* r) {
   switch (op) {
   case Op::Add:
-    return std::make_unique<RealBinT<Op::Add>>();
+    return MakeNode<RealBinT, Op::Add>(l, r, nullptr);
   case Op::Sub:
-    return std::make_unique<RealBinT<Op::Sub>>();
+    return MakeNode<RealBinT, Op::Sub>(l, r, nullptr);
   case Op::Mul:
-    return std::make_unique<RealBinT<Op::Mul>>();
+    return MakeNode<RealBinT, Op::Mul>(l, r, nullptr);
   case Op::Div:
-    return std::make_unique<RealBinT<Op::Div>>();
+    return MakeNode<RealBinT, Op::Div>(l, r, nullptr);
   default:
     return std::make_unique<RealBin>();
   }
