@@ -114,7 +114,9 @@ struct Routine {
   std::vector<std::pair<int, Type*>> inits; // slots that need more than zeroing
   StmtP body;
   bool defined = false; // body seen (a forward routine has none yet)
-  HostFn host;          // host routines
+  // Every slot a scalar or a var parameter: its frame never owns memory.
+  bool plainFrame = true;
+  HostFn host; // host routines
 };
 
 // ------------------------------------------------------------------ expressions

@@ -177,6 +177,7 @@ private:
     if (routine_) {
       int slot = routine_->frameSize++;
       if (NeedsInit(t)) routine_->inits.push_back({slot, t});
+      if (!IsOrdinal(t) && t->kind != Kind::Real) routine_->plainFrame = false;
       return slot;
     }
     int slot = P.globalCount++;
@@ -513,7 +514,9 @@ private:
     scopes_.emplace_back();
     r->frameSize = 0;
     r->inits.clear();
+    r->plainFrame = true;
     for (const Param& p : r->params) {
+      if (!p.byRef && !IsOrdinal(p.type) && p.type->kind != Kind::Real) r->plainFrame = false;
       Symbol sym;
       sym.kind = Symbol::K::Var;
       sym.where = p.byRef ? Symbol::Where::RefParam : Symbol::Where::Local;

@@ -1,6 +1,7 @@
 // The evaluator: Int/Real/Str/Get of every expression node and Exec of every statement.
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/script/ast.h"
 #include "platform/script/host.h"
@@ -633,7 +634,9 @@ int64_t StrCmp::Int(Ctx& c) {
 
 // ------------------------------------------------------------------ calls
 
-void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
+namespace {
+
+[[gnu::always_inline]] inline void StoreValue(const Type* t, Expr* e, Ctx& c, Value& slot) {
   switch (t->kind) {
   case Kind::Int:
     slot.i = WrapInt(t->ik, e->Int(c));
@@ -657,6 +660,12 @@ void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
   }
 }
 
+} // namespace
+
+void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
+  StoreValue(t, e, c, slot);
+}
+
 namespace {
 
 constexpr int kInlineFrame = 8;
@@ -667,7 +676,8 @@ struct LocalFrame {
   std::unique_ptr<Value[]> big;
   Value* values;
   size_t n;
-  explicit LocalFrame(size_t count) : n(count) {
+  bool plain; // values that own no memory need no destructor
+  LocalFrame(size_t count, bool plainValues) : n(count), plain(plainValues) {
     if (n > kInlineFrame) {
       big.reset(new Value[n]);
       values = big.get();
@@ -677,7 +687,7 @@ struct LocalFrame {
     }
   }
   ~LocalFrame() {
-    if (!big)
+    if (!big && !plain)
       for (size_t k = 0; k < n; ++k) values[k].~Value();
   }
   LocalFrame(const LocalFrame&) = delete;
@@ -717,7 +727,7 @@ void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
 template <typename Take>
 void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos) {
   size_t n = r->params.size();
-  LocalFrame vals(n);
+  LocalFrame vals(n, false);
   Value* ptrs[kInlineFrame];
   std::unique_ptr<Value*[]> bigPtrs;
   Value* v = vals.values;
@@ -729,7 +739,7 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos)
   // Values first, then the var arguments' storage: evaluating a value may run script code.
   for (size_t k = 0; k < n; ++k)
     if (!r->params[k].byRef) {
-      StoreArg(r->params[k].type, args[k].get(), c, v[k]);
+      StoreValue(r->params[k].type, args[k].get(), c, v[k]);
       p[k] = &v[k];
     }
   for (size_t k = 0; k < n; ++k)
@@ -746,7 +756,7 @@ void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& ta
   Step(c, pos);
   if (r->host) return CallHost(c, r, args, take, pos);
   size_t n = static_cast<size_t>(r->frameSize);
-  LocalFrame lf(n);
+  LocalFrame lf(n, r->plainFrame);
   Value* frame = lf.values;
   // Var arguments that are elements of arrays or records are copied in and out: the routine
   // may resize or replace the array they live in.
@@ -755,30 +765,39 @@ void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& ta
     std::vector<int64_t> path;
     size_t param;
   };
-  std::vector<Back> back;
-  std::vector<Value> temps;
+  struct CopyBack {
+    std::vector<Back> back;
+    std::vector<Value> temps;
+  };
+  std::optional<CopyBack> cb; // only for such arguments
   size_t np = r->params.size();
   for (size_t k = 0; k < np; ++k) {
     const Param& p = r->params[k];
     Expr* a = args[k].get();
     if (!p.byRef) {
-      StoreArg(p.type, a, c, frame[k]);
+      StoreValue(p.type, a, c, frame[k]);
     } else if (a->IsSimpleVar()) {
       frame[k].ref = a->Ref(c);
     } else {
-      if (temps.empty()) temps.reserve(np);
+      if (!cb) {
+        cb.emplace();
+        cb->temps.reserve(np); // the frame points into it
+      }
       Back b{nullptr, {}, k};
       b.root = a->Path(c, b.path);
       const Value& v = *Walk(b.root, b.path, a->pos);
       ChargeValue(c, v, a->pos);
-      temps.push_back(v);
-      back.push_back(std::move(b));
+      cb->temps.push_back(v);
+      cb->back.push_back(std::move(b));
     }
   }
-  for (size_t k = 0; k < back.size(); ++k) frame[back[k].param].ref = &temps[k];
+  if (cb)
+    for (size_t k = 0; k < cb->back.size(); ++k) frame[cb->back[k].param].ref = &cb->temps[k];
   RunBody(c, r, frame, pos);
-  for (size_t k = 0; k < back.size(); ++k)
-    *Walk(back[k].root, back[k].path, args[back[k].param]->pos) = std::move(temps[k]);
+  if (cb)
+    for (size_t k = 0; k < cb->back.size(); ++k)
+      *Walk(cb->back[k].root, cb->back[k].path, args[cb->back[k].param]->pos) =
+          std::move(cb->temps[k]);
   if (r->resultSlot >= 0) take(frame[r->resultSlot]);
 }
 
