@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "platform/script/ast.h"
 #include "platform/script/host.h"
@@ -476,9 +477,12 @@ std::unique_ptr<BinExpr> MakeNode3(const Expr* l, const Expr* r, const Type* t) 
   if constexpr (R == Src::Local) e->rslot = static_cast<const LocalVar*>(r)->slot;
   if constexpr (R == Src::Const) {
     const Value& v = static_cast<const Literal*>(r)->v;
-    e->k = v.i;
-    e->kd = v.d;
-    if (e->k >= 2 && e->k <= INT32_MAX) e->m = UINT64_MAX / static_cast<uint64_t>(e->k) + 1;
+    if constexpr (std::is_base_of_v<RealBin, N<O, L, R>>) {
+      e->kd = v.d;
+    } else {
+      e->k = v.i;
+      if (e->k >= 2 && e->k <= INT32_MAX) e->m = UINT64_MAX / static_cast<uint64_t>(e->k) + 1;
+    }
   }
   if constexpr (requires { e->ik; }) e->ik = t->ik;
   return e;
