@@ -273,7 +273,7 @@ int32_t TDravoGUI::TitleBandHit() const {
   int32_t found = -1;
   for (size_t i = 0; i < Lists.size(); ++i) {
     auto* p = dynamic_cast<TDravoGUIPanel*>(Lists[i]);
-    if (!p || !p->Dragable) continue;
+    if (!p || !p->Dragable || !p->Visible || !p->Enabled) continue;
     if (p->X < MouseX && MouseX < p->X + p->Width && p->Y < MouseY &&
         MouseY < p->Y + p->TitleHeight)
       found = int32_t(i);

@@ -24,4 +24,21 @@ public:
   void SetID(int32_t value) { ID = value; }
   void GetName(std::string& s) const { s = Name; }
   void SetName(const std::string& s) { Name = s; }
+
+protected:
+  // The pairs every actor line shares: the class's name key, "pos", "rot" and "scale". True when
+  // the pair was one of them.
+  bool ReadCommonPair(const char* nameKey, const std::string& key, const std::string& value) {
+    if (key == nameKey)
+      Name = value;
+    else if (key == "pos")
+      TextToVec3(value, Pos.x, Pos.y, Pos.z);
+    else if (key == "rot")
+      TextToVec3(value, Rot.x, Rot.y, Rot.z);
+    else if (key == "scale")
+      TextToVec3(value, Scale.x, Scale.y, Scale.z);
+    else
+      return false;
+    return true;
+  }
 };

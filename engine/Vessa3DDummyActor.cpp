@@ -51,15 +51,8 @@ void TVessa3D_DummyActor::GetVarsText(std::string& s) const {
 
 bool TVessa3D_DummyActor::LoadFromString(const std::string& s) {
   ForEachActorPair(s, [&](const std::string& key, const std::string& value) {
-    if (key == "dummy")
-      Name = value;
-    else if (key == "pos")
-      TextToVec3(value, Pos.x, Pos.y, Pos.z);
-    else if (key == "rot")
-      TextToVec3(value, Rot.x, Rot.y, Rot.z);
-    else if (key == "scale")
-      TextToVec3(value, Scale.x, Scale.y, Scale.z);
-    else if (key == "type")
+    if (ReadCommonPair("dummy", key, value)) return;
+    if (key == "type")
       DummyType = uint8_t(rtl::StrToInt(value));
     else if (key == "r")
       Color.r = float(rtl::StrToInt(value));

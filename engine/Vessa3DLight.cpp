@@ -62,15 +62,8 @@ TColor4 TVessa3D_Light::Illumination(const TVec3& point) const {
 
 bool TVessa3D_Light::LoadFromString(const std::string& s) {
   ForEachActorPair(s, [&](const std::string& key, const std::string& value) {
-    if (key == "light")
-      Name = value;
-    else if (key == "pos")
-      TextToVec3(value, Pos.x, Pos.y, Pos.z);
-    else if (key == "rot")
-      TextToVec3(value, Rot.x, Rot.y, Rot.z);
-    else if (key == "scale")
-      TextToVec3(value, Scale.x, Scale.y, Scale.z);
-    else if (key == "radius")
+    if (ReadCommonPair("light", key, value)) return;
+    if (key == "radius")
       Radius = TextToFixed(value);
     else if (key == "r")
       Color.r = float(rtl::StrToInt(value));

@@ -12,18 +12,11 @@ TVessa3D_MeshInfo::TVessa3D_MeshInfo(const std::string& name, int32_t id) {
 
 bool TVessa3D_MeshInfo::LoadFromString(const std::string& s) {
   ForEachActorPair(s, [&](const std::string& key, const std::string& value) {
-    if (key == "mesh")
-      Name = value;
-    else if (key == "meshfile")
+    if (ReadCommonPair("mesh", key, value)) return;
+    if (key == "meshfile")
       MeshFile = value;
     else if (key == "texture")
       TextureName = value;
-    else if (key == "pos")
-      TextToVec3(value, Pos.x, Pos.y, Pos.z);
-    else if (key == "rot")
-      TextToVec3(value, Rot.x, Rot.y, Rot.z);
-    else if (key == "scale")
-      TextToVec3(value, Scale.x, Scale.y, Scale.z);
   });
   return true;
 }

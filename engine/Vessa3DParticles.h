@@ -1,32 +1,99 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
+// Particle emitters: placeable actors that own a fixed pool of particles, spawn them at a set
+// interval with random values from their ranges and move, turn, scale and recolour them every
+// frame. Types: 0 camera-facing quads, 2 ribbons along the spawn order, 3 a placed mesh per
+// particle; any other type simulates but draws nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/Vessa3DDefaultActor.h"
 #include "engine/Vessa3DUtils.h"
 
 class TVessa3D_MeshList;
 
-// Placeholder emitter: what the script API reads and moves.
-class TVessa3D_ParticleEmitter {
-public:
-  std::string Name;
+struct TVessa3D_Particle {
+  bool Alive = false;
   TVec3 Pos;
+  TVec3 Rot;
+  TVec3 Scale;
+  TVec3 Velocity;
+  TVec3 RotVelocity;
+  TVec3 ScaleVelocity;
+  TColor4 Color; // 0..255; a is the begin alpha and never changes
+  TColor4 EndColor;
+  TVec3 Gravity;
+  float Life = 0; // remaining, seconds
+  int32_t MeshID = 0;
+  int32_t Next = -1; // the slot spawned right after this one
+};
+
+class TVessa3D_ParticleEmitter : public TVessa3D_DefaultActor {
+public:
+  TVessa3D_ParticleEmitter(int32_t id, const std::string& name);
+
+  int32_t MaxParticles = 0; // written only by SetMaxParticles
+  float SpawnTimer = 0;
+  TVessa3D_MeshList* MeshList = nullptr;
+  int32_t LastSpawned = -1;
+  std::vector<TVessa3D_Particle> Particles;
+  // The spawn configuration, Offset through Gravity (CopySpawnSettings copies it).
+  TVec3 Offset;
+  TVec3 MinScale, MaxScale;
+  TVec3 MinRotation, MaxRotation;
+  TVec3 MaxVelocity, MinVelocity;
+  TVec3 MaxRotVelocity, MinRotVelocity;
+  TVec3 MinScaleVelocity, MaxScaleVelocity;
+  TColor4 BeginColor;
+  TColor4 EndColor;
+  TVec3 Gravity;
+  // End of the spawn configuration.
+  uint8_t PT = 0;
+  bool Enabled = true;
+  int32_t TextureIndex = 0;
+  std::string TextureName;
+  int32_t TextureColums = 0;
+  int32_t TextureRows = 0;
+  int32_t BlendMode = 0;
+  std::string MeshName;
+  float SpawnInterval = 0;
+  float MaxlifeTime = 0;
+  float MinlifeTime = 0;
+
+  static constexpr int32_t MaxPoolSize = 100000; // a map line cannot ask for more
+
+  void SetMaxParticles(int32_t n);
+  int32_t GetMaxParticles() const { return MaxParticles; }
+  int32_t Capacity() const { return int32_t(Particles.size()); }
+  int32_t AliveCount() const;
+  void ClearParticles();
+  void DeleteParticleMesh(int32_t slot);
+  void Spawn(int32_t slot);
+  void Step(int32_t slot, float time);
+  void Update(float deltaTime);
+  // Copies Offset through Gravity from another emitter.
+  void CopySpawnSettings(const TVessa3D_ParticleEmitter& from);
+
+  // The emitter line; conversion errors throw rtl::ConvertError.
+  bool LoadFromString(const std::string& s) override;
+  void SaveToString(std::string& s) override;
 };
 
 class TVessa3D_ParticleEngine {
 public:
+  TVessa3D_MeshList* MeshList = nullptr;
   std::vector<std::unique_ptr<TVessa3D_ParticleEmitter>> Emitters;
+
+  void SetMeshInfoList(TVessa3D_MeshList* meshList) { MeshList = meshList; }
+  // Index of the new emitter, -1 when an emitter of that exact name exists.
+  int32_t AddEmitter(const std::string& name);
+  void Delete(int32_t index); // an index out of range does nothing
+  void Clear();
   int32_t Count() const { return int32_t(Emitters.size()); }
-  int32_t IndexOfName(const std::string& name) const {
-    for (int32_t i = Count() - 1; i >= 0; --i)
-      if (Emitters[i]->Name == name) return i;
-    return -1;
-  }
-  void SetMeshInfoList(TVessa3D_MeshList*) {}
-  void Clear() {}
-  void UpdateAll(float) {}
-  void ReadEmitterSection(const std::string&) {}
+  int32_t IndexOfID(int32_t id) const;
+  int32_t IndexOfName(const std::string& name) const;
+  void UpdateAll(float deltaTime);
+  // The "{?EMITTERS" reader; conversion errors throw rtl::ConvertError.
+  bool ReadEmitterSection(const std::string& text);
 };

@@ -1,8 +1,13 @@
 #pragma once
-// Placeholder: the operations the engine calls; the part's own work fills it in.
+// The 3D frame: sky region, static geometry, terrain, placed meshes, particles and the debug
+// layers, drawn through the fixed-function device; plus the line and quad services the GUI and
+// the texture font draw with.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "engine/Vessa3DUtils.h"
+#include "platform/gfx/device.h"
 
 class TDravoScreen;
 class TVessa3D_Textures;
@@ -16,6 +21,8 @@ class TVessa3D_Sound;
 class TVessa3D_TerrainEngine;
 class TVessa3D_DummyActorList;
 class TVessa3D_ShaderList;
+class TVessa3D_MeshInfo;
+class TVessa3D_QuadTree;
 
 // Corner positions, then four u, then four v.
 struct TVessa3D_Quad {
@@ -24,28 +31,92 @@ struct TVessa3D_Quad {
   float V[4] = {0, 0, 0, 0};
 };
 
+// A 0..1 colour as the device takes it: above 1 is 255, below 0 is 0, else v * 255 + 0.5
+// truncated; packed ARGB.
+uint32_t ColorToARGB(float r, float g, float b, float a);
+inline uint32_t ColorToARGB(const TColor4& c) {
+  return ColorToARGB(c.r, c.g, c.b, c.a);
+}
+// A 0..255 channel rounded to the nearest integer (halves to even), clamped; NaN gives 0.
+uint8_t ClampChannel(float v);
+
 class TVessa3D_Render {
 public:
-  bool Wireframe = false;
-  bool UseLighting = true;
-  bool UseTextures = true;
-  bool ShowActors = false;
-  bool Sky = false;
-  bool ShowBones = false;
-  bool ShowQuadTree = false;
-  int32_t MinFilter = 2;
-  int32_t MagFilter = 2;
-  int32_t MipFilter = 2;
-  TColor4 AmbientColor;
+  TVessa3D_Render();
+  ~TVessa3D_Render();
+  TVessa3D_Render(const TVessa3D_Render&) = delete;
+  TVessa3D_Render& operator=(const TVessa3D_Render&) = delete;
 
-  void Init(TDravoScreen*, TVessa3D_Textures*, TVessa3D_Camera*, TVessa3D_TriggerList*,
-            TVessa3D_Geometry*, TVessa3D_ParticleEngine*, TVessa3D_ModelList*, TVessa3D_Lights*,
-            TVessa3D_Sound*, TVessa3D_TerrainEngine*, TVessa3D_DummyActorList*,
-            TVessa3D_ShaderList*) {}
-  void Render() {}
-  int32_t GetPolyCount() const { return 0; }
-  void LoadSystemTextures() {}
-  void DrawLine(TVec3, TVec3, TColor4) {}
-  void DrawActorQuad(const TVec3&, const TVec3&, const TVec3&) {}
-  void DrawQuad(const TVessa3D_Quad&, const TVec3&, const TVec3&, const TVec3&) {}
+  TDravoScreen* Screen = nullptr;
+  TVessa3D_Textures* Textures = nullptr;
+  TVessa3D_Camera* Camera = nullptr;
+  TVessa3D_TriggerList* TriggerList = nullptr;
+  TVessa3D_Geometry* Geometry = nullptr;
+  TVessa3D_ParticleEngine* ParticleEngine = nullptr;
+  TVessa3D_ModelList* ModelList = nullptr;
+  TVessa3D_Lights* Lights = nullptr;
+  TVessa3D_Sound* Sound = nullptr;
+  TVessa3D_TerrainEngine* TerrainEngine = nullptr;
+  TVessa3D_DummyActorList* DummyActorList = nullptr;
+  TVessa3D_ShaderList* ShaderList = nullptr;
+  bool Initialized = false;
+  int32_t PolyCount = 0;
+  gfx::BufferId QuadBuffer = 0; // 0..3 the unit quad, 4..7 rewritten by DrawQuad
+  gfx::BufferId GUIBuffer = 0;  // pre-transformed, never drawn
+  gfx::BufferId LineBuffer = 0;
+  int32_t WhiteTexture = -1;
+  int32_t TriggerIcon = -1, EmitterIcon = -1, LightIcon = -1, SoundIcon = -1;
+  int32_t LastMesh[2] = {-1, 0}; // mesh index and level bound last; -1 none
+  bool ShowActors = false;
+  bool Wireframe = false;
+  bool UseTextures = true;
+  bool UseLighting = true;
+  bool Sky = false;
+  bool ShowQuadTree = false;
+  bool ShowBones = false;
+  int32_t MinFilter = gfx::filter::Linear;
+  int32_t MagFilter = gfx::filter::Linear;
+  int32_t MipFilter = gfx::filter::Linear;
+  TColor4 AmbientColor; // 0..1
+  std::unique_ptr<TVessa3D_QuadTree> QuadTree;
+
+  void Init(TDravoScreen* screen, TVessa3D_Textures* textures, TVessa3D_Camera* camera,
+            TVessa3D_TriggerList* triggerList, TVessa3D_Geometry* geometry,
+            TVessa3D_ParticleEngine* particleEngine, TVessa3D_ModelList* modelList,
+            TVessa3D_Lights* lights, TVessa3D_Sound* sound, TVessa3D_TerrainEngine* terrainEngine,
+            TVessa3D_DummyActorList* dummyActorList, TVessa3D_ShaderList* shaderList);
+  void LoadSystemTextures();
+  void Render();
+  int32_t GetPolyCount() const { return PolyCount; }
+
+  void SetLighting(bool on);
+  void SetMaterial(const TColor4& diffuse, const TColor4& ambient);
+  void DrawLine(TVec3 from, TVec3 to, TColor4 color);
+  void DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  void DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  // The draw every pass but DrawLine uses: once per pass of the bound texture's effect.
+  void DrawPrimitives(gfx::Primitive type, int32_t startVertex, int32_t primitiveCount);
+
+  void RenderSky();
+  void RenderGeometry();
+  void RenderTerrain();
+  void RenderMeshes();
+  void DrawMeshObject(const TVessa3D_MeshInfo& info);
+  void RenderEmitter(int32_t index);
+  void RenderBones(int32_t modelIndex);
+  void RenderActorIcons();
+
+private:
+  gfx::Device* Dev() const;
+  void SetRS(gfx::RS state, uint32_t value);
+  void SetWorld(const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  void CreateBuffers();
+  // The texture manager's calls, kept in one place.
+  void BindTexture(int32_t index);
+  void BindTextureAndLightmap(int32_t texture, int32_t lightmap);
+  void BindBlendMode(int32_t mode);
+  bool SkyRadius(float& radius);
+
+  bool skyRadiusLogged_ = false;
+  std::string badSkyRadius_; // the last unreadable "Radius" text, logged once
 };

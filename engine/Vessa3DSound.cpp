@@ -17,15 +17,8 @@ TVessa3D_SoundInfo::TVessa3D_SoundInfo(int32_t id, const std::string& name) {
 
 bool TVessa3D_SoundInfo::LoadFromString(const std::string& s) {
   ForEachActorPair(s, [&](const std::string& key, const std::string& value) {
-    if (key == "sound")
-      Name = value;
-    else if (key == "pos")
-      TextToVec3(value, Pos.x, Pos.y, Pos.z);
-    else if (key == "rot")
-      TextToVec3(value, Rot.x, Rot.y, Rot.z);
-    else if (key == "scale")
-      TextToVec3(value, Scale.x, Scale.y, Scale.z);
-    else if (key == "vol")
+    if (ReadCommonPair("sound", key, value)) return;
+    if (key == "vol")
       Volume = rtl::StrToInt(value);
     else if (key == "file")
       FileName = value;

@@ -6,6 +6,7 @@
 #include "engine/Vessa3DShader.h"
 #include "engine/Vessa3DUtils.h"
 #include "kit/DravoScreen.h"
+#include "kit/DravoVideo.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/image.h"
 #include "platform/rtl/inifile.h"
@@ -278,10 +279,47 @@ void TVessa3D_RenderTarget::EndRender() {
 
 // ---------------------------------------------------------------- video
 
-bool TVessa3D_VideoTexture::Load(const std::string&, const std::string& fileName, TDravoScreen*) {
+TVessa3D_VideoTexture::~TVessa3D_VideoTexture() {
+  // Without an owner nobody else frees the component.
+  if (OwnsVideo) delete Video;
+}
+
+bool TVessa3D_VideoTexture::Load(const std::string& path, const std::string& fileName,
+                                 TDravoScreen*) {
   Name = fileName;
-  // No video player on this platform yet: the texture stays unloaded and keeps its name.
+  if (!Video) {
+    app::Component* owner = Screen ? Screen->Owner : nullptr;
+    Video = new TDravoVideo(owner);
+    OwnsVideo = owner == nullptr;
+    Video->SetDravoScreen(Screen);
+  }
+  try {
+    Video->Open(path + fileName);
+    Video->Looped = true;
+    Video->Play();
+    Loaded = true;
+    LogDebug("Video texture loaded: " + fileName);
+  } catch (const std::exception&) {
+    Loaded = false;
+    LogDebug("Unable to load video texture " + fileName);
+  }
+  return Loaded;
+}
+
+void TVessa3D_VideoTexture::Release() {
+  if (Video) {
+    Video->UnInit();
+    delete Video;
+    Video = nullptr;
+    OwnsVideo = false;
+  }
   Loaded = false;
-  LogDebug("Unable to load video texture " + fileName);
-  return false;
+}
+
+gfx::TextureId TVessa3D_VideoTexture::CurrentTexture() const {
+  return Video ? Video->Texture : 0;
+}
+
+void TVessa3D_VideoTexture::Update() {
+  if (Video) Video->Update();
 }

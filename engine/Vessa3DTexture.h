@@ -9,6 +9,7 @@
 #include "platform/gfx/device.h"
 
 class TDravoScreen;
+class TDravoVideo;
 class TVessa3D_ShaderList;
 
 enum : uint8_t { tkStatic = 0, tkMulti = 1, tkRenderTarget = 2, tkVideo = 3 };
@@ -116,12 +117,15 @@ public:
 class TVessa3D_VideoTexture : public TVessa3D_Texture {
 public:
   explicit TVessa3D_VideoTexture(TDravoScreen* screen) : Screen(screen) { Kind = tkVideo; }
+  ~TVessa3D_VideoTexture() override;
 
   TDravoScreen* Screen = nullptr;
+  TDravoVideo* Video = nullptr; // owned by the screen's owner (the main window)
+  bool OwnsVideo = false;       // there was no owner: this texture frees it
 
   bool Load(const std::string& path, const std::string& fileName, TDravoScreen* screen) override;
-  void Release() override { Loaded = false; }
+  void Release() override; // the video component is un-initialised and freed
   // The current frame's texture (0 while no video plays) and one step of the video.
-  gfx::TextureId CurrentTexture() const { return 0; }
-  void Update() {}
+  gfx::TextureId CurrentTexture() const;
+  void Update();
 };

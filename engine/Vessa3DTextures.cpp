@@ -39,7 +39,12 @@ constexpr uint32_t kColorOps[24] = {top::SelectArg1,
                                     top::Lerp};
 
 // Texture-coordinate inputs: set 0, the four generated ones, set 1.
-constexpr uint32_t kTexCoords[6] = {0, 0x10000, 0x20000, 0x30000, 0x40000, 1};
+constexpr uint32_t kTexCoords[6] = {tci::PassThru,
+                                    tci::CameraSpaceNormal,
+                                    tci::CameraSpacePosition,
+                                    tci::CameraSpaceReflectionVector,
+                                    tci::SphereMap,
+                                    1};
 
 struct BlendPair {
   uint32_t Src, Dest;

@@ -12,15 +12,8 @@ TVessa3D_Trigger::TVessa3D_Trigger(const std::string& name) {
 
 bool TVessa3D_Trigger::LoadFromString(const std::string& s) {
   ForEachActorPair(s, [&](const std::string& key, const std::string& value) {
-    if (key == "trigger")
-      Name = value;
-    else if (key == "pos")
-      TextToVec3(value, Pos.x, Pos.y, Pos.z);
-    else if (key == "rot")
-      TextToVec3(value, Rot.x, Rot.y, Rot.z);
-    else if (key == "scale")
-      TextToVec3(value, Scale.x, Scale.y, Scale.z);
-    else if (key == "scriptenter")
+    if (ReadCommonPair("trigger", key, value)) return;
+    if (key == "scriptenter")
       ScriptEnter = value;
     else if (key == "scriptleave")
       ScriptLeave = value;

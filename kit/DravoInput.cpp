@@ -288,6 +288,7 @@ TDravoInput::TDravoInput(app::Component* owner) : app::Component(owner) {
   mouse_ = std::make_unique<TMouse>(this);
   joystick_ = std::make_unique<TJoystick>(this);
   hook_ = form_->AddHook([this](app::Form&, app::Message& m) { return FormWindowProc(m); });
+  NotifyOwnerComponents(this, opInsert);
 }
 
 bool TDravoInput::FormAlive() const {
@@ -298,6 +299,7 @@ bool TDravoInput::FormAlive() const {
 }
 
 TDravoInput::~TDravoInput() {
+  NotifyOwnerComponents(this, opRemove);
   Finalize();
   extra_.clear();
   joystick_.reset();

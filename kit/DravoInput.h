@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/DravoScreen.h"
 #include "platform/app/app.h"
 #include "platform/input/input.h"
 
@@ -138,11 +139,17 @@ private:
   friend class TDravoInput;
 };
 
-class TDravoInput : public app::Component {
+// The screen initialises it again after every device creation and reset.
+class TDravoInput : public app::Component, public TDravoScreenClient {
 public:
   // The owner chain must hold a form, whose window the devices belong to.
   explicit TDravoInput(app::Component* owner);
   ~TDravoInput() override;
+
+  TKind ScreenKind() const override { return TKind::Input; }
+  void SetDravoScreen(TDravoScreen* screen) override { screen_ = screen; }
+  TDravoScreen* GetDravoScreen() const override { return screen_; }
+  void ScreenInit() override { Initialize(); }
 
   std::function<void(TDravoInput&)> OnKeyboard, OnMouse, OnJoystick;
 
@@ -164,6 +171,7 @@ private:
   bool FormAlive() const;
 
   app::Form* form_ = nullptr;
+  TDravoScreen* screen_ = nullptr;
   bool initialized_ = false;
   int hook_ = 0;
   std::unique_ptr<input::Backend> backend_;

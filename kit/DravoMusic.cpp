@@ -3,27 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/DravoUtils.h"
 #include "platform/audio/song.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strconv.h"
 
-namespace {
-int32_t RoundAway(double x) {
-  return int32_t(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5));
-}
-} // namespace
 
 int32_t VolumeToAttenuation(int32_t volume) {
   if (volume <= 0) return -10000;
-  return RoundAway(std::log10(volume * 0.01) * 1000.0);
+  return RoundHalfAway(std::log10(volume * 0.01) * 1000.0);
 }
 
 int32_t PanToBalance(int32_t pan) {
   if (pan == 0) return 0;
   if (pan >= 100) return 10000;
   if (pan <= -100) return -10000;
-  if (pan > 0) return -RoundAway(std::log10((100 - pan) * 0.01) * 1000.0);
-  return RoundAway(std::log10((100 + pan) * 0.01) * 1000.0);
+  if (pan > 0) return -RoundHalfAway(std::log10((100 - pan) * 0.01) * 1000.0);
+  return RoundHalfAway(std::log10((100 + pan) * 0.01) * 1000.0);
 }
 
 // ---------------------------------------------------------------- songs
@@ -108,6 +104,20 @@ TSongListItem* TSongListCollection::GetItem(int32_t index) const {
   if (index < 0 || index >= Count())
     throw std::out_of_range("List index out of bounds (" + rtl::IntToStr(index) + ")");
   return items_[size_t(index)].get();
+}
+
+void TSongListCollection::Assign(const TSongListCollection& other) {
+  if (&other == this) return;
+  items_.clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    const TSongListItem* from = other.GetItem(i);
+    TSongListItem* to = Add();
+    to->Pan = from->Pan;
+    to->Volume = from->Volume;
+    to->FileName = from->FileName;
+    to->Name = from->Name;
+    to->Loop = from->Loop;
+  }
 }
 
 // ---------------------------------------------------------------- component

@@ -61,6 +61,8 @@ public:
   TSongListItem* Add();
   TSongListItem* GetItem(int32_t index) const; // out of range throws
   int32_t Count() const { return int32_t(items_.size()); }
+  // Replaces the songs with copies of the other collection's published settings.
+  void Assign(const TSongListCollection& other);
 
 private:
   std::vector<std::unique_ptr<TSongListItem>> items_;
@@ -74,4 +76,5 @@ public:
   std::unique_ptr<TSongListCollection> Songs;
 
   void OpenAll();
+  void SetSongs(const TSongListCollection& value) { Songs->Assign(value); }
 };

@@ -226,6 +226,20 @@ TAudioPathListItem* TAudioPathListCollection::FindFreePath(TAudioPathType pathTy
   return result;
 }
 
+void TAudioPathListCollection::Assign(const TAudioPathListCollection& other) {
+  if (&other == this) return;
+  Clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    const TAudioPathListItem* from = other.GetItem(i);
+    TAudioPathListItem* to = Add();
+    to->Name = from->Name;
+    to->AudioPathType = from->AudioPathType;
+    to->Pool = from->Pool;
+    to->Channels = from->Channels;
+    to->Frequency = from->Frequency;
+  }
+}
+
 void TAudioPathListCollection::Clear() {
   while (!items_.empty()) items_.pop_back();
 }
@@ -254,6 +268,24 @@ void TSoundListCollection::Clear() {
     std::unique_ptr<TSoundListItem> item = std::move(items_.back());
     items_.pop_back();
     item.reset();
+  }
+}
+
+void TSoundListCollection::Assign(const TSoundListCollection& other) {
+  if (&other == this) return;
+  Clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    const TSoundListItem* from = other.GetItem(i);
+    TSoundListItem* to = Add();
+    to->Name = from->Name;
+    to->SetFileName(from->FileName());
+    to->SetLoop(from->Loop());
+    to->SetRepeatCount(from->RepeatCount());
+    to->Volume = from->Volume;
+    to->Pan = from->Pan;
+    to->SetSoundPosition(from->SoundPositionX, from->SoundPositionY, from->SoundPositionZ);
+    to->AudioPathIndex = from->AudioPathIndex;
+    to->AudioPathPool = from->AudioPathPool;
   }
 }
 
@@ -380,4 +412,18 @@ TModListItem* TModListCollection::Add() {
 TModListItem* TModListCollection::GetItem(int32_t index) const {
   if (index < 0 || index >= Count()) IndexError(index);
   return items_[size_t(index)].get();
+}
+
+void TModListCollection::Assign(const TModListCollection& other) {
+  if (&other == this) return;
+  items_.clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    const TModListItem* from = other.GetItem(i);
+    TModListItem* to = Add();
+    to->Name = from->Name;
+    to->FileName = from->FileName;
+    to->Loop = from->Loop;
+    to->Volume = from->Volume;
+    to->RepeatCount = from->RepeatCount;
+  }
 }

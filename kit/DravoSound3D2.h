@@ -71,6 +71,8 @@ public:
   TAudioPathListItem* GetItem(int32_t index) const; // out of range throws
   int32_t Count() const { return int32_t(items_.size()); }
   int32_t IndexOf(const TAudioPathListItem* item) const;
+  // Replaces the items with copies of the other collection's published settings.
+  void Assign(const TAudioPathListCollection& other);
   // The next pooled path of that type after the one last chosen that is not busy; when all
   // are busy the last one examined; nullptr when no path of that type is pooled.
   TAudioPathListItem* FindFreePath(TAudioPathType pathType);
@@ -130,6 +132,7 @@ public:
   TSoundListItem* GetItem(int32_t index) const; // out of range throws
   int32_t Count() const { return int32_t(items_.size()); }
   void Clear(); // every sound stops and unloads
+  void Assign(const TSoundListCollection& other);
 
 private:
   std::vector<std::unique_ptr<TSoundListItem>> items_;
@@ -163,6 +166,7 @@ public:
   TModListItem* Add();
   TModListItem* GetItem(int32_t index) const;
   int32_t Count() const { return int32_t(items_.size()); }
+  void Assign(const TModListCollection& other);
 
 private:
   std::vector<std::unique_ptr<TModListItem>> items_;
@@ -186,6 +190,9 @@ public:
   void SetListenerPositionY(float value);
   void SetListenerPositionZ(float value);
   void SetListenerPosition(float x, float y, float z);
+  void SetAudioPathList(const TAudioPathListCollection& value) { AudioPathList->Assign(value); }
+  void SetSoundList(const TSoundListCollection& value) { SoundList->Assign(value); }
+  void SetModList(const TModListCollection& value) { ModList->Assign(value); }
 
   // Whether a buffer still sounds on any path; stopping it on every path.
   bool SegmentPlaying(const audio::Buffer* segment);

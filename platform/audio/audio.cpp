@@ -25,6 +25,7 @@ constexpr sf_count_t kMaxFrames = sf_count_t(48000) * 600;
 std::mutex gOpenMutex;
 std::weak_ptr<Context> gContext;
 bool gManualLoopback = false;
+bool gForceSilentSink = false;
 } // namespace
 
 struct Context::Impl {
@@ -177,7 +178,7 @@ std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error
 std::shared_ptr<Context> OpenContext(std::string& error) {
   std::lock_guard<std::mutex> lock(gOpenMutex);
   if (auto c = gContext.lock()) return c;
-  auto impl = OpenDevice(gManualLoopback, error);
+  auto impl = OpenDevice(gManualLoopback || gForceSilentSink, error);
   if (!impl) return nullptr;
   impl->Manual = gManualLoopback && impl->Loopback;
   if (!alcMakeContextCurrent(impl->Ctx)) {
@@ -195,6 +196,11 @@ std::shared_ptr<Context> OpenContext(std::string& error) {
 void SetManualLoopback(bool on) {
   std::lock_guard<std::mutex> lock(gOpenMutex);
   gManualLoopback = on;
+}
+
+void SetForceSilentSink(bool on) {
+  std::lock_guard<std::mutex> lock(gOpenMutex);
+  gForceSilentSink = on;
 }
 
 float MillibelsToGain(int32_t millibels) {

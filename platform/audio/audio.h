@@ -47,6 +47,9 @@ private:
 std::shared_ptr<Context> OpenContext(std::string& error);
 // Tests: the next context opened uses the loopback device and mixes only inside Render.
 void SetManualLoopback(bool on);
+// Tests: the next context opened uses the loopback device as if no device had opened (the
+// silent sink, mixed in real time by the audio thread).
+void SetForceSilentSink(bool on);
 
 // Hundredths of a decibel to a linear gain; -10000 and below are silent.
 float MillibelsToGain(int32_t millibels);

@@ -187,7 +187,17 @@ bool Song::Open(const std::string& path, std::string& error) {
     error = "no audio context";
     return false;
   }
-  std::lock_guard<std::mutex> lock(impl_->M);
+  {
+    std::lock_guard<std::mutex> lock(impl_->M);
+    if (!OpenLocked(path, error)) return false;
+    impl_->Registered = true;
+  }
+  // Outside the lock, as the audio thread takes the stream list first and then the song.
+  context_->AddStream(this);
+  return true;
+}
+
+bool Song::OpenLocked(const std::string& path, std::string& error) {
   Impl& s = *impl_;
   s.Fmt = video::OpenLocalMedia(path, error);
   if (!s.Fmt) return false;
@@ -265,8 +275,6 @@ bool Song::Open(const std::string& path, std::string& error) {
   alSourcef(s.Source, AL_ROLLOFF_FACTOR, 0);
   s.StartFrame = s.PlayedFrames = s.DecodeHead = s.SkipTo = 0;
   s.NeedPts = true;
-  context_->AddStream(this);
-  s.Registered = true;
   return true;
 }
 

@@ -34,6 +34,7 @@ public:
   void Service() override;
 
 private:
+  bool OpenLocked(const std::string& path, std::string& error);
   struct Impl;
   std::shared_ptr<Context> context_;
   std::unique_ptr<Impl> impl_;

@@ -202,7 +202,9 @@ public:
 
   virtual std::string Name() const = 0;
   virtual DeviceStatus TestCooperativeLevel() = 0;
-  virtual bool Reset(const PresentParams& params) = 0; // back to the default states
+  // Back to the default states with no texture bound; textures and buffers survive (they
+  // live in the managed pool). Fails while the device is lost.
+  virtual bool Reset(const PresentParams& params) = 0;
   virtual const PresentParams& Params() const = 0;
   virtual bool GetCaps(Caps& caps) const {
     caps = Caps{};
@@ -239,6 +241,8 @@ public:
   virtual TextureId CreateTexture(const TextureDesc& desc, const std::string& label) = 0;
   virtual void ReleaseTexture(TextureId id) = 0;
   virtual bool TextureInfo(TextureId id, TextureDesc& desc) const = 0;
+  // Rows top first, texels in the texture's Format, on a CPU copy that reaches the GPU at the
+  // next draw that binds the texture. Mip levels nobody locked are made from level 0.
   virtual bool LockTexture(TextureId id, int level, LockedRect& rect) = 0;
   virtual void UnlockTexture(TextureId id, int level) = 0;
   virtual void SetTexture(int stage, TextureId id) = 0;
@@ -250,6 +254,7 @@ public:
   virtual BufferId CreateVertexBuffer(int bytes, VertexLayout layout, bool dynamic,
                                       const std::string& label) = 0;
   virtual void ReleaseVertexBuffer(BufferId id) = 0;
+  // bytes 0 locks the rest of the buffer; a range outside it gives null.
   virtual uint8_t* LockVertexBuffer(BufferId id, int offset, int bytes, bool discard) = 0;
   virtual void UnlockVertexBuffer(BufferId id) = 0;
   virtual void SetVertexLayout(VertexLayout layout) = 0;

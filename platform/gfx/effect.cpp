@@ -162,11 +162,12 @@ constexpr NamedValue kArg[] = {{"diffuse", 0},  {"current", 1},       {"texture"
 constexpr NamedValue kFilter[] = {{"none", 0}, {"point", 1}, {"linear", 2}, {"anisotropic", 3}};
 constexpr NamedValue kAddress[] = {
     {"wrap", 1}, {"mirror", 2}, {"clamp", 3}, {"border", 4}, {"mirroronce", 5}};
-constexpr NamedValue kTexCoord[] = {{"passthru", 0},
-                                    {"cameraspacenormal", 0x10000},
-                                    {"cameraspaceposition", 0x20000},
-                                    {"cameraspacereflectionvector", 0x30000},
-                                    {"spheremap", 0x40000}};
+constexpr NamedValue kTexCoord[] = {
+    {"passthru", tci::PassThru},
+    {"cameraspacenormal", tci::CameraSpaceNormal},
+    {"cameraspaceposition", tci::CameraSpacePosition},
+    {"cameraspacereflectionvector", tci::CameraSpaceReflectionVector},
+    {"spheremap", tci::SphereMap}};
 constexpr NamedValue kTexTransform[] = {{"disable", 0}, {"count1", 1}, {"count2", 2},
                                         {"count3", 3},  {"count4", 4}, {"projected", 256}};
 

@@ -202,6 +202,7 @@ public:
   }
 
   bool Reset(const PresentParams& params) override {
+    MakeCurrent();
     if (window_ && params.FullScreen) {
       Uint32 flags = SDL_GetWindowFlags(window_);
       if ((flags & SDL_WINDOW_MINIMIZED) || !(flags & SDL_WINDOW_INPUT_FOCUS)) return false;
@@ -253,6 +254,7 @@ public:
   }
 
   void Clear(bool target, bool depth, uint32_t argb) override {
+    MakeCurrent();
     BindTarget();
     GLbitfield bits = 0;
     if (target) {
@@ -274,7 +276,8 @@ public:
   void SetRenderState(RS state, uint32_t value) override {
     DeviceState::SetRenderState(state, value);
     keyDirty_ = true;
-    ++uniformVersion_;
+    if (state == RS::Ambient || state == RS::TextureFactor || state == RS::AlphaRef)
+      ++uniformVersion_;
   }
   void SetTextureStageState(int stage, TSS state, uint32_t value) override {
     DeviceState::SetTextureStageState(stage, state, value);
@@ -306,6 +309,7 @@ public:
   }
 
   void ReleaseTexture(TextureId id) override {
+    MakeCurrent();
     auto it = glTextures_.find(id);
     if (it != glTextures_.end()) {
       if (renderTarget_ == id) boundFbo_ = kUnknown;
@@ -319,6 +323,7 @@ public:
   }
 
   bool SetRenderTarget(TextureId id) override {
+    MakeCurrent();
     if (!DeviceState::SetRenderTarget(id)) return false;
     if (id != 0 && !RenderTargetFbo(id)) {
       DeviceState::SetRenderTarget(0);
@@ -329,6 +334,7 @@ public:
   }
 
   void ReleaseVertexBuffer(BufferId id) override {
+    MakeCurrent();
     auto it = glBuffers_.find(id);
     if (it != glBuffers_.end()) {
       glDeleteBuffers(1, &it->second);
@@ -339,6 +345,7 @@ public:
   }
 
   void DrawPrimitive(Primitive type, int startVertex, int primitiveCount) override {
+    MakeCurrent();
     if (!inScene_ || primitiveCount <= 0 || startVertex < 0) return;
     BufferData* b = FindBuffer(stream_);
     if (!b) return;
@@ -357,6 +364,7 @@ public:
   void DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                        int stride) override {
     if (!inScene_ || primitiveCount <= 0 || !vertices) return;
+    MakeCurrent();
     VertexLayout layout = layout_;
     if (layout == VertexLayout::None || stride < VertexStride(layout)) return;
     int n = VertexCount(type, primitiveCount);
@@ -372,6 +380,7 @@ public:
   }
 
   bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) override {
+    MakeCurrent();
     width = params_.Width;
     height = params_.Height;
     pixels.assign(size_t(width) * size_t(height), 0);

@@ -343,13 +343,12 @@ std::string TokName(Tok t) {
   default:
     break;
   }
-  for (const auto& [k, v] : Keywords())
-    if (v == t)
-      return "'" + [&] {
-        std::string u = k;
-        for (char& c : u) c = static_cast<char>(c - 32);
-        return u;
-      }() + "'";
+  for (const auto& [k, v] : Keywords()) {
+    if (v != t) continue;
+    std::string u = k; // keywords are stored in lower case
+    for (char& c : u) c = static_cast<char>(c - 32);
+    return "'" + u + "'";
+  }
   return "token";
 }
 

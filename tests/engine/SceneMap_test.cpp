@@ -4,7 +4,7 @@
 #include "platform/physics/physics.h"
 
 // The screen keeps one vertex buffer of its own for the 2D path.
-constexpr int kScreenBuffers = 1;
+constexpr int kScreenBuffers = 1 + 3; // the screen's own, the renderer's quad, GUI and line buffers
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "kit/DravoMusic.h"
 #include "kit/DravoSound3D2.h"
 #include "platform/audio/audio.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 #include "tests/support/audio_fixtures.h"
@@ -185,6 +186,37 @@ TEST_F(SoundActors, MapSongs) {
   }
   RenderPeak(0.02);
   EXPECT_LT(RenderPeak(0.1), 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+// The demo data carries every sound the game registers, small and loadable.
+TEST(DemoMedia, SoundsSongAndClip) {
+  audio::SetManualLoopback(true);
+  std::string error;
+  auto ctx = audio::OpenContext(error);
+  ASSERT_TRUE(ctx) << error;
+  const char* names[] = {
+      "Sounds\\Rocket.wav",         "Sounds\\Laser.wav",         "Sounds\\Hit.wav",
+      "Sounds\\Explosion.wav",      "Sounds\\BossExplosion.wav", "Sounds\\Drunkenpod.wav",
+      "Sounds\\Crash.wav",          "Sounds\\HealthLow.wav",     "Sounds\\Sonar.wav",
+      "Sounds\\UfoBossRay.wav",     "Sounds\\PickupSpawn.wav",   "Sounds\\Menu\\BuyItem.wav",
+      "Sounds\\Menu\\Disabled.wav", "Sounds\\Menu\\Click.wav"};
+  for (const char* name : names) {
+    std::string path = rtl::ResolvePath(std::string(TARN_DATA) + "/" + name);
+    ASSERT_FALSE(path.empty()) << name;
+    auto buf = audio::Buffer::Load(ctx, path, error);
+    ASSERT_TRUE(buf) << name << ": " << error;
+    EXPECT_EQ(buf->SourceChannels(), 1) << name;
+    EXPECT_EQ(buf->Rate(), 22050) << name;
+    EXPECT_LT(buf->Frames(), 22050 / 2) << name;
+  }
+  TDravoMusic music(nullptr);
+  TSongListItem* song = music.Songs->Add();
+  song->LoadFromFile(std::string(TARN_DATA) + "/Music/Menu.ogg");
+  EXPECT_GT(song->GetDuration(), 10.0);
 }
 
 } // namespace

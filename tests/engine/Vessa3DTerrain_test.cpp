@@ -7,7 +7,7 @@
 #include "platform/rtl/strconv.h"
 
 // The screen keeps one vertex buffer of its own for the 2D path.
-constexpr int kScreenBuffers = 1;
+constexpr int kScreenBuffers = 1 + 3; // and the renderer's quad, GUI and line buffers
 
 namespace {
 // A height list: a lead character, fixed-point values separated by ",", then ";".

@@ -26,6 +26,7 @@ using TexturesTest = TexturesFixture;
 
 TEST_F(TexturesTest, LoadFindsTheFirstExactNameAndReadsTheFileOnce) {
   CopyFixture("rgba3x2.png", "Textures/a.png");
+  log->Memo1.clear(); // the renderer's system textures are missing in this folder
   EXPECT_EQ(T->Load(""), -1);
   EXPECT_TRUE(log->Memo1.empty() || !LogContains("ERROR>"));
   int32_t a = T->Load("Textures\\a.png");

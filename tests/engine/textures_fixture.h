@@ -11,7 +11,9 @@
 
 class RecordingDevice : public gfx::NullDevice {
 public:
-  using gfx::NullDevice::NullDevice;
+  explicit RecordingDevice(const gfx::PresentParams& p) : NullDevice(p) {
+    RecordStates = false; // these overrides record them, in the form the tests compare
+  }
   void SetRenderState(gfx::RS s, uint32_t v) override {
     Calls.push_back("RS " + std::to_string(int(s)) + "=" + std::to_string(v));
     NullDevice::SetRenderState(s, v);

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "platform/gfx/null_device.h"
+
 namespace {
 
 struct InputFixture : testing::Test {
@@ -265,4 +267,19 @@ TEST(DravoInput, VirtualKeyToDIK) {
   int named = 0;
   for (int code = 0; code < 2100; ++code) named += !KeyName(code).empty();
   EXPECT_EQ(named, 117);
+}
+
+TEST(DravoInput, TheScreenInitialisesItWithEveryDevice) {
+  TDravoScreen::SetDeviceFactory([](TDravoScreen&) { return std::make_unique<gfx::NullDevice>(); });
+  app::Form form(nullptr, "f", 10, 10);
+  auto* di = new TDravoInput(&form);
+  auto* screen = new TDravoScreen(&form);
+  screen->SetWindow(&form);
+  ASSERT_EQ(screen->CreateDevice(), 0);
+  EXPECT_TRUE(di->Initialized());
+  EXPECT_TRUE(di->Keyboard()->Initialized());
+  di->Finalize();
+  screen->Reset();
+  EXPECT_TRUE(di->Initialized());
+  TDravoScreen::SetDeviceFactory(nullptr);
 }

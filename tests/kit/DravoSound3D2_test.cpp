@@ -268,3 +268,39 @@ TEST_F(Sound3D, ClearingTheSoundsForgetsThem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Sound3D, AssigningCollectionsCopiesTheirSettings) {
+  TDravoSound3D other(nullptr);
+  TAudioPathListItem* p = other.AudioPathList->Add();
+  p->Name = "pool";
+  p->AudioPathType = aptMono;
+  p->Pool = true;
+  TSoundListItem* s = other.SoundList->Add();
+  s->Name = "boom";
+  s->SetFileName("Sounds\\Explosion.wav");
+  s->SetRepeatCount(2);
+  s->Volume = 40;
+  s->AudioPathPool = appMono;
+  other.ModList->Add()->Name = "tune";
+  s3d->AudioPathList->Add();
+  s3d->SetAudioPathList(*other.AudioPathList);
+  s3d->SetSoundList(*other.SoundList);
+  s3d->SetModList(*other.ModList);
+  ASSERT_EQ(s3d->AudioPathList->Count(), 1);
+  EXPECT_EQ(s3d->AudioPathList->GetItem(0)->AudioPathType, aptMono);
+  EXPECT_TRUE(s3d->AudioPathList->GetItem(0)->Pool);
+  EXPECT_EQ(s3d->AudioPathList->GetItem(0)->AudioPath, nullptr); // made by CreateAudioPaths
+  ASSERT_EQ(s3d->SoundList->Count(), 1);
+  TSoundListItem* c = s3d->SoundList->GetItem(0);
+  EXPECT_EQ(c->FileName(), "Sounds\\Explosion.wav");
+  EXPECT_EQ(c->RepeatCount(), 2u);
+  EXPECT_EQ(c->Volume, 40);
+  EXPECT_EQ(c->AudioPathPool, appMono);
+  EXPECT_EQ(c->Sound3D, s3d.get());
+  EXPECT_FALSE(c->Loaded());
+  EXPECT_EQ(s3d->ModList->GetItem(0)->Name, "tune");
+}
+
+} // namespace

@@ -430,6 +430,113 @@ TEST_F(GLDeviceTest, SecondCoordinateSet) {
   EXPECT_EQ(Pixel(32, 32), 0xFFFFFFFFu);
 }
 
+TEST_F(GLDeviceTest, LightmapStageModulatesTwiceWithTheSecondSet) {
+  // The renderer's static geometry: stage 0 texture x diffuse on set 0, stage 1 the lightmap
+  // on set 1 with modulate 2x.
+  TextureId surface = SolidTexture(1, 1, {0xFF808080});
+  TextureId lightmap = SolidTexture(2, 1, {0xFF000000, 0xFF8040FF});
+  LightmapVertex v[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0, 0.75f, 0.5f},
+                         {1, 1, 0.5f, 0xFFFFFFFF, 1, 0, 0.75f, 0.5f},
+                         {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1, 0.75f, 0.5f},
+                         {1, -1, 0.5f, 0xFFFFFFFF, 1, 1, 0.75f, 0.5f}};
+  dev->SetRenderState(RS::Lighting, 0);
+  dev->SetRenderState(RS::CullMode, cull::None);
+  dev->SetVertexLayout(VertexLayout::Lightmap);
+  dev->SetTexture(0, surface);
+  dev->SetTexture(1, lightmap);
+  dev->SetTextureStageState(1, TSS::ColorOp, top::Modulate2x);
+  dev->SetTextureStageState(1, TSS::ColorArg1, ta::Texture);
+  dev->SetTextureStageState(1, TSS::ColorArg2, ta::Current);
+  dev->SetTextureStageState(1, TSS::TexCoordIndex, 1);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitiveUP(Primitive::TriangleStrip, 2, v, sizeof(LightmapVertex));
+  // 2 x 0x80 x (0x80, 0x40, 0xFF) / 255, blue clamped.
+  EXPECT_TRUE(Near(Pixel(32, 32), 0xFF8140FF));
+  // Without the lightmap bound, stage 1 ends the cascade: the surface shows alone.
+  dev->SetTexture(1, 0);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitiveUP(Primitive::TriangleStrip, 2, v, sizeof(LightmapVertex));
+  EXPECT_TRUE(Near(Pixel(32, 32), 0xFF808080));
+}
+
+TEST_F(GLDeviceTest, TempRegisterAndLerp) {
+  // Stage 0 puts the texture in temp; stage 1 lerps diffuse and factor by temp.
+  TextureId t = SolidTexture(1, 1, {0xFF404040});
+  dev->SetTexture(0, t);
+  dev->SetTextureStageState(0, TSS::ColorOp, top::SelectArg1);
+  dev->SetTextureStageState(0, TSS::ResultArg, ta::Temp);
+  dev->SetTextureStageState(1, TSS::ColorOp, top::Lerp);
+  dev->SetTextureStageState(1, TSS::ColorArg0, ta::Temp);
+  dev->SetTextureStageState(1, TSS::ColorArg1, ta::TFactor);
+  dev->SetTextureStageState(1, TSS::ColorArg2, ta::Diffuse);
+  dev->SetTextureStageState(1, TSS::AlphaOp, top::SelectArg1);
+  dev->SetTextureStageState(1, TSS::AlphaArg1, ta::Diffuse);
+  dev->SetRenderState(RS::TextureFactor, 0xFFFFFFFF);
+  dev->Clear(true, true, 0xFF000000);
+  FullQuad(0xFF000000);
+  // 0x40/255 of white over black.
+  EXPECT_TRUE(Near(Pixel(9, 9), 0xFF404040));
+}
+
+TEST_F(GLDeviceTest, CameraSpaceNormalAsCoordinates) {
+  // A 2x2 texture; the camera-space normal (0.75, 0.25) picks its top-right texel.
+  TextureId t = SolidTexture(2, 2, {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
+  glm::mat4 proj = glm::perspectiveLH_ZO(glm::radians(60.0f), 1.0f, 1.0f, 100.0f);
+  dev->SetTransform(Transform::Projection, proj);
+  MeshVertex v[4] = {{-5, 5, 10, 0.75f, 0.25f, 0, 0xFFFFFFFF, 0, 0},
+                     {5, 5, 10, 0.75f, 0.25f, 0, 0xFFFFFFFF, 0, 0},
+                     {-5, -5, 10, 0.75f, 0.25f, 0, 0xFFFFFFFF, 0, 0},
+                     {5, -5, 10, 0.75f, 0.25f, 0, 0xFFFFFFFF, 0, 0}};
+  dev->SetRenderState(RS::Lighting, 0);
+  dev->SetRenderState(RS::CullMode, cull::None);
+  dev->SetVertexLayout(VertexLayout::Mesh);
+  dev->SetTexture(0, t);
+  dev->SetTextureStageState(0, TSS::ColorOp, top::SelectArg1);
+  dev->SetTextureStageState(0, TSS::TexCoordIndex, tci::CameraSpaceNormal);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitiveUP(Primitive::TriangleStrip, 2, v, sizeof(MeshVertex));
+  EXPECT_EQ(Pixel(32, 32), 0xFFFF0000u);
+  // The same through set 0, whose uv (0, 0) is the top-left texel.
+  dev->SetTextureStageState(0, TSS::TexCoordIndex, 0);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitiveUP(Primitive::TriangleStrip, 2, v, sizeof(MeshVertex));
+  EXPECT_EQ(Pixel(32, 32), 0xFF000000u);
+}
+
+TEST_F(GLDeviceTest, MipLevelsWrittenOrMadeFromLevelZero) {
+  // A white 64x64 texture shrunk onto 4x4 pixels with point mip filtering.
+  auto draw = [&](TextureId t) {
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, TSS::ColorOp, top::SelectArg1);
+    dev->SetSamplerState(0, SS::MipFilter, filter::Point);
+    dev->Clear(true, true, 0xFF000000);
+    Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFF);
+    return Pixel(1, 1);
+  };
+  TextureId made = dev->CreateTexture({64, 64, Format::ARGB8888, 0, false}, "made");
+  LockedRect r;
+  ASSERT_TRUE(dev->LockTexture(made, 0, r));
+  std::memset(r.Bits, 0xFF, size_t(r.Pitch) * 64);
+  dev->UnlockTexture(made, 0);
+  EXPECT_EQ(draw(made), 0xFFFFFFFFu); // the untouched levels were made from level 0
+
+  TextureId own = dev->CreateTexture({64, 64, Format::ARGB8888, 0, false}, "own");
+  ASSERT_TRUE(dev->LockTexture(own, 0, r));
+  std::memset(r.Bits, 0xFF, size_t(r.Pitch) * 64);
+  dev->UnlockTexture(own, 0);
+  TextureDesc desc;
+  ASSERT_TRUE(dev->TextureInfo(own, desc));
+  for (int l = 1; l < desc.Levels; ++l) {
+    ASSERT_TRUE(dev->LockTexture(own, l, r));
+    int h = std::max(1, 64 >> l);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < r.Pitch / 4; ++x)
+        EncodePixel(Format::ARGB8888, r.Bits + y * r.Pitch + x * 4, 0xFFFF0000);
+    dev->UnlockTexture(own, l);
+  }
+  EXPECT_EQ(draw(own), 0xFFFF0000u); // the file's own levels are kept
+}
+
 TEST_F(GLDeviceTest, FiltersNoneAndLinear) {
   // 2x1 black/white, stretched over the target: point sampling gives a hard edge,
   // linear a ramp.

@@ -1,0 +1,368 @@
+#include "engine/Vessa3DParticles.h"
+
+#include <algorithm>
+
+#include "engine/Vessa3DEngine.h"
+#include "engine/Vessa3DLog.h"
+#include "engine/Vessa3DMeshList.h"
+#include "engine/Vessa3DTextures.h"
+#include "platform/rtl/random.h"
+#include "platform/rtl/strconv.h"
+#include "platform/rtl/strings.h"
+
+namespace {
+
+void Vec(const std::string& v, TVec3& out) {
+  TextToVec3(v, out.x, out.y, out.z);
+}
+
+std::string VecText(const TVec3& v) {
+  std::string s;
+  Vec3ToText(s, v.x, v.y, v.z);
+  return s;
+}
+
+std::string RoundText(float x) {
+  return rtl::IntToStr(rtl::Round((long double)x));
+}
+
+} // namespace
+
+TVessa3D_ParticleEmitter::TVessa3D_ParticleEmitter(int32_t id, const std::string& name) {
+  ID = id;
+  Name = name;
+  rtl::Randomize();
+}
+
+void TVessa3D_ParticleEmitter::SetMaxParticles(int32_t n) {
+  ClearParticles();
+  if (n > MaxPoolSize) {
+    Log("Emitter " + Name + ": MaxParticles " + rtl::IntToStr(n) + " limited to " +
+        rtl::IntToStr(MaxPoolSize));
+    n = MaxPoolSize;
+  }
+  MaxParticles = std::max(n, 0);
+  LastSpawned = -1;
+  Particles.assign(size_t(MaxParticles), TVessa3D_Particle{});
+}
+
+int32_t TVessa3D_ParticleEmitter::AliveCount() const {
+  int32_t n = 0;
+  for (const auto& p : Particles) n += p.Alive ? 1 : 0;
+  return n;
+}
+
+void TVessa3D_ParticleEmitter::ClearParticles() {
+  if (PT == 3)
+    for (int32_t i = 0; i < Capacity(); ++i) DeleteParticleMesh(i);
+  Particles.clear();
+}
+
+void TVessa3D_ParticleEmitter::DeleteParticleMesh(int32_t slot) {
+  if (slot < 0 || slot >= Capacity() || !Particles[size_t(slot)].Alive) return;
+  int32_t id = Particles[size_t(slot)].MeshID;
+  int32_t index = MeshList ? MeshList->IndexOfInfoID(id) : -1;
+  if (index < 0) {
+    Log("FAILED DeleteMesh (ID=" + rtl::IntToStr(id) + ")");
+    return;
+  }
+  MeshList->DeleteInfo(index);
+}
+
+void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
+  if (slot < 0 || slot >= Capacity()) return;
+  // Respawning a live mesh particle would leave its old placed mesh in the scene for good.
+  if (PT == 3) DeleteParticleMesh(slot);
+  TVessa3D_Particle& p = Particles[size_t(slot)];
+  p.Next = -1;
+  p.Life = RandomRangeFloat(MinlifeTime, MaxlifeTime);
+  p.Pos.x = Pos.x - Offset.x + RandomFloat(2 * Offset.x);
+  p.Pos.y = Pos.y - Offset.y + RandomFloat(2 * Offset.y);
+  p.Pos.z = Pos.z - Offset.z + RandomFloat(2 * Offset.z);
+  RandomVec3(MinVelocity, MaxVelocity, p.Velocity);
+  RandomVec3(MinRotation, MaxRotation, p.Rot);
+  RandomVec3(MinRotVelocity, MaxRotVelocity, p.RotVelocity);
+  RandomVec3(MinScale, MaxScale, p.Scale);
+  RandomVec3(MinScaleVelocity, MaxScaleVelocity, p.ScaleVelocity);
+  p.Color = BeginColor;
+  p.EndColor = EndColor;
+  p.Gravity = Gravity;
+  p.Alive = true;
+  if (PT == 3) {
+    p.MeshID = -1;
+    if (MeshList) {
+      int32_t index =
+          MeshList->AddMeshInfo("?P" + Name + rtl::IntToStr(slot), TextureName, MeshName);
+      if (index >= 0) {
+        auto& info = *MeshList->Infos[size_t(index)];
+        p.MeshID = info.ID;
+        info.Pos = p.Pos;
+        info.Rot = p.Rot;
+        info.Scale = p.Scale;
+      }
+    }
+  }
+  // A slot spawned twice in a row must not point at itself: ribbons walk these links.
+  if (LastSpawned != -1 && LastSpawned != slot && LastSpawned < Capacity())
+    Particles[size_t(LastSpawned)].Next = slot;
+  LastSpawned = slot;
+}
+
+void TVessa3D_ParticleEmitter::Step(int32_t slot, float t) {
+  if (slot < 0 || slot >= Capacity()) return;
+  TVessa3D_Particle& p = Particles[size_t(slot)];
+  p.Velocity.x += p.Gravity.x * t;
+  p.Velocity.y += p.Gravity.y * t;
+  p.Velocity.z += p.Gravity.z * t;
+  p.Pos.x += p.Velocity.x * t;
+  p.Pos.y += p.Velocity.y * t;
+  p.Pos.z += p.Velocity.z * t;
+  p.Rot.x += p.RotVelocity.x * t;
+  p.Rot.y += p.RotVelocity.y * t;
+  p.Rot.z += p.RotVelocity.z * t;
+  p.Scale.x += p.ScaleVelocity.x * t;
+  p.Scale.y += p.ScaleVelocity.y * t;
+  p.Scale.z += p.ScaleVelocity.z * t;
+  // The colour covers the fraction t / Life of its remaining way; a life that ends within
+  // this step (or is already over) lands on the end colour instead of dividing by zero.
+  if (t > 0) {
+    float f = p.Life > t ? t / p.Life : 1.0f;
+    p.Color.r -= (p.Color.r - p.EndColor.r) * f;
+    p.Color.g -= (p.Color.g - p.EndColor.g) * f;
+    p.Color.b -= (p.Color.b - p.EndColor.b) * f;
+  }
+  if (PT == 3 && MeshList) {
+    int32_t index = MeshList->IndexOfInfoID(p.MeshID);
+    if (index >= 0) {
+      auto& info = *MeshList->Infos[size_t(index)];
+      info.Pos = p.Pos;
+      info.Rot = p.Rot;
+      info.Scale = p.Scale;
+    }
+  }
+}
+
+void TVessa3D_ParticleEmitter::Update(float dt) {
+  SpawnTimer -= dt;
+  int64_t n = 0;
+  float slice = 0;
+  if (SpawnTimer < 0) {
+    if (SpawnInterval > 0) {
+      n = rtl::Round((long double)(dt / SpawnInterval)) + 1;
+      slice = dt / float(n);
+      SpawnTimer = SpawnInterval - SpawnTimer;
+    } else {
+      SpawnTimer = 0; // no interval, no spawns (and no debt piling up)
+    }
+  }
+  const int32_t slots = std::min(MaxParticles, Capacity());
+  for (int32_t i = 0; i < slots; ++i) {
+    TVessa3D_Particle& p = Particles[size_t(i)];
+    if (p.Alive) {
+      p.Life -= dt;
+      if (p.Life < dt) {
+        if (PT == 3) DeleteParticleMesh(i);
+        p.Alive = false;
+      }
+    }
+    if (p.Alive) {
+      Step(i, dt);
+    } else if (n > 0 && Enabled) {
+      Spawn(i);
+      Step(i, float(n) * slice);
+      --n;
+    }
+  }
+}
+
+void TVessa3D_ParticleEmitter::CopySpawnSettings(const TVessa3D_ParticleEmitter& f) {
+  Offset = f.Offset;
+  MinScale = f.MinScale;
+  MaxScale = f.MaxScale;
+  MinRotation = f.MinRotation;
+  MaxRotation = f.MaxRotation;
+  MaxVelocity = f.MaxVelocity;
+  MinVelocity = f.MinVelocity;
+  MaxRotVelocity = f.MaxRotVelocity;
+  MinRotVelocity = f.MinRotVelocity;
+  MinScaleVelocity = f.MinScaleVelocity;
+  MaxScaleVelocity = f.MaxScaleVelocity;
+  BeginColor = f.BeginColor;
+  EndColor = f.EndColor;
+  Gravity = f.Gravity;
+}
+
+bool TVessa3D_ParticleEmitter::LoadFromString(const std::string& s) {
+  ForEachActorPair(s, [&](const std::string& key, const std::string& v) {
+    if (ReadCommonPair("emitter", key, v)) return;
+    if (key == "enabled")
+      Enabled = rtl::StrToBool(v);
+    else if (key == "offset")
+      Vec(v, Offset);
+    else if (key == "maxlifetime")
+      MaxlifeTime = TextToFixed(v);
+    else if (key == "minlifetime")
+      MinlifeTime = TextToFixed(v);
+    else if (key == "minscale")
+      Vec(v, MinScale);
+    else if (key == "maxscale")
+      Vec(v, MaxScale);
+    else if (key == "minrotation")
+      Vec(v, MinRotation);
+    else if (key == "maxrotation")
+      Vec(v, MaxRotation);
+    else if (key == "maxvelocity")
+      Vec(v, MaxVelocity);
+    else if (key == "minvelocity")
+      Vec(v, MinVelocity);
+    else if (key == "maxrotvelocity")
+      Vec(v, MaxRotVelocity);
+    else if (key == "minrotvelocity")
+      Vec(v, MinRotVelocity);
+    else if (key == "minscalevelocity")
+      Vec(v, MinScaleVelocity);
+    else if (key == "maxscalevelocity")
+      Vec(v, MaxScaleVelocity);
+    else if (key == "gravity")
+      Vec(v, Gravity);
+    else if (key == "br")
+      BeginColor.r = float(rtl::StrToInt(v));
+    else if (key == "bg")
+      BeginColor.g = float(rtl::StrToInt(v));
+    else if (key == "bb")
+      BeginColor.b = float(rtl::StrToInt(v));
+    else if (key == "er")
+      EndColor.r = float(rtl::StrToInt(v));
+    else if (key == "eg")
+      EndColor.g = float(rtl::StrToInt(v));
+    else if (key == "eb")
+      EndColor.b = float(rtl::StrToInt(v));
+    else if (key == "maxparticles")
+      SetMaxParticles(rtl::StrToInt(v));
+    else if (key == "texturename") {
+      TextureName = v;
+      TextureIndex = Engine && Engine->Textures ? Engine->Textures->Load(v) : -1;
+    } else if (key == "texturecolums")
+      TextureColums = rtl::StrToInt(v);
+    else if (key == "texturerows")
+      TextureRows = rtl::StrToInt(v);
+    else if (key == "blendmode")
+      BlendMode = rtl::StrToInt(v);
+    else if (key == "meshname")
+      MeshName = v;
+    else if (key == "spawninterval")
+      SpawnInterval = TextToFixed(v);
+    else if (key == "pt")
+      PT = uint8_t(rtl::StrToInt(v));
+  });
+  return true;
+}
+
+void TVessa3D_ParticleEmitter::SaveToString(std::string& s) {
+  auto pair = [&](const char* key, const std::string& value) {
+    s += key;
+    s += '=';
+    s += value;
+    s += ';';
+  };
+  s.clear();
+  pair("Emitter", Name);
+  pair("Pos", VecText(Pos));
+  pair("Rot", VecText(Rot));
+  pair("Scale", VecText(Scale));
+  pair("Enabled", Enabled ? "-1" : "0");
+  pair("Offset", VecText(Offset));
+  pair("MaxlifeTime", FixedToText(MaxlifeTime));
+  pair("MinlifeTime", FixedToText(MinlifeTime));
+  pair("MinScale", VecText(MinScale));
+  pair("MaxScale", VecText(MaxScale));
+  pair("MinRotation", VecText(MinRotation));
+  pair("MaxRotation", VecText(MaxRotation));
+  pair("MaxVelocity", VecText(MaxVelocity));
+  pair("MinVelocity", VecText(MinVelocity));
+  pair("MaxRotVelocity", VecText(MaxRotVelocity));
+  pair("MinRotVelocity", VecText(MinRotVelocity));
+  pair("MinScaleVelocity", VecText(MinScaleVelocity));
+  pair("MaxScaleVelocity", VecText(MaxScaleVelocity));
+  pair("Gravity", VecText(Gravity));
+  pair("br", RoundText(BeginColor.r));
+  pair("bg", RoundText(BeginColor.g));
+  pair("bb", RoundText(BeginColor.b));
+  pair("er", RoundText(EndColor.r));
+  pair("eg", RoundText(EndColor.g));
+  pair("eb", RoundText(EndColor.b));
+  pair("MaxParticles", rtl::IntToStr(MaxParticles));
+  pair("TextureName", TextureName);
+  pair("TextureColums", rtl::IntToStr(TextureColums));
+  pair("TextureRows", rtl::IntToStr(TextureRows));
+  pair("BlendMode", rtl::IntToStr(BlendMode));
+  pair("MeshName", MeshName);
+  pair("SpawnInterval", FixedToText(SpawnInterval));
+  pair("PT", rtl::IntToStr(PT));
+}
+
+// ---------------------------------------------------------------- engine
+
+int32_t TVessa3D_ParticleEngine::AddEmitter(const std::string& name) {
+  for (const auto& e : Emitters)
+    if (e->Name == name) return -1;
+  int32_t id;
+  do {
+    id = rtl::Random(999999);
+  } while (IndexOfID(id) >= 0);
+  auto e = std::make_unique<TVessa3D_ParticleEmitter>(id, name);
+  e->MeshList = MeshList;
+  Emitters.push_back(std::move(e));
+  return Count() - 1;
+}
+
+void TVessa3D_ParticleEngine::Delete(int32_t index) {
+  if (index < 0 || index >= Count()) return;
+  Emitters[size_t(index)]->ClearParticles();
+  Emitters.erase(Emitters.begin() + index);
+}
+
+void TVessa3D_ParticleEngine::Clear() {
+  for (int32_t i = Count() - 1; i >= 0; --i) Delete(i);
+}
+
+int32_t TVessa3D_ParticleEngine::IndexOfID(int32_t id) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (Emitters[size_t(i)]->ID == id) return i;
+  return -1;
+}
+
+int32_t TVessa3D_ParticleEngine::IndexOfName(const std::string& name) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (Emitters[size_t(i)]->Name == name) return i;
+  return -1;
+}
+
+void TVessa3D_ParticleEngine::UpdateAll(float deltaTime) {
+  for (auto& e : Emitters) e->Update(deltaTime);
+}
+
+bool TVessa3D_ParticleEngine::ReadEmitterSection(const std::string& text) {
+  bool inside = false, result = false;
+  for (const std::string& line : rtl::SplitLines(text)) {
+    if (inside && !line.empty()) {
+      if (line.find('=') == std::string::npos) {
+        inside = false;
+        result = false;
+      } else {
+        std::string name = "$EmitterCreateFromFile" + rtl::IntToStr(rtl::Random(99999));
+        int32_t index = AddEmitter(name);
+        if (index < 0)
+          Log("Emitter line skipped: the name " + name + " is already in use");
+        else
+          Emitters[size_t(index)]->LoadFromString(line);
+      }
+    }
+    if (line == "{?EMITTERS") inside = true;
+    if (line == "END}") {
+      inside = false;
+      result = true;
+    }
+  }
+  return result;
+}
