@@ -38,12 +38,12 @@ struct Ctx {
 };
 
 [[noreturn]] void Throw(Pos pos, std::string text, bool fatal = false);
+// Raises the stop or step-limit error; kept out of line so that Step stays small.
+[[noreturn]] void StepLimitReached(const Ctx& c, Pos pos);
 // Counts one step (a loop iteration or a call) and raises the step-limit and stop errors.
-inline void Step(Ctx& c, Pos pos) {
-  if (++c.steps > c.stepLimit || c.stop) [[unlikely]] {
-    if (c.stop) Throw(pos, "Script stopped", true);
-    Throw(pos, "Step limit exceeded", true);
-  }
+[[gnu::always_inline]] inline void Step(Ctx& c, Pos pos) {
+  if (++c.steps > c.stepLimit || c.stop) [[unlikely]]
+    StepLimitReached(c, pos);
 }
 
 // Work proportional to data (copying strings and arrays) is charged as steps too, one per
@@ -114,7 +114,9 @@ struct Routine {
   std::vector<std::pair<int, Type*>> inits; // slots that need more than zeroing
   StmtP body;
   bool defined = false; // body seen (a forward routine has none yet)
-  HostFn host;          // host routines
+  // Every slot a scalar or a var parameter: its frame never owns memory.
+  bool plainFrame = true;
+  HostFn host; // host routines
 };
 
 // ------------------------------------------------------------------ expressions
@@ -266,9 +268,11 @@ struct StrCmp : BinExpr {
   int64_t Int(Ctx& c) override;
 };
 
-// Integer operations and comparisons specialised by operator.
-std::unique_ptr<BinExpr> NewIntBin(Op op);
-std::unique_ptr<BinExpr> NewIntCmp(Op op);
+// Operations and comparisons specialised by operator and by the kind of their operands l and r
+// (which the caller then moves in); t is the integer result type.
+std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* l, const Expr* r);
+std::unique_ptr<BinExpr> NewIntCmp(Op op, const Expr* l, const Expr* r);
+std::unique_ptr<BinExpr> NewRealBin(Op op, const Expr* l, const Expr* r);
 
 struct CallExpr : Expr {
   Routine* routine = nullptr;
@@ -321,6 +325,16 @@ struct AssignLocalInt : Stmt { // the common case, kept short
 struct AssignReal : Assign {
   bool single = false;
   Flow Exec(Ctx& c) override;
+};
+struct AssignLocalReal : Stmt {
+  int slot;
+  bool single = false;
+  ExprP rhs;
+  Flow Exec(Ctx& c) override {
+    double v = rhs->Real(c);
+    c.frame[slot].d = single ? static_cast<float>(v) : v;
+    return Flow::Normal;
+  }
 };
 struct AssignStr : Assign {
   bool append = false; // rhs is lhs + X

@@ -177,6 +177,7 @@ private:
     if (routine_) {
       int slot = routine_->frameSize++;
       if (NeedsInit(t)) routine_->inits.push_back({slot, t});
+      if (!IsOrdinal(t) && t->kind != Kind::Real) routine_->plainFrame = false;
       return slot;
     }
     int slot = P.globalCount++;
@@ -513,7 +514,9 @@ private:
     scopes_.emplace_back();
     r->frameSize = 0;
     r->inits.clear();
+    r->plainFrame = true;
     for (const Param& p : r->params) {
+      if (!p.byRef && !IsOrdinal(p.type) && p.type->kind != Kind::Real) r->plainFrame = false;
       Symbol sym;
       sym.kind = Symbol::K::Var;
       sym.where = p.byRef ? Symbol::Where::RefParam : Symbol::Where::Local;
@@ -763,6 +766,14 @@ private:
       return s;
     }
     case Kind::Real: {
+      if (auto* lv = dynamic_cast<LocalVar*>(lhs.get())) {
+        auto s = std::make_unique<AssignLocalReal>();
+        s->pos = pos;
+        s->slot = lv->slot;
+        s->single = t->single;
+        s->rhs = std::move(rhs);
+        return s;
+      }
       auto s = std::make_unique<AssignReal>();
       s->single = t->single;
       s->pos = pos;
@@ -918,9 +929,11 @@ private:
   template <typename T> ExprP Bin(Type* t, Op op, ExprP l, ExprP r, Pos pos) {
     std::unique_ptr<BinExpr> e;
     if constexpr (std::is_same_v<T, IntBin>)
-      e = NewIntBin(op);
+      e = NewIntBin(op, t, l.get(), r.get());
     else if constexpr (std::is_same_v<T, IntCmp>)
-      e = NewIntCmp(op);
+      e = NewIntCmp(op, l.get(), r.get());
+    else if constexpr (std::is_same_v<T, RealBin>)
+      e = NewRealBin(op, l.get(), r.get());
     else
       e = std::make_unique<T>();
     e->type = t;

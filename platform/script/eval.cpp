@@ -1,6 +1,8 @@
 // The evaluator: Int/Real/Str/Get of every expression node and Exec of every statement.
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "platform/script/ast.h"
 #include "platform/script/host.h"
@@ -9,6 +11,11 @@ namespace script {
 
 void Throw(Pos pos, std::string text, bool fatal) {
   throw RuntimeError{pos, std::move(text), fatal};
+}
+
+void StepLimitReached(const Ctx& c, Pos pos) {
+  if (c.stop) Throw(pos, "Script stopped", true);
+  Throw(pos, "Step limit exceeded", true);
 }
 
 // ------------------------------------------------------------------ types
@@ -176,8 +183,13 @@ Value* Walk(Value* v, const std::vector<int64_t>& path, Pos pos) {
   return v;
 }
 
-double CheckReal(Pos pos, double v) {
-  if (!std::isfinite(v)) Throw(pos, "Invalid floating point operation");
+[[noreturn, gnu::noinline]] void RealError(Pos pos) {
+  Throw(pos, "Invalid floating point operation");
+}
+
+[[gnu::always_inline]] inline double CheckReal(Pos pos, double v) {
+  if (!std::isfinite(v)) [[unlikely]]
+    RealError(pos);
   return v;
 }
 
@@ -262,6 +274,27 @@ double UnaryExpr::Real(Ctx& c) {
   return -e->Real(c);
 }
 
+namespace {
+
+// A 64-bit division costs several times a 32-bit one; most script values fit in 32 bits.
+[[gnu::always_inline]] inline bool Fits32(int64_t v) {
+  return v == static_cast<int32_t>(v);
+}
+
+[[gnu::always_inline]] inline int64_t DivInt(int64_t a, int64_t b) { // b != 0
+  if (b == -1) return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+  if (Fits32(a) && Fits32(b)) return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+  return a / b;
+}
+
+[[gnu::always_inline]] inline int64_t ModInt(int64_t a, int64_t b) { // b != 0
+  if (b == -1) return 0;
+  if (Fits32(a) && Fits32(b)) return static_cast<int32_t>(a) % static_cast<int32_t>(b);
+  return a % b;
+}
+
+} // namespace
+
 int64_t IntBin::Int(Ctx& c) {
   int64_t a = l->Int(c), b = r->Int(c);
   uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
@@ -279,11 +312,11 @@ int64_t IntBin::Int(Ctx& c) {
     break;
   case Op::IDiv:
     if (b == 0) Throw(pos, "Division by zero");
-    v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
+    v = DivInt(a, b);
     break;
   case Op::Mod:
     if (b == 0) Throw(pos, "Division by zero");
-    v = b == -1 ? 0 : a % b;
+    v = ModInt(a, b);
     break;
   case Op::And:
     v = a & b;
@@ -310,9 +343,62 @@ int64_t IntBin::Int(Ctx& c) {
 
 namespace {
 
-template <Op O> struct IntBinT : IntBin {
+// One node class per operator and per kind of operand: a local variable or a constant is read
+// in place, which saves a virtual call per operand (x mod 3, i + 1, a * b).
+enum class Src : uint8_t { Any, Local, Const };
+
+Src SrcOf(const Expr* e) {
+  if (dynamic_cast<const LocalVar*>(e)) return Src::Local;
+  if (dynamic_cast<const Literal*>(e)) return Src::Const;
+  return Src::Any;
+}
+
+struct Operands {
+  int lslot = 0, rslot = 0;
+  int64_t k = 0;  // a constant right operand
+  double kd = 0;  // the same for reals
+  uint64_t m = 0; // k's reciprocal for remainder and quotient, when 2 <= k < 2^31
+};
+
+template <Src S> [[gnu::always_inline]] inline int64_t IntOf(Ctx& c, Expr* e, int slot, int64_t k) {
+  if constexpr (S == Src::Local)
+    return c.frame[slot].i;
+  else if constexpr (S == Src::Const)
+    return k;
+  else
+    return e->Int(c);
+}
+
+template <Src S> [[gnu::always_inline]] inline double RealOf(Ctx& c, Expr* e, int slot, double k) {
+  if constexpr (S == Src::Local)
+    return c.frame[slot].d;
+  else if constexpr (S == Src::Const)
+    return k;
+  else
+    return e->Real(c);
+}
+
+// Remainder and quotient by a constant 2 <= d < 2^31 of a 32-bit value without a division
+// (Lemire, Kaser, Kurz: "Faster remainder by direct computation"); truncated like div and mod.
+[[gnu::always_inline]] inline int64_t ModConst(int64_t a, uint64_t m, int64_t d) {
+  uint32_t ua = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+  uint64_t low = m * ua;
+  auto r =
+      static_cast<int64_t>((static_cast<unsigned __int128>(low) * static_cast<uint64_t>(d)) >> 64);
+  return a < 0 ? -r : r;
+}
+
+[[gnu::always_inline]] inline int64_t DivConst(int64_t a, uint64_t m) {
+  uint32_t ua = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+  auto q = static_cast<int64_t>((static_cast<unsigned __int128>(m) * ua) >> 64);
+  return a < 0 ? -q : q;
+}
+
+template <Op O, Src L, Src R> struct IntBinT : IntBin, Operands {
+  IntKind ik = IntKind::I64;
   int64_t Int(Ctx& c) override {
-    int64_t a = l->Int(c), b = r->Int(c);
+    int64_t a = IntOf<L>(c, l.get(), lslot, k);
+    int64_t b = IntOf<R>(c, r.get(), rslot, k);
     uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
     int64_t v;
     if constexpr (O == Op::Add)
@@ -328,21 +414,29 @@ template <Op O> struct IntBinT : IntBin {
     else if constexpr (O == Op::Xor)
       v = a ^ b;
     else if constexpr (O == Op::IDiv) {
-      if (b == 0) Throw(pos, "Division by zero");
-      v = b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
-    } else if constexpr (O == Op::Mod) {
-      if (b == 0) Throw(pos, "Division by zero");
-      v = b == -1 ? 0 : a % b;
+      if (R == Src::Const && m && Fits32(a))
+        v = DivConst(a, m);
+      else {
+        if (b == 0) Throw(pos, "Division by zero");
+        v = DivInt(a, b);
+      }
     } else {
-      return IntBin::Int(c);
+      static_assert(O == Op::Mod);
+      if (R == Src::Const && m && Fits32(a))
+        v = ModConst(a, m, b);
+      else {
+        if (b == 0) Throw(pos, "Division by zero");
+        v = ModInt(a, b);
+      }
     }
-    return WrapInt(type->ik, v);
+    return WrapInt(ik, v);
   }
 };
 
-template <Op O> struct IntCmpT : IntCmp {
+template <Op O, Src L, Src R> struct IntCmpT : IntCmp, Operands {
   int64_t Int(Ctx& c) override {
-    int64_t a = l->Int(c), b = r->Int(c);
+    int64_t a = IntOf<L>(c, l.get(), lslot, k);
+    int64_t b = IntOf<R>(c, r.get(), rslot, k);
     if constexpr (O == Op::Eq)
       return a == b;
     else if constexpr (O == Op::Ne)
@@ -358,45 +452,99 @@ template <Op O> struct IntCmpT : IntCmp {
   }
 };
 
+template <Op O, Src L, Src R> struct RealBinT : RealBin, Operands {
+  double Real(Ctx& c) override {
+    double a = RealOf<L>(c, l.get(), lslot, kd);
+    double b = RealOf<R>(c, r.get(), rslot, kd);
+    if constexpr (O == Op::Add)
+      return CheckReal(pos, a + b);
+    else if constexpr (O == Op::Sub)
+      return CheckReal(pos, a - b);
+    else if constexpr (O == Op::Mul)
+      return CheckReal(pos, a * b);
+    else {
+      static_assert(O == Op::Div);
+      if (b == 0) Throw(pos, "Division by zero");
+      return CheckReal(pos, a / b);
+    }
+  }
+};
+
+template <template <Op, Src, Src> class N, Op O, Src L, Src R>
+std::unique_ptr<BinExpr> MakeNode3(const Expr* l, const Expr* r, const Type* t) {
+  auto e = std::make_unique<N<O, L, R>>();
+  if constexpr (L == Src::Local) e->lslot = static_cast<const LocalVar*>(l)->slot;
+  if constexpr (R == Src::Local) e->rslot = static_cast<const LocalVar*>(r)->slot;
+  if constexpr (R == Src::Const) {
+    const Value& v = static_cast<const Literal*>(r)->v;
+    if constexpr (std::is_base_of_v<RealBin, N<O, L, R>>) {
+      e->kd = v.d;
+    } else {
+      e->k = v.i;
+      if (e->k >= 2 && e->k <= INT32_MAX) e->m = UINT64_MAX / static_cast<uint64_t>(e->k) + 1;
+    }
+  }
+  if constexpr (requires { e->ik; }) e->ik = t->ik;
+  return e;
+}
+
+template <template <Op, Src, Src> class N, Op O, Src L>
+std::unique_ptr<BinExpr> MakeNode2(const Expr* l, const Expr* r, const Type* t) {
+  switch (SrcOf(r)) {
+  case Src::Local:
+    return MakeNode3<N, O, L, Src::Local>(l, r, t);
+  case Src::Const:
+    return MakeNode3<N, O, L, Src::Const>(l, r, t);
+  default:
+    return MakeNode3<N, O, L, Src::Any>(l, r, t);
+  }
+}
+
+template <template <Op, Src, Src> class N, Op O>
+std::unique_ptr<BinExpr> MakeNode(const Expr* l, const Expr* r, const Type* t) {
+  if (SrcOf(l) == Src::Local) return MakeNode2<N, O, Src::Local>(l, r, t);
+  return MakeNode2<N, O, Src::Any>(l, r, t);
+}
+
 } // namespace
 
-std::unique_ptr<BinExpr> NewIntBin(Op op) {
+std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* l, const Expr* r) {
   switch (op) {
   case Op::Add:
-    return std::make_unique<IntBinT<Op::Add>>();
+    return MakeNode<IntBinT, Op::Add>(l, r, t);
   case Op::Sub:
-    return std::make_unique<IntBinT<Op::Sub>>();
+    return MakeNode<IntBinT, Op::Sub>(l, r, t);
   case Op::Mul:
-    return std::make_unique<IntBinT<Op::Mul>>();
+    return MakeNode<IntBinT, Op::Mul>(l, r, t);
   case Op::And:
-    return std::make_unique<IntBinT<Op::And>>();
+    return MakeNode<IntBinT, Op::And>(l, r, t);
   case Op::Or:
-    return std::make_unique<IntBinT<Op::Or>>();
+    return MakeNode<IntBinT, Op::Or>(l, r, t);
   case Op::Xor:
-    return std::make_unique<IntBinT<Op::Xor>>();
+    return MakeNode<IntBinT, Op::Xor>(l, r, t);
   case Op::IDiv:
-    return std::make_unique<IntBinT<Op::IDiv>>();
+    return MakeNode<IntBinT, Op::IDiv>(l, r, t);
   case Op::Mod:
-    return std::make_unique<IntBinT<Op::Mod>>();
+    return MakeNode<IntBinT, Op::Mod>(l, r, t);
   default:
     return std::make_unique<IntBin>();
   }
 }
 
-std::unique_ptr<BinExpr> NewIntCmp(Op op) {
+std::unique_ptr<BinExpr> NewIntCmp(Op op, const Expr* l, const Expr* r) {
   switch (op) {
   case Op::Eq:
-    return std::make_unique<IntCmpT<Op::Eq>>();
+    return MakeNode<IntCmpT, Op::Eq>(l, r, nullptr);
   case Op::Ne:
-    return std::make_unique<IntCmpT<Op::Ne>>();
+    return MakeNode<IntCmpT, Op::Ne>(l, r, nullptr);
   case Op::Lt:
-    return std::make_unique<IntCmpT<Op::Lt>>();
+    return MakeNode<IntCmpT, Op::Lt>(l, r, nullptr);
   case Op::Gt:
-    return std::make_unique<IntCmpT<Op::Gt>>();
+    return MakeNode<IntCmpT, Op::Gt>(l, r, nullptr);
   case Op::Le:
-    return std::make_unique<IntCmpT<Op::Le>>();
+    return MakeNode<IntCmpT, Op::Le>(l, r, nullptr);
   default:
-    return std::make_unique<IntCmpT<Op::Ge>>();
+    return MakeNode<IntCmpT, Op::Ge>(l, r, nullptr);
   }
 }
 
@@ -414,6 +562,21 @@ double RealBin::Real(Ctx& c) {
     return CheckReal(pos, a / b);
   default:
     return 0;
+  }
+}
+
+std::unique_ptr<BinExpr> NewRealBin(Op op, const Expr* l, const Expr* r) {
+  switch (op) {
+  case Op::Add:
+    return MakeNode<RealBinT, Op::Add>(l, r, nullptr);
+  case Op::Sub:
+    return MakeNode<RealBinT, Op::Sub>(l, r, nullptr);
+  case Op::Mul:
+    return MakeNode<RealBinT, Op::Mul>(l, r, nullptr);
+  case Op::Div:
+    return MakeNode<RealBinT, Op::Div>(l, r, nullptr);
+  default:
+    return std::make_unique<RealBin>();
   }
 }
 
@@ -475,7 +638,9 @@ int64_t StrCmp::Int(Ctx& c) {
 
 // ------------------------------------------------------------------ calls
 
-void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
+namespace {
+
+[[gnu::always_inline]] inline void StoreValue(const Type* t, Expr* e, Ctx& c, Value& slot) {
   switch (t->kind) {
   case Kind::Int:
     slot.i = WrapInt(t->ik, e->Int(c));
@@ -499,6 +664,12 @@ void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
   }
 }
 
+} // namespace
+
+void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
+  StoreValue(t, e, c, slot);
+}
+
 namespace {
 
 constexpr int kInlineFrame = 8;
@@ -509,7 +680,8 @@ struct LocalFrame {
   std::unique_ptr<Value[]> big;
   Value* values;
   size_t n;
-  explicit LocalFrame(size_t count) : n(count) {
+  bool plain; // values that own no memory need no destructor
+  LocalFrame(size_t count, bool plainValues) : n(count), plain(plainValues) {
     if (n > kInlineFrame) {
       big.reset(new Value[n]);
       values = big.get();
@@ -519,7 +691,7 @@ struct LocalFrame {
     }
   }
   ~LocalFrame() {
-    if (!big)
+    if (!big && !plain)
       for (size_t k = 0; k < n; ++k) values[k].~Value();
   }
   LocalFrame(const LocalFrame&) = delete;
@@ -555,9 +727,11 @@ void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
   r->body->Exec(c);
 }
 
-void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos pos) {
+// take(result) receives the result's storage before the call's values are gone.
+template <typename Take>
+void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos) {
   size_t n = r->params.size();
-  LocalFrame vals(n);
+  LocalFrame vals(n, false);
   Value* ptrs[kInlineFrame];
   std::unique_ptr<Value*[]> bigPtrs;
   Value* v = vals.values;
@@ -569,7 +743,7 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos p
   // Values first, then the var arguments' storage: evaluating a value may run script code.
   for (size_t k = 0; k < n; ++k)
     if (!r->params[k].byRef) {
-      StoreArg(r->params[k].type, args[k].get(), c, v[k]);
+      StoreValue(r->params[k].type, args[k].get(), c, v[k]);
       p[k] = &v[k];
     }
   for (size_t k = 0; k < n; ++k)
@@ -578,17 +752,15 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Value* result, Pos p
   HostCall hc(r, p, static_cast<int>(n), &res);
   r->host(hc);
   if (hc.Failed()) Throw(pos, hc.Error());
-  if (result) *result = std::move(res);
+  take(res);
 }
 
-} // namespace
-
-void CallExpr::Invoke(Ctx& c, Value* result) {
-  Routine* r = routine;
+template <typename Take>
+void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& take) {
   Step(c, pos);
-  if (r->host) return CallHost(c, r, args, result, pos);
+  if (r->host) return CallHost(c, r, args, take, pos);
   size_t n = static_cast<size_t>(r->frameSize);
-  LocalFrame lf(n);
+  LocalFrame lf(n, r->plainFrame);
   Value* frame = lf.values;
   // Var arguments that are elements of arrays or records are copied in and out: the routine
   // may resize or replace the array they live in.
@@ -597,31 +769,48 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
     std::vector<int64_t> path;
     size_t param;
   };
-  std::vector<Back> back;
-  std::vector<Value> temps;
+  struct CopyBack {
+    std::vector<Back> back;
+    std::vector<Value> temps;
+  };
+  std::optional<CopyBack> cb; // only for such arguments
   size_t np = r->params.size();
   for (size_t k = 0; k < np; ++k) {
     const Param& p = r->params[k];
     Expr* a = args[k].get();
     if (!p.byRef) {
-      StoreArg(p.type, a, c, frame[k]);
+      StoreValue(p.type, a, c, frame[k]);
     } else if (a->IsSimpleVar()) {
       frame[k].ref = a->Ref(c);
     } else {
-      if (temps.empty()) temps.reserve(np);
+      if (!cb) {
+        cb.emplace();
+        cb->temps.reserve(np); // the frame points into it
+      }
       Back b{nullptr, {}, k};
       b.root = a->Path(c, b.path);
       const Value& v = *Walk(b.root, b.path, a->pos);
       ChargeValue(c, v, a->pos);
-      temps.push_back(v);
-      back.push_back(std::move(b));
+      cb->temps.push_back(v);
+      cb->back.push_back(std::move(b));
     }
   }
-  for (size_t k = 0; k < back.size(); ++k) frame[back[k].param].ref = &temps[k];
+  if (cb)
+    for (size_t k = 0; k < cb->back.size(); ++k) frame[cb->back[k].param].ref = &cb->temps[k];
   RunBody(c, r, frame, pos);
-  for (size_t k = 0; k < back.size(); ++k)
-    *Walk(back[k].root, back[k].path, args[back[k].param]->pos) = std::move(temps[k]);
-  if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
+  if (cb)
+    for (size_t k = 0; k < cb->back.size(); ++k)
+      *Walk(cb->back[k].root, cb->back[k].path, args[cb->back[k].param]->pos) =
+          std::move(cb->temps[k]);
+  if (r->resultSlot >= 0) take(frame[r->resultSlot]);
+}
+
+} // namespace
+
+void CallExpr::Invoke(Ctx& c, Value* result) {
+  InvokeWith(c, routine, args, pos, [result](Value& v) {
+    if (result) *result = std::move(v);
+  });
 }
 
 void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
@@ -638,22 +827,23 @@ void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
   if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
 }
 
+// Scalar results are read straight from the routine's frame.
 int64_t CallExpr::Int(Ctx& c) {
-  Value v;
-  Invoke(c, &v);
-  return v.i;
+  int64_t i = 0;
+  InvokeWith(c, routine, args, pos, [&i](Value& v) { i = v.i; });
+  return i;
 }
 
 double CallExpr::Real(Ctx& c) {
-  Value v;
-  Invoke(c, &v);
-  return v.d;
+  double d = 0;
+  InvokeWith(c, routine, args, pos, [&d](Value& v) { d = v.d; });
+  return d;
 }
 
 std::string CallExpr::Str(Ctx& c) {
-  Value v;
-  Invoke(c, &v);
-  return std::move(v.s);
+  std::string s;
+  InvokeWith(c, routine, args, pos, [&s](Value& v) { s = std::move(v.s); });
+  return s;
 }
 
 void CallExpr::Get(Ctx& c, Value& out) {

@@ -59,7 +59,7 @@ inline bool NeedsInit(const Type* t) {
   return t->kind == Kind::Array || t->kind == Kind::Record;
 }
 
-inline int64_t WrapInt(IntKind k, int64_t v) {
+[[gnu::always_inline]] inline int64_t WrapInt(IntKind k, int64_t v) {
   switch (k) {
   case IntKind::I8:
     return static_cast<int8_t>(static_cast<uint8_t>(v));

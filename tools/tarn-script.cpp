@@ -1,7 +1,7 @@
 // Developer tool: checks a script file against a headless engine. Compiles it as a main
 // script, runs its main block, then calls RUN with 1/60 s per frame until it stops or FRAMES
 // frames have passed, and prints the log.
-//   script_runner FILE [FRAMES]
+//   tarn-script FILE [FRAMES]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   if (devNull >= 0) dup2(devNull, 2);
 
   std::filesystem::path file = std::filesystem::absolute(argv[1]);
-  auto form = std::make_unique<app::Form>(nullptr, "script_runner", 640, 480);
+  auto form = std::make_unique<app::Form>(nullptr, "tarn-script", 640, 480);
   auto logForm = std::make_unique<TVessa3DLogForm>(nullptr);
   Vessa3DLogForm = logForm.get();
   auto engine = std::make_unique<TVessa3D_Engine>(form.get(), file.parent_path().string());
