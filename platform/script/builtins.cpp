@@ -85,10 +85,10 @@ std::string FormatText(Ctx& c, BuiltinExpr& b) {
       while (k < f.size() && f[k] >= '0' && f[k] <= '9' && prec < 1000)
         prec = prec * 10 + (f[k++] - '0');
     }
-    std::string spec = f.substr(start, k + 1 - start);
+    std::string directive = f.substr(start, k + 1 - start);
     char conv = k < f.size() ? static_cast<char>(f[k] | 0x20) : '\0';
     if (next >= b.args.size())
-      Throw(b.pos, "Format '" + spec + "' invalid or incompatible with argument");
+      Throw(b.pos, "Format '" + directive + "' invalid or incompatible with argument");
     Expr* a = b.args[next++].get();
     Kind kind = a->type->kind;
     std::string piece;
@@ -116,7 +116,7 @@ std::string FormatText(Ctx& c, BuiltinExpr& b) {
       if (prec >= 0 && static_cast<size_t>(prec) < piece.size())
         piece.resize(static_cast<size_t>(prec));
     } else {
-      Throw(b.pos, "Format '" + spec + "' invalid or incompatible with argument");
+      Throw(b.pos, "Format '" + directive + "' invalid or incompatible with argument");
     }
     if (static_cast<int>(piece.size()) < width) {
       size_t pad = static_cast<size_t>(width) - piece.size();

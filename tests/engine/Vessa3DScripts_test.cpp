@@ -243,7 +243,7 @@ TEST_F(ScriptsTest, AScriptThatLoadsAMapIsNotCompiledWhileItRuns) {
 
 TEST_F(ScriptsTest, DemoScriptRunsItsFramesAndStops) {
   std::string text;
-  ASSERT_TRUE(rtl::ReadFile(std::string(TARN_FIXTURES) + "/script/demo.pas", text));
+  ASSERT_TRUE(rtl::ReadFile(std::string(TARN_DATA) + "/Scripts/Demo.pas", text));
   WriteFile("demo.pas", text);
   int i = list().AddScript("demo.pas");
   ASSERT_TRUE(at(i).LoadFromFile("demo.pas", false));
