@@ -81,10 +81,8 @@ struct Bed {
   }
 };
 
-void BM_ShowcaseFrameNullDevice(benchmark::State& state) {
-  Bed bed(false, 800, 600);
-  if (!bed.engine->LoadMap("Maps\\Intro.map")) state.SkipWithError("no showcase map");
-  bed.Warm();
+// Times the renderer's frame on the null device and reports one frame's triangles and draws.
+void TimeFrames(benchmark::State& state, Bed& bed) {
   for (auto _ : state) {
     bed.engine->Render->Render();
     bed.Forget();
@@ -93,6 +91,13 @@ void BM_ShowcaseFrameNullDevice(benchmark::State& state) {
   state.counters["triangles"] = double(bed.engine->Render->GetPolyCount());
   state.counters["draws"] = double(bed.null->Draws.size());
   bed.Forget();
+}
+
+void BM_ShowcaseFrameNullDevice(benchmark::State& state) {
+  Bed bed(false, 800, 600);
+  if (!bed.engine->LoadMap("Maps\\Intro.map")) state.SkipWithError("no showcase map");
+  bed.Warm();
+  TimeFrames(state, bed);
 }
 BENCHMARK(BM_ShowcaseFrameNullDevice)->Unit(benchmark::kMicrosecond);
 
@@ -125,14 +130,7 @@ void BM_Render500Meshes5000Particles(benchmark::State& state) {
     }
   }
   bed.engine->Camera->ApplyProjection(bed.engine->Screen);
-  for (auto _ : state) {
-    bed.engine->Render->Render();
-    bed.Forget();
-  }
-  bed.engine->Render->Render();
-  state.counters["triangles"] = double(bed.engine->Render->GetPolyCount());
-  state.counters["draws"] = double(bed.null->Draws.size());
-  bed.Forget();
+  TimeFrames(state, bed);
 }
 BENCHMARK(BM_Render500Meshes5000Particles)->Unit(benchmark::kMicrosecond);
 
