@@ -8,7 +8,6 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strconv.h"
 
-
 int32_t VolumeToAttenuation(int32_t volume) {
   if (volume <= 0) return -10000;
   return RoundHalfAway(std::log10(volume * 0.01) * 1000.0);
