@@ -44,12 +44,13 @@ std::string Fixed(double v, int prec) {
   return std::string(buf, r.ptr);
 }
 
-// Reads a string argument without copying a variable.
+// Reads a string argument without copying a variable. Where later arguments may still run
+// script code, only a whole variable is read in place: an element could go with its array.
 struct StrArg {
   std::string tmp;
   const std::string* p;
-  StrArg(Expr* e, Ctx& c) {
-    if (e->IsVar() && e->type->kind == Kind::String) {
+  StrArg(Expr* e, Ctx& c, bool moreArgs = false) {
+    if ((moreArgs ? e->IsSimpleVar() : e->IsVar()) && e->type->kind == Kind::String) {
       p = &e->Ref(c)->s;
     } else {
       tmp = e->Str(c);
@@ -60,7 +61,7 @@ struct StrArg {
 };
 
 std::string FormatText(Ctx& c, BuiltinExpr& b) {
-  StrArg fmtArg(b.args[0].get(), c);
+  StrArg fmtArg(b.args[0].get(), c, true);
   const std::string& f = *fmtArg;
   std::string out;
   size_t next = 1;
@@ -205,7 +206,7 @@ int64_t BuiltinExpr::Int(Ctx& c) {
                                                : static_cast<int64_t>(v.a.size()) - 1;
   }
   case BPos: {
-    StrArg sub(args[0].get(), c), s(args[1].get(), c);
+    StrArg sub(args[0].get(), c, true), s(args[1].get(), c);
     if ((*sub).empty()) return 0;
     ChargeBytes(c, (*s).size(), pos);
     size_t k = (*s).find(*sub);
@@ -379,7 +380,7 @@ void BuiltinExpr::Run(Ctx& c) {
       v->s.resize(static_cast<size_t>(n), '\0');
       return;
     }
-    if (n * t->elem->cells > kMaxCells) Throw(pos, "Array too long");
+    if (n > kMaxCells / std::max<int64_t>(1, t->elem->cells)) Throw(pos, "Array too long");
     Charge(c,
            n > static_cast<int64_t>(v->a.size())
                ? (n - static_cast<int64_t>(v->a.size())) * t->elem->cells

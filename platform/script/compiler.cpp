@@ -323,6 +323,8 @@ private:
         if (!Accept(Tok::Semi)) break;
       }
       Expect(Tok::KEnd);
+      // An empty record still takes a value: arrays of them must count.
+      if (t->cells == 0) t->cells = 1;
       return t;
     }
     if (Accept(Tok::LParen)) {

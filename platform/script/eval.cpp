@@ -746,8 +746,19 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos)
       StoreValue(r->params[k].type, args[k].get(), c, v[k]);
       p[k] = &v[k];
     }
+  // Locating an element may run script code (an index that calls a routine) that resizes an
+  // array another var argument lives in: first the paths, then, with no code left to run, the
+  // pointers.
+  std::vector<std::pair<Value*, std::vector<int64_t>>> paths;
   for (size_t k = 0; k < n; ++k)
-    if (r->params[k].byRef) p[k] = args[k]->Ref(c);
+    if (r->params[k].byRef && !args[k]->IsSimpleVar()) {
+      if (paths.empty()) paths.resize(n);
+      paths[k].first = args[k]->Path(c, paths[k].second);
+    }
+  for (size_t k = 0; k < n; ++k)
+    if (r->params[k].byRef)
+      p[k] = args[k]->IsSimpleVar() ? args[k]->Ref(c)
+                                    : Walk(paths[k].first, paths[k].second, args[k]->pos);
   Value res;
   HostCall hc(r, p, static_cast<int>(n), &res);
   r->host(hc);

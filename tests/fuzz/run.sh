@@ -5,11 +5,14 @@ cd "$(dirname "$0")/../.."
 secs=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON -DTARN_SANITIZE=ON \
   -DTARN_UNIT_ONLY=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-ninja -C build-fuzz mesh_fuzz map_fuzz dds_fuzz vtx_fuzz texture_section_fuzz emitter_section_fuzz
-for t in mesh map dds vtx texture_section emitter_section; do
+ninja -C build-fuzz mesh_fuzz map_fuzz dds_fuzz vtx_fuzz texture_section_fuzz emitter_section_fuzz \
+  script_fuzz
+for t in mesh map dds vtx texture_section emitter_section script; do
+  dict=tests/fuzz/map.dict
+  [ "$t" = script ] && dict=tests/fuzz/script.dict
   mkdir -p build-fuzz/corpus-$t
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-fuzz/tests/fuzz/${t}_fuzz \
-    -max_total_time="$secs" -max_len=4096 -dict=tests/fuzz/map.dict \
+    -max_total_time="$secs" -max_len=4096 -dict="$dict" \
     build-fuzz/corpus-$t tests/fuzz/${t}_corpus 2>build-fuzz/${t}_fuzz.log
   tail -n 3 build-fuzz/${t}_fuzz.log
 done

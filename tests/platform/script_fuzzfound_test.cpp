@@ -1,0 +1,98 @@
+// Inputs found by fuzzing the script front end: each ends with an error or a sound result,
+// never with a dangling reference, an overflow or an allocation the size of the address space.
+#include <gtest/gtest.h>
+
+#include "tests/platform/script_harness.h"
+
+namespace {
+
+struct Found {
+  const char* name;
+  const char* source;
+  const char* log;   // when it runs
+  const char* error; // else the compile or run-time error
+};
+
+// A call inside a later argument resizes the array the string of an earlier one lives in.
+const Found kFound[] = {
+    {"PosOfAnElementWhileTheArrayGrows", R"(var d: array of String;
+function F: String;
+begin
+  SetLength(d, 0); SetLength(d, 5000); Result := 'x';
+end;
+begin
+  SetLength(d, 1); d[0] := 'abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz-x';
+  Log(IntToStr(Pos(d[0], F)));
+end.)",
+     "0", ""},
+    {"FormatOfAnElementWhileTheArrayGrows", R"(var d: array of String;
+function F: Integer;
+begin
+  SetLength(d, 0); SetLength(d, 5000); Result := 1;
+end;
+begin
+  SetLength(d, 1); d[0] := 'abcdefghijklmnopqrstuvwxyz %d abcdefghijklmnopqrstuvwxyz %d';
+  Log(Format(d[0], [F, F]));
+end.)",
+     "abcdefghijklmnopqrstuvwxyz 1 abcdefghijklmnopqrstuvwxyz 1", ""},
+    {"SetLengthBeyondInt64Cells", R"(type R = record a, b: Integer; end;
+var d: array of R; n: Int64;
+begin
+  n := $4000000000000000;
+  SetLength(d, n);
+end.)",
+     "", "[Runtime error] (5:3): Array too long"},
+    {"SetLengthOfEmptyRecords", R"(type E = record end;
+var d: array of E;
+begin
+  SetLength(d, 1000000000000);
+end.)",
+     "", "[Runtime error] (4:3): Array too long"},
+    {"StaticArrayOfArraysOfEmptyRecords", R"(type E = record end;
+var a: array[1..1000000] of array[1..1000000] of E;
+begin
+end.)",
+     "", "[Error] (2:14): Array too large"},
+};
+
+class ScriptFuzzFound : public testing::TestWithParam<Found> {};
+
+TEST_P(ScriptFuzzFound, EndsSoundly) {
+  const Found& f = GetParam();
+  script_test::Outcome o = script_test::Run(f.source);
+  EXPECT_EQ(o.error, f.error);
+  EXPECT_EQ(o.log, f.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ScriptFuzzFound, testing::ValuesIn(kFound),
+                         [](const testing::TestParamInfo<Found>& i) { return i.param.name; });
+
+// A host routine's var arguments are located after every index has been computed: an index
+// that calls a routine may reallocate the array an earlier var argument lives in.
+TEST(ScriptFuzzFound, HostVarArgumentsSurviveAResizeByALaterIndex) {
+  script::Script s;
+  std::string log;
+  s.Lines = script_test::Split(R"(var d: array of String; b: array of Byte;
+function F: Integer;
+begin
+  SetLength(d, 0); SetLength(d, 5000); Result := 0;
+end;
+begin
+  SetLength(d, 1); SetLength(b, 1);
+  d[0] := 'lost';
+  SetNames(d[0], b[F]);
+  Log(d[0] + IntToStr(b[0]) + IntToStr(Length(d)));
+end.)");
+  s.OnCompile = [&](script::Script& sc) {
+    script_test::AddLog(sc, log);
+    sc.AddFunction("procedure SetNames(var a : string; var n : byte);", [](script::HostCall& c) {
+      c.SetStr(0, c.Str(0) + "!");
+      c.SetInt(1, 7);
+    });
+  };
+  ASSERT_TRUE(s.Compile()) << s.Messages()[0];
+  EXPECT_TRUE(s.Execute()) << s.LastError();
+  EXPECT_EQ(log, "!75000");
+}
+
+} // namespace
