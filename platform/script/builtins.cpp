@@ -168,6 +168,7 @@ int64_t BuiltinExpr::Int(Ctx& c) {
   case BStrToInt:
   case BStrToIntDef: {
     StrArg s(args[0].get(), c);
+    ChargeBytes(c, (*s).size(), pos);
     int32_t v = 0;
     if (rtl::TryStrToInt(*s, v)) return v;
     if (id == BStrToIntDef) return args[1]->Int(c);
@@ -233,6 +234,7 @@ double BuiltinExpr::Real(Ctx& c) {
   switch (id) {
   case BStrToFloat: {
     StrArg s(args[0].get(), c);
+    ChargeBytes(c, (*s).size(), pos);
     double v = 0;
     if (rtl::TryStrToFloat(*s, v) && std::isfinite(v)) return v;
     Throw(pos, "'" + *s + "' is not a valid floating point value");
@@ -312,6 +314,7 @@ std::string BuiltinExpr::MakeStr(Ctx& c) {
   case BTrim: {
     StrArg sa(args[0].get(), c);
     const std::string& s = *sa;
+    ChargeBytes(c, s.size(), pos); // the scan, even when little is left
     size_t b = 0, e = s.size();
     while (b < e && static_cast<uint8_t>(s[b]) <= ' ') ++b;
     while (e > b && static_cast<uint8_t>(s[e - 1]) <= ' ') --e;

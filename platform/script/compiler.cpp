@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kMaxNesting = 200;   // statements and parenthesised expressions
 constexpr int kMaxExprDepth = 400; // operator chains like a+b+c+...
+constexpr size_t kMaxLiteralBytes = 4 * kMaxStringLength; // all constant strings together
+constexpr int64_t kMaxGlobalCells = 4 * kMaxCells;
 
 struct Symbol {
   enum class K { Const, Type, Var, Routine, Builtin } kind = K::Var;
@@ -274,6 +276,9 @@ private:
         sym.kind = Symbol::K::Var;
         sym.where = routine_ ? Symbol::Where::Local : Symbol::Where::Global;
         sym.type = t;
+        // Globals are set up at compile time, outside any step limit.
+        if (!routine_ && (globalCells_ += t->cells) > kMaxGlobalCells)
+          Fail(n.pos, "Global variables too large");
         sym.slot = NewSlot(t);
         Declare(n, std::move(sym));
       }
@@ -884,10 +889,18 @@ private:
     } catch (RuntimeError& err) {
       Fail(pos, err.text);
     }
+    CountLiteral(v, pos);
     return v;
   }
 
+  // Every use of a constant holds its own copy: a few lines of source must not fill memory.
+  void CountLiteral(const Value& v, Pos pos) {
+    literalBytes_ += v.s.size();
+    if (literalBytes_ > kMaxLiteralBytes) Fail(pos, "Constants too large");
+  }
+
   ExprP Literal_(Type* t, Value v, Pos pos) {
+    CountLiteral(v, pos);
     auto e = New<Literal>(t, pos);
     e->v = std::move(v);
     return e;
@@ -1601,6 +1614,8 @@ private:
   Routine* routine_ = nullptr;
   int loops_ = 0;
   int nesting_ = 0;
+  size_t literalBytes_ = 0;
+  int64_t globalCells_ = 0;
   Type *tInteger_, *tInt64_, *tCardinal_, *tBool_, *tChar_, *tSingle_, *tDouble_, *tString_,
       *tVoid_;
 };

@@ -53,6 +53,16 @@ var a: array[1..1000000] of array[1..1000000] of E;
 begin
 end.)",
      "", "[Error] (2:14): Array too large"},
+    {"ConstantCopiesFillMemory", R"(const c = StringOfChar('x', 16000000);
+  d0 = c; d1 = c; d2 = c; d3 = c; d4 = c; d5 = c;
+begin
+end.)",
+     "", "[Error] (2:16): Constants too large"},
+    {"ManyBigGlobals", R"(type A = array[0..1000000] of Integer;
+var a0, a1, a2, a3, a4: A;
+begin
+end.)",
+     "", "[Error] (2:21): Global variables too large"},
 };
 
 class ScriptFuzzFound : public testing::TestWithParam<Found> {};
@@ -66,6 +76,23 @@ TEST_P(ScriptFuzzFound, EndsSoundly) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ScriptFuzzFound, testing::ValuesIn(kFound),
                          [](const testing::TestParamInfo<Found>& i) { return i.param.name; });
+
+// Scanning a long string costs steps even when the result is short.
+TEST(ScriptFuzzFound, ScansOfLongStringsAreCharged) {
+  const char* sources[] = {
+      "var s, t: String;\nbegin\n  s := StringOfChar(' ', 1000000);\n  while True do t := "
+      "Trim(s);\nend.",
+      "var s: String; i: Integer;\nbegin\n  s := StringOfChar('1', 1000000);\n  while True do "
+      "i := StrToIntDef(s, 0);\nend.",
+      "var s: String; d: Double;\nbegin\n  s := StringOfChar('1', 1000000);\n  while True do "
+      "try d := StrToFloat(s + 'x'); except end;\nend.",
+  };
+  for (const char* src : sources) {
+    script_test::Outcome o = script_test::Run(src, 1000000);
+    EXPECT_FALSE(o.ran) << src;
+    EXPECT_NE(o.error.find("Step limit exceeded"), std::string::npos) << o.error;
+  }
+}
 
 // A host routine's var arguments are located after every index has been computed: an index
 // that calls a routine may reallocate the array an earlier var argument lives in.
