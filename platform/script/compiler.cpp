@@ -384,6 +384,7 @@ private:
 
   Type* ArrayDims(const std::string& name) {
     Pos pos = Cur().pos;
+    Nest nest(*this, pos); // array[0..0, 0..0, ...] recurses per dimension
     int64_t lo, hi;
     Range(lo, hi);
     Type* t = NewType(Kind::Array, name);

@@ -193,18 +193,24 @@ Value* Walk(Value* v, const std::vector<int64_t>& path, Pos pos) {
   return v;
 }
 
+// The element number of an index; -1 (out of range) where index - lo exceeds Int64.
+[[gnu::always_inline]] inline int64_t Offset(int64_t index, int64_t lo) {
+  int64_t k;
+  return __builtin_sub_overflow(index, lo, &k) ? -1 : k;
+}
+
 } // namespace
 
 Value* ElemExpr::Ref(Ctx& c) {
   // The index first: a call inside it may resize the array.
-  int64_t k = index ? index->Int(c) - lo : field;
+  int64_t k = index ? Offset(index->Int(c), lo) : field;
   Value* b = base->Ref(c);
   if (k < 0 || k >= static_cast<int64_t>(b->a.size())) IndexError(pos);
   return &b->a[static_cast<size_t>(k)];
 }
 
 Value* ElemExpr::Path(Ctx& c, std::vector<int64_t>& path) {
-  int64_t k = index ? index->Int(c) - lo : field;
+  int64_t k = index ? Offset(index->Int(c), lo) : field;
   Value* root = base->Path(c, path);
   Value* b = Walk(root, path, pos);
   if (k < 0 || k >= static_cast<int64_t>(b->a.size())) IndexError(pos);
@@ -219,7 +225,7 @@ void ElemExpr::Get(Ctx& c, Value& out) {
     out = v;
     return;
   }
-  int64_t k = index ? index->Int(c) - lo : field;
+  int64_t k = index ? Offset(index->Int(c), lo) : field;
   Value tmp;
   base->Get(c, tmp);
   if (k < 0 || k >= static_cast<int64_t>(tmp.a.size())) IndexError(pos);

@@ -63,6 +63,20 @@ var a0, a1, a2, a3, a4: A;
 begin
 end.)",
      "", "[Error] (2:21): Global variables too large"},
+    {"IndexFarBelowTheLowBound",
+     R"(var a: array[9223372036854775806..9223372036854775807] of Integer; i: Int64;
+begin
+  i := -9223372036854775807;
+  a[i] := 1;
+end.)",
+     "", "[Runtime error] (4:4): Index out of range"},
+    {"IndexFarAboveTheLowBound",
+     R"(var a: array[-9223372036854775807..-9223372036854775806] of Integer; i: Int64;
+begin
+  i := 9223372036854775807;
+  Log(IntToStr(a[i]));
+end.)",
+     "", "[Runtime error] (4:17): Index out of range"},
 };
 
 class ScriptFuzzFound : public testing::TestWithParam<Found> {};
@@ -76,6 +90,15 @@ TEST_P(ScriptFuzzFound, EndsSoundly) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ScriptFuzzFound, testing::ValuesIn(kFound),
                          [](const testing::TestParamInfo<Found>& i) { return i.param.name; });
+
+// Each dimension of an array type is a level of nesting.
+TEST(ScriptFuzzFound, ManyArrayDimensionsAreAnError) {
+  std::string dims = "0..0";
+  for (int k = 0; k < 20000; ++k) dims += ", 0..0";
+  script_test::Outcome o = script_test::Run("var a: array[" + dims + "] of Integer;\nbegin\nend.");
+  EXPECT_FALSE(o.compiled);
+  EXPECT_NE(o.error.find("): Nesting too deep"), std::string::npos) << o.error;
+}
 
 // Scanning a long string costs steps even when the result is short.
 TEST(ScriptFuzzFound, ScansOfLongStringsAreCharged) {
