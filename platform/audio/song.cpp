@@ -33,7 +33,8 @@ struct Song::Impl {
   AVFrame* Frame = nullptr;
   int StreamIndex = -1;
   int Rate = 0, Channels = 0;
-  int64_t DurationFrames = -1; // -1 while unknown
+  int InFormat = -1, InChannels = 0, InRate = 0; // what the converter takes
+  int64_t DurationFrames = -1;                   // -1 while unknown
 
   ALuint Source = 0;
   ALuint Buffers[kBuffers] = {};
@@ -74,9 +75,40 @@ struct Song::Impl {
   AVStream* St() const { return Fmt->streams[StreamIndex]; }
 
   // Converts the frame just decoded and appends what lies at or after SkipTo.
+  // Sets the converter up for input of this layout, format and rate; output stays as opened.
+  bool SetInput(const AVChannelLayout& layout, int format, int rate) {
+    int channels = layout.nb_channels;
+    if (channels <= 0 || channels > 64 || rate <= 0 || rate > 384000 || format < 0) return false;
+    AVChannelLayout in{};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&in, channels);
+    else
+      av_channel_layout_copy(&in, &layout);
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, Channels);
+    int rc = swr_alloc_set_opts2(&Swr, &out, AV_SAMPLE_FMT_S16, Rate, &in, AVSampleFormat(format),
+                                 rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    if (rc < 0 || swr_init(Swr) < 0) {
+      InFormat = -1; // nothing converts until a frame sets it up again
+      return false;
+    }
+    InFormat = format;
+    InChannels = channels;
+    InRate = rate;
+    return true;
+  }
+
   void Append() {
     int n = Frame->nb_samples;
     if (n <= 0) return;
+    // A stream may change channels (MPEG audio frames do) or rate: the converter must never
+    // read planes the frame does not have.
+    if (Frame->format != InFormat || Frame->ch_layout.nb_channels != InChannels ||
+        Frame->sample_rate != InRate) {
+      if (!SetInput(Frame->ch_layout, Frame->format, Frame->sample_rate)) return;
+    }
     if (NeedPts) {
       NeedPts = false;
       int64_t pts = Frame->best_effort_timestamp;
@@ -85,9 +117,11 @@ struct Song::Impl {
         DecodeHead = std::max<int64_t>(0, av_rescale_q(pts, St()->time_base, AVRational{1, Rate}));
       }
     }
-    std::vector<int16_t> out(size_t(n) * size_t(Channels));
+    int room = swr_get_out_samples(Swr, n);
+    if (room <= 0) return;
+    std::vector<int16_t> out(size_t(room) * size_t(Channels));
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
-    int got = swr_convert(Swr, &dst, n, const_cast<const uint8_t**>(Frame->extended_data), n);
+    int got = swr_convert(Swr, &dst, room, const_cast<const uint8_t**>(Frame->extended_data), n);
     if (got <= 0) return;
     int64_t drop = std::clamp<int64_t>(SkipTo - DecodeHead, 0, got);
     DecodeHead += got;
@@ -223,18 +257,7 @@ bool Song::OpenLocked(const std::string& path, std::string& error) {
     return false;
   }
   s.Channels = inChannels == 1 ? 1 : 2;
-  AVChannelLayout in{};
-  if (s.Dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-    av_channel_layout_default(&in, inChannels);
-  else
-    av_channel_layout_copy(&in, &s.Dec->ch_layout);
-  AVChannelLayout out{};
-  av_channel_layout_default(&out, s.Channels);
-  int rc = swr_alloc_set_opts2(&s.Swr, &out, AV_SAMPLE_FMT_S16, s.Rate, &in, s.Dec->sample_fmt,
-                               s.Rate, 0, nullptr);
-  av_channel_layout_uninit(&in);
-  av_channel_layout_uninit(&out);
-  if (rc < 0 || swr_init(s.Swr) < 0) {
+  if (!s.SetInput(s.Dec->ch_layout, s.Dec->sample_fmt, s.Rate)) {
     error = "audio converter did not open";
     s.FreeMedia();
     return false;

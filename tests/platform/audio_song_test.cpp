@@ -1,4 +1,6 @@
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,39 @@ TEST(AudioSong, TheSilentSinkKeepsTime) {
   ctx.reset();
   audio::SetForceSilentSink(false);
   audio::SetManualLoopback(true);
+}
+
+} // namespace
+
+namespace {
+
+// An MPEG audio stream may switch between stereo and mono from one frame to the next; the
+// converter was set up for the first frame's channels and must not read planes a later frame
+// lacks.
+TEST(AudioSong, AChannelSwitchInsideTheStreamIsNoCrash) {
+  TempDir dir("tarn-switch");
+  const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  if (!WriteTone(dir.File("a.mp3"), 0.5, 44100, 2, 440.0, 0.5, mp3) ||
+      !WriteTone(dir.File("b.mp3"), 0.5, 44100, 1, 440.0, 0.5, mp3))
+    GTEST_SKIP() << "libsndfile writes no MPEG audio here";
+  std::string bytes;
+  for (const char* name : {"a.mp3", "b.mp3"}) {
+    std::ifstream in(dir.File(name), std::ios::binary);
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(dir.File("switch.mp3"), std::ios::binary) << bytes;
+
+  audio::SetManualLoopback(true);
+  std::string error;
+  auto ctx = audio::OpenContext(error);
+  ASSERT_TRUE(ctx) << error;
+  audio::Song song(ctx);
+  ASSERT_TRUE(song.Open(dir.File("switch.mp3"), error)) << error;
+  song.Run();
+  std::vector<int16_t> out(size_t(ctx->Frequency()) * 2 * 2);
+  for (int i = 0; i < 4 && song.Running(); ++i) ctx->Render(out.data(), ctx->Frequency() / 2);
+  song.Run();
+  EXPECT_GT(song.Position(), 0.4);
 }
 
 } // namespace
