@@ -126,6 +126,8 @@ std::string FormatText(Ctx& c, BuiltinExpr& b) {
       else
         piece.insert(0, pad, ' ');
     }
+    // Charged as it grows: a text that ends in an error is work done all the same.
+    ChargeBytes(c, piece.size(), b.pos);
     out += piece;
     if (out.size() > kMaxStringLength) Throw(b.pos, "String too long");
   }

@@ -117,6 +117,20 @@ TEST(ScriptFuzzFound, ScansOfLongStringsAreCharged) {
   }
 }
 
+// A Format that grows past the longest string and fails has done the work all the same.
+TEST(ScriptFuzzFound, FormatThatFailsIsCharged) {
+  std::string fmt, args;
+  for (int k = 0; k < 1700; ++k) {
+    fmt += "%9999d";
+    args += k ? ", 1" : "1";
+  }
+  std::string src = "var s: String;\nbegin\n  while True do\n    try s := Format('" + fmt + "', [" +
+                    args + "]); except end;\nend.";
+  script_test::Outcome o = script_test::Run(src, 1000000);
+  EXPECT_FALSE(o.ran);
+  EXPECT_NE(o.error.find("Step limit exceeded"), std::string::npos) << o.error;
+}
+
 // A host routine's var arguments are located after every index has been computed: an index
 // that calls a routine may reallocate the array an earlier var argument lives in.
 TEST(ScriptFuzzFound, HostVarArgumentsSurviveAResizeByALaterIndex) {
