@@ -38,10 +38,8 @@ bool FindSection(const std::vector<std::string>& lines, const std::string& secti
   return false;
 }
 
-bool FindKey(const std::vector<std::string>& lines, const std::string& section,
-             const std::string& key, size_t& index, std::string& value) {
-  size_t begin, end;
-  if (!FindSection(lines, section, begin, end)) return false;
+bool FindKeyIn(const std::vector<std::string>& lines, size_t begin, size_t end,
+               const std::string& key, size_t& index, std::string& value) {
   std::string k, v;
   for (size_t i = begin; i < end; ++i) {
     if (KeyOf(lines[i], k, v) && SameText(k, Trim(key))) {
@@ -51,6 +49,12 @@ bool FindKey(const std::vector<std::string>& lines, const std::string& section,
     }
   }
   return false;
+}
+
+bool FindKey(const std::vector<std::string>& lines, const std::string& section,
+             const std::string& key, size_t& index, std::string& value) {
+  size_t begin, end;
+  return FindSection(lines, section, begin, end) && FindKeyIn(lines, begin, end, key, index, value);
 }
 
 // A line break inside a name or value would forge further lines in the file.
@@ -67,11 +71,36 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
   LoadLines(path_, lines_);
 }
 
+bool IniFile::SectionLines(const std::string& section, size_t& begin, size_t& end) const {
+  if (!indexed_) {
+    sections_.clear();
+    std::string name, current;
+    size_t first = 0;
+    bool open = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (!SectionName(lines_[i], name)) continue;
+      if (open) sections_.emplace(current, std::make_pair(first, i)); // keeps the first
+      current = LowerCase(name);
+      first = i + 1;
+      open = true;
+    }
+    if (open) sections_.emplace(current, std::make_pair(first, lines_.size()));
+    indexed_ = true;
+  }
+  auto it = sections_.find(LowerCase(section));
+  if (it == sections_.end()) return false;
+  begin = it->second.first;
+  end = it->second.second;
+  return true;
+}
+
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
-  size_t index;
+  size_t index, begin, end;
   std::string value;
-  return FindKey(lines_, section, key, index, value) ? value : def;
+  return SectionLines(section, begin, end) && FindKeyIn(lines_, begin, end, key, index, value)
+             ? value
+             : def;
 }
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -91,13 +120,13 @@ double IniFile::ReadFloat(const std::string& section, const std::string& key, do
 
 bool IniFile::SectionExists(const std::string& section) const {
   size_t begin, end;
-  return FindSection(lines_, section, begin, end);
+  return SectionLines(section, begin, end);
 }
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
-  size_t index;
+  size_t index, begin, end;
   std::string value;
-  return FindKey(lines_, section, key, index, value);
+  return SectionLines(section, begin, end) && FindKeyIn(lines_, begin, end, key, index, value);
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
@@ -115,7 +144,7 @@ std::vector<std::string> IniFile::ReadSections() const {
 std::vector<std::string> IniFile::ReadSection(const std::string& section) const {
   std::vector<std::string> keys;
   size_t begin, end;
-  if (!FindSection(lines_, section, begin, end)) return keys;
+  if (!SectionLines(section, begin, end)) return keys;
   std::string k, v;
   for (size_t i = begin; i < end; ++i) {
     if (!KeyOf(lines_[i], k, v)) continue;
@@ -145,6 +174,7 @@ bool IniFile::WriteString(const std::string& section, const std::string& key,
     lines.push_back(line);
   }
   std::swap(lines, lines_);
+  indexed_ = false;
   if (Save()) return true;
   std::swap(lines, lines_); // keep memory equal to the disk
   return false;

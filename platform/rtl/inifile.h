@@ -4,6 +4,8 @@
 // write reaches the disk at once, through a temporary file renamed over the old one.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rtl {
@@ -32,8 +34,14 @@ public:
 
 private:
   bool Save() const;
+  // Lines [begin, end) of the first section of this name.
+  bool SectionLines(const std::string& section, size_t& begin, size_t& end) const;
   std::string path_;
   std::vector<std::string> lines_;
+  // First section of each lower-cased name, built on the first read after a change: a file of
+  // many sections must not cost a pass over all its lines per lookup.
+  mutable std::unordered_map<std::string, std::pair<size_t, size_t>> sections_;
+  mutable bool indexed_ = false;
 };
 
 } // namespace rtl

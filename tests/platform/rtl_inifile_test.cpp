@@ -97,3 +97,39 @@ TEST(RtlIniFile, FailedWriteReportsFalseAndKeepsMemory) {
   EXPECT_FALSE(ini.WriteString("A", "B", "C"));
   EXPECT_FALSE(ini.ValueExists("A", "B"));
 }
+
+// A file of many sections, read section by section as a multi-texture's frame list is: each
+// lookup must not walk the whole file again (that made a 100 KB file take minutes).
+TEST(RtlIniFile, ManySectionsAreReadSectionBySection) {
+  RtlTempDir dir;
+  const int count = 50000;
+  std::string text = "[Global]\nUseAnimation=1\n";
+  for (int i = 0; i < count; ++i)
+    text += "[Animation" + std::to_string(i) + "]\nTexture=t" + std::to_string(i) + ".png\n";
+  text += "[animation7]\nTexture=late.png\n"; // the first section of a name still wins
+  dir.Write("many.vtx", text);
+  IniFile ini(dir / "many.vtx");
+  int n = 0;
+  while (ini.SectionExists("Animation" + std::to_string(n))) {
+    ASSERT_EQ(ini.ReadString("Animation" + std::to_string(n), "Texture", ""),
+              "t" + std::to_string(n) + ".png");
+    ++n;
+  }
+  EXPECT_EQ(n, count);
+  EXPECT_EQ(ini.ReadString("ANIMATION7", "texture", ""), "t7.png");
+}
+
+// Lines a write inserts move the later sections; reads on the same object see that at once.
+TEST(RtlIniFile, ReadsAfterAWriteSeeTheNewLines) {
+  RtlTempDir dir;
+  dir.Write("tarn.ini", "[Video]\nWidth=1024\n[Sound]\nVolume=80\n");
+  IniFile ini(dir / "tarn.ini");
+  EXPECT_EQ(ini.ReadInteger("Sound", "Volume", 0), 80);
+  ASSERT_TRUE(ini.WriteInteger("Video", "Height", 768));
+  ASSERT_TRUE(ini.WriteInteger("Input", "Speed", 3));
+  EXPECT_EQ(ini.ReadInteger("Video", "Height", 0), 768);
+  EXPECT_EQ(ini.ReadInteger("Video", "Width", 0), 1024);
+  EXPECT_EQ(ini.ReadInteger("Sound", "Volume", 0), 80);
+  EXPECT_FALSE(ini.ValueExists("Sound", "Height"));
+  EXPECT_EQ(ini.ReadSection("Input"), (std::vector<std::string>{"Speed"}));
+}
