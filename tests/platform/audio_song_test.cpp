@@ -102,7 +102,9 @@ TEST(AudioSong, AChannelSwitchInsideTheStreamIsNoCrash) {
   EXPECT_GT(song.Position(), 0.4);
   // The same file as a sound effect.
   auto buffer = audio::Buffer::Load(ctx, dir.File("switch.mp3"), error);
-  if (buffer) EXPECT_GT(buffer->Frames(), 0);
+  if (buffer) {
+    EXPECT_GT(buffer->Frames(), 0);
+  }
 }
 
 } // namespace
