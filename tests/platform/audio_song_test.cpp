@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/song.h"
 #include "tests/support/audio_fixtures.h"
 
@@ -99,6 +100,11 @@ TEST(AudioSong, AChannelSwitchInsideTheStreamIsNoCrash) {
   for (int i = 0; i < 4 && song.Running(); ++i) ctx->Render(out.data(), ctx->Frequency() / 2);
   song.Run();
   EXPECT_GT(song.Position(), 0.4);
+  // The same file as a sound effect.
+  auto buffer = audio::Buffer::Load(ctx, dir.File("switch.mp3"), error);
+  if (buffer) {
+    EXPECT_GT(buffer->Frames(), 0);
+  }
 }
 
 } // namespace
