@@ -85,10 +85,7 @@ void TVessa3D_DummyActor::SaveToString(std::string& s) {
 int32_t TVessa3D_DummyActorList::Add(const std::string& name, uint8_t dummyType) {
   Dummies.push_back(std::make_unique<TVessa3D_DummyActor>(name, dummyType));
   // The new dummy takes part in the check with ID 0, so no dummy gets the ID 0.
-  int32_t id;
-  do id = rtl::Random(999999);
-  while (IndexOfID(id) != -1);
-  Dummies.back()->ID = id;
+  Dummies.back()->ID = NewRandomID(999999, [&](int32_t id) { return IndexOfID(id) != -1; });
   return Count() - 1;
 }
 

@@ -14,9 +14,7 @@ void TVessa3D_Geometry::Init(TDravoScreen* screen, TVessa3D_Textures* textures,
 }
 
 int32_t TVessa3D_Geometry::AddObject(const std::string& name) {
-  int32_t id;
-  do id = rtl::Random(999999);
-  while (IndexOfObjectID(id) != -1);
+  int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfObjectID(v) != -1; });
   auto object = std::make_unique<TVessa3D_Object>(id, true);
   object->Name = name;
   Objects.push_back(std::move(object));

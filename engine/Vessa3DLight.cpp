@@ -94,9 +94,7 @@ void TVessa3D_Light::SaveToString(std::string& s) {
 }
 
 int32_t TVessa3D_Lights::AddLight(const std::string& name, bool isDynamic) {
-  int32_t id;
-  do id = rtl::Random(999999);
-  while (IndexOfID(id) != -1);
+  int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfID(v) != -1; });
   Items.push_back(std::make_unique<TVessa3D_Light>(name, isDynamic, id));
   return Count() - 1;
 }

@@ -20,19 +20,15 @@ void TVessa3D_MeshList::Init(TDravoScreen* screen, TVessa3D_Textures* textures,
 }
 
 int32_t TVessa3D_MeshList::NewMeshID() const {
-  for (;;) {
-    int32_t id = rtl::Random(999999);
-    bool taken = false;
-    for (const auto& m : Meshes) taken = taken || m->ID == id;
-    if (!taken) return id;
-  }
+  return NewRandomID(999999, [&](int32_t id) {
+    for (const auto& m : Meshes)
+      if (m->ID == id) return true;
+    return false;
+  });
 }
 
 int32_t TVessa3D_MeshList::NewInfoID() const {
-  for (;;) {
-    int32_t id = rtl::Random(9999999);
-    if (IndexOfInfoID(id) == -1) return id;
-  }
+  return NewRandomID(9999999, [&](int32_t id) { return IndexOfInfoID(id) != -1; });
 }
 
 int32_t TVessa3D_MeshList::AddMeshInfo(const std::string& name, const std::string& textureName,

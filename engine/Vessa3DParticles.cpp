@@ -306,10 +306,7 @@ void TVessa3D_ParticleEmitter::SaveToString(std::string& s) {
 int32_t TVessa3D_ParticleEngine::AddEmitter(const std::string& name) {
   for (const auto& e : Emitters)
     if (e->Name == name) return -1;
-  int32_t id;
-  do {
-    id = rtl::Random(999999);
-  } while (IndexOfID(id) >= 0);
+  int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfID(v) >= 0; });
   auto e = std::make_unique<TVessa3D_ParticleEmitter>(id, name);
   e->MeshList = MeshList;
   Emitters.push_back(std::move(e));

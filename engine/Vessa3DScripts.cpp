@@ -4,6 +4,7 @@
 
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DScriptDefs.h"
+#include "engine/Vessa3DUtils.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strings.h"
@@ -103,9 +104,7 @@ TVessa3D_ScriptList::TVessa3D_ScriptList(app::Component* owner, std::string base
 TVessa3D_ScriptList::~TVessa3D_ScriptList() = default;
 
 int32_t TVessa3D_ScriptList::AddScript(const std::string& name) {
-  int32_t id;
-  do id = rtl::Random(999999);
-  while (IndexOfID(id) != -1);
+  int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfID(v) != -1; });
   Scripts.push_back(std::make_unique<TVessa3D_Script>(name, id, Owner, DataPath));
   return Count() - 1;
 }

@@ -136,10 +136,7 @@ int32_t TVessa3D_Sound::IndexOfID(int32_t id) const {
 }
 
 int32_t TVessa3D_Sound::NewID() const {
-  for (;;) {
-    int32_t id = rtl::Random(999999);
-    if (IndexOfID(id) == -1) return id;
-  }
+  return NewRandomID(999999, [&](int32_t id) { return IndexOfID(id) != -1; });
 }
 
 int32_t TVessa3D_Sound::AddActor(const std::string& name) {

@@ -247,3 +247,14 @@ void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r) {
   r.y = RandomRangeFloat(a.y, b.y);
   r.z = RandomRangeFloat(a.z, b.z);
 }
+
+int32_t NewRandomID(int32_t range, const std::function<bool(int32_t)>& taken) {
+  constexpr int kDraws = 10000;
+  for (int i = 0; i < kDraws; ++i) {
+    int32_t id = rtl::Random(range);
+    if (!taken(id)) return id;
+  }
+  int32_t id = range;
+  while (taken(id) && id < std::numeric_limits<int32_t>::max()) ++id;
+  return id;
+}

@@ -2,6 +2,7 @@
 // Vectors, the text form of vectors and fixed-point reals used in every map line, the key/value
 // splitter, the random helpers, the world matrix and a few geometric tests.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ float RandomFloat(float max);
 // when first < second, (second, first] otherwise.
 float RandomRangeFloat(float first, float second);
 void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r);
+
+// An ID for a new list entry: Random(range) drawn again while taken(id) says it is in use. A list
+// that holds nearly every ID of the range would keep drawing for ever, so after a bounded number
+// of draws the first free ID from range upwards is taken instead.
+int32_t NewRandomID(int32_t range, const std::function<bool(int32_t)>& taken);
 
 // ---------------------------------------------------------------- inline
 

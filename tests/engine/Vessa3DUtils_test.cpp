@@ -317,3 +317,18 @@ TEST(Vessa3DUtils, RandomRanges) {
   EXPECT_GE(r.z, -5);
   EXPECT_LT(r.z, -4);
 }
+
+TEST(NewRandomID, DrawsUntilFreeAndEndsWhenTheRangeIsFull) {
+  rtl::RandSeed(7);
+  int32_t first = rtl::Random(999999);
+  rtl::RandSeed(7);
+  EXPECT_EQ(NewRandomID(999999, [](int32_t) { return false; }), first);
+  // The first draw is taken: the next one is used.
+  rtl::RandSeed(7);
+  int32_t id = NewRandomID(999999, [&](int32_t v) { return v == first; });
+  EXPECT_NE(id, first);
+  EXPECT_GE(id, 0);
+  EXPECT_LT(id, 999999);
+  // Every ID of the range in use (a huge map): no endless drawing, the first free one above.
+  EXPECT_EQ(NewRandomID(10, [](int32_t v) { return v < 12; }), 12);
+}
