@@ -133,7 +133,6 @@ bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& erro
   Image out;
   out.Width = int(width);
   out.Height = int(height);
-  out.Pixels.assign(size_t(width) * height, 0);
 
   if (pfFlags & 0x4) { // compressed
     int kind = 0;
@@ -156,6 +155,7 @@ bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& erro
       error = "DDS file truncated";
       return false;
     }
+    out.Pixels.assign(size_t(width) * height, 0); // only once the file holds the data
     uint32_t block[16];
     for (size_t by = 0; by < bh; ++by)
       for (size_t bx = 0; bx < bw; ++bx) {
@@ -182,6 +182,7 @@ bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& erro
       error = "DDS file truncated";
       return false;
     }
+    out.Pixels.assign(size_t(width) * height, 0);
     for (size_t y = 0; y < height; ++y)
       for (size_t x = 0; x < width; ++x) {
         const uint8_t* p = pixels + y * pitch + x * bpp;
