@@ -1,7 +1,9 @@
 #include "platform/script/compiler.h"
 
 #include <algorithm>
+#include <map>
 #include <type_traits>
+#include <unordered_set>
 
 #include "platform/script/builtins.h"
 
@@ -319,8 +321,8 @@ private:
         Expect(Tok::Colon);
         Type* ft = TypeRef();
         for (const Token& n : names) {
-          for (const Field& f : t->fields)
-            if (f.key == n.key) Fail(n.pos, "Duplicate identifier '" + n.text + "'");
+          if (!fieldIndex_[t].emplace(n.key, t->fields.size()).second)
+            Fail(n.pos, "Duplicate identifier '" + n.text + "'");
           t->fields.push_back(Field{n.text, n.key, ft});
           t->cells += ft->cells;
         }
@@ -417,6 +419,7 @@ private:
     std::vector<Param> ps;
     if (!Accept(Tok::LParen)) return ps;
     if (Accept(Tok::RParen)) return ps;
+    std::unordered_set<std::string> keys; // a long list must not cost its square
     do {
       bool byRef = false, isConst = false;
       if (Accept(Tok::KVar))
@@ -429,8 +432,7 @@ private:
       Expect(Tok::Colon);
       Type* t = TypeRef();
       for (const Token& n : names) {
-        for (const Param& p : ps)
-          if (Lower(p.name) == n.key) Fail(n.pos, "Duplicate identifier '" + n.text + "'");
+        if (!keys.insert(n.key).second) Fail(n.pos, "Duplicate identifier '" + n.text + "'");
         ps.push_back(Param{n.text, t, byRef, isConst});
       }
     } while (Accept(Tok::Semi));
@@ -845,6 +847,7 @@ private:
     s->sel = Expression();
     if (!IsOrdinal(s->sel->type)) Fail(spos, "Ordinal expression expected");
     Expect(Tok::KOf);
+    std::map<int64_t, int64_t> taken; // lo -> hi of the labels so far, which never overlap
     while (!Is(Tok::KEnd) && !Is(Tok::KElse)) {
       if (Is(Tok::End)) Expected(Tok::KEnd);
       size_t branch = s->branches.size();
@@ -861,9 +864,13 @@ private:
           if (!Compatible(b->type, s->sel->type)) Fail(hpos, "Type mismatch");
           hi = ConstValue(*b, hpos).i;
         }
-        for (const auto& l : s->labels)
-          if (lo <= l.hi && hi >= l.lo) Fail(lpos, "Duplicate case label");
-        s->labels.push_back({lo, hi, branch});
+        // The label starting last at or before hi is the only one that can overlap.
+        auto it = taken.upper_bound(hi);
+        if (it != taken.begin() && std::prev(it)->second >= lo) Fail(lpos, "Duplicate case label");
+        if (lo <= hi) { // an empty range never matches
+          taken.emplace(lo, hi);
+          s->labels.push_back({lo, hi, branch});
+        }
       } while (Accept(Tok::Comma));
       Expect(Tok::Colon);
       s->branches.push_back(Statement());
@@ -875,6 +882,9 @@ private:
       s->other = std::move(other);
     }
     Expect(Tok::KEnd);
+    // Sorted, for a binary search: a case of many labels costs no more than one step.
+    std::sort(s->labels.begin(), s->labels.end(),
+              [](const CaseStmt::Label& a, const CaseStmt::Label& b) { return a.lo < b.lo; });
     return s;
   }
 
@@ -1285,9 +1295,10 @@ private:
         Next();
         const Token& f = ExpectIdent();
         const Type* t = e->type;
-        size_t k = 0;
-        while (k < t->fields.size() && t->fields[k].key != f.key) ++k;
-        if (k == t->fields.size()) Fail(f.pos, "Unknown identifier '" + f.text + "'");
+        const auto& index = fieldIndex_[t];
+        auto found = index.find(f.key);
+        if (found == index.end()) Fail(f.pos, "Unknown identifier '" + f.text + "'");
+        size_t k = found->second;
         auto el = New<ElemExpr>(t->fields[k].type, pos);
         el->field = static_cast<int64_t>(k);
         el->isVarBase = e->IsVar();
@@ -1617,6 +1628,8 @@ private:
   int nesting_ = 0;
   size_t literalBytes_ = 0;
   int64_t globalCells_ = 0;
+  // Field numbers by lower-case name, per record type: long records stay cheap to use.
+  std::unordered_map<const Type*, std::unordered_map<std::string, size_t>> fieldIndex_;
   Type *tInteger_, *tInt64_, *tCardinal_, *tBool_, *tChar_, *tSingle_, *tDouble_, *tString_,
       *tVoid_;
 };

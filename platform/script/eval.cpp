@@ -1,4 +1,5 @@
 // The evaluator: Int/Real/Str/Get of every expression node and Exec of every statement.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -977,9 +978,13 @@ Flow ForStmt::Exec(Ctx& c) {
 
 Flow CaseStmt::Exec(Ctx& c) {
   int64_t v = sel->Int(c);
-  for (const Label& l : labels)
-    if (v >= l.lo && v <= l.hi)
-      return branches[l.branch] ? branches[l.branch]->Exec(c) : Flow::Normal;
+  // The labels are sorted and never overlap: the last one starting at or before v.
+  auto it = std::upper_bound(labels.begin(), labels.end(), v,
+                             [](int64_t x, const Label& l) { return x < l.lo; });
+  if (it != labels.begin() && v <= std::prev(it)->hi) {
+    size_t b = std::prev(it)->branch;
+    return branches[b] ? branches[b]->Exec(c) : Flow::Normal;
+  }
   return other ? other->Exec(c) : Flow::Normal;
 }
 

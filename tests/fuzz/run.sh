@@ -12,7 +12,7 @@ for t in mesh map dds vtx texture_section emitter_section script; do
   [ "$t" = script ] && dict=tests/fuzz/script.dict
   mkdir -p build-fuzz/corpus-$t
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-fuzz/tests/fuzz/${t}_fuzz \
-    -max_total_time="$secs" -max_len=4096 -dict="$dict" \
+    -max_total_time="$secs" -max_len=4096 -dict="$dict" -artifact_prefix=build-fuzz/${t}- \
     build-fuzz/corpus-$t tests/fuzz/${t}_corpus 2>build-fuzz/${t}_fuzz.log
   tail -n 3 build-fuzz/${t}_fuzz.log
 done

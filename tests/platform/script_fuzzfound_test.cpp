@@ -100,6 +100,37 @@ TEST(ScriptFuzzFound, ManyArrayDimensionsAreAnError) {
   EXPECT_NE(o.error.find("): Nesting too deep"), std::string::npos) << o.error;
 }
 
+// Labels in any order, ranges, lists, an empty range and else: found by a binary search.
+TEST(ScriptFuzzFound, CaseFindsItsLabelAmongMany) {
+  std::string src = "var i: Integer; s: String;\nbegin\n  for i := -3 to 12 do\n    case i of\n"
+                    "      9, 1: s := s + 'a';\n      5..3: s := s + 'never';\n"
+                    "      4..6: s := s + 'b';\n      -2: s := s + 'c';\n";
+  for (int k = 0; k < 20000; ++k)
+    src += "      " + std::to_string(100 + 2 * k) + ": s := s + 'd';\n";
+  src += "    else s := s + '.';\n    end;\n  Log(s);\nend.";
+  script_test::Outcome o = script_test::Run(src);
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.log, ".c..a..bbb..a...");
+}
+
+// Long lists of names are checked for duplicates without costing their square.
+TEST(ScriptFuzzFound, LongNameListsCompile) {
+  std::string names;
+  for (int k = 0; k < 100000; ++k) names += (k ? ", a" : "a") + std::to_string(k);
+  script_test::Outcome o =
+      script_test::Run("type R = record " + names + ": Byte; end;\nprocedure P(" + names +
+                       ": Byte);\nbegin end;\nvar v: R;\nbegin\n  "
+                       "v.a99999 := 7;\n  Log(IntToStr(v.a99999));\nend.");
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.log, "7");
+  o = script_test::Run("procedure P(a, b: Integer; var A: Byte);\nbegin end;\nbegin end.");
+  EXPECT_EQ(o.error, "[Error] (1:32): Duplicate identifier 'A'");
+  o = script_test::Run("type R = record x, y: Integer; X: Byte; end;\nbegin end.");
+  EXPECT_EQ(o.error, "[Error] (1:32): Duplicate identifier 'X'");
+  o = script_test::Run("var i: Integer;\nbegin\n  case i of 7: ; 1..5: ; 3: ; end;\nend.");
+  EXPECT_EQ(o.error, "[Error] (3:26): Duplicate case label");
+}
+
 // Scanning a long string costs steps even when the result is short.
 TEST(ScriptFuzzFound, ScansOfLongStringsAreCharged) {
   const char* sources[] = {
