@@ -7,6 +7,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARN_FUZZ=ON -DTARN_SAN
   -DTARN_UNIT_ONLY=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 ninja -C build-fuzz mesh_fuzz map_fuzz dds_fuzz vtx_fuzz texture_section_fuzz emitter_section_fuzz \
   script_fuzz
+# The engine is never freed, and fontconfig keeps its configuration: leaks are not findings here.
+export ASAN_OPTIONS=detect_leaks=0
 for t in mesh map dds vtx texture_section emitter_section script; do
   dict=tests/fuzz/map.dict
   [ "$t" = script ] && dict=tests/fuzz/script.dict
