@@ -35,6 +35,19 @@ template <typename T> std::unique_ptr<T> New(Type* t, Pos pos) {
   return e;
 }
 
+// The binary operators of each precedence level, loosest first.
+struct BinaryOp {
+  Tok Token;
+  Op Operator;
+};
+constexpr BinaryOp kRelationalOps[] = {{Tok::Eq, Op::Eq}, {Tok::Ne, Op::Ne}, {Tok::Lt, Op::Lt},
+                                       {Tok::Gt, Op::Gt}, {Tok::Le, Op::Le}, {Tok::Ge, Op::Ge}};
+constexpr BinaryOp kAddingOps[] = {
+    {Tok::Plus, Op::Add}, {Tok::Minus, Op::Sub}, {Tok::KOr, Op::Or}, {Tok::KXor, Op::Xor}};
+constexpr BinaryOp kMultiplyingOps[] = {
+    {Tok::Star, Op::Mul}, {Tok::Slash, Op::Div}, {Tok::KDiv, Op::IDiv}, {Tok::KMod, Op::Mod},
+    {Tok::KAnd, Op::And}, {Tok::KShl, Op::Shl},  {Tok::KShr, Op::Shr}};
+
 class Compiler {
 public:
   explicit Compiler(Program& p) : P(p) { InitSystem(); }
@@ -1034,98 +1047,26 @@ private:
     Fail(pos, "Type mismatch");
   }
 
-  ExprP Expression() {
-    ExprP l = SimpleExpr();
+  // One precedence level: operands from next, joined left to right by the level's operators.
+  template <size_t N> ExprP BinaryLevel(ExprP (Compiler::*next)(), const BinaryOp (&ops)[N]) {
+    ExprP l = (this->*next)();
     for (;;) {
-      Op op;
-      switch (Cur().kind) {
-      case Tok::Eq:
-        op = Op::Eq;
-        break;
-      case Tok::Ne:
-        op = Op::Ne;
-        break;
-      case Tok::Lt:
-        op = Op::Lt;
-        break;
-      case Tok::Gt:
-        op = Op::Gt;
-        break;
-      case Tok::Le:
-        op = Op::Le;
-        break;
-      case Tok::Ge:
-        op = Op::Ge;
-        break;
-      default:
-        return l;
-      }
+      const BinaryOp* hit = nullptr;
+      for (const BinaryOp& o : ops)
+        if (o.Token == Cur().kind) {
+          hit = &o;
+          break;
+        }
+      if (!hit) return l;
       Pos pos = Cur().pos;
       Next();
-      l = Binary(op, std::move(l), SimpleExpr(), pos);
+      l = Binary(hit->Operator, std::move(l), (this->*next)(), pos);
     }
   }
 
-  ExprP SimpleExpr() {
-    ExprP l = Term();
-    for (;;) {
-      Op op;
-      switch (Cur().kind) {
-      case Tok::Plus:
-        op = Op::Add;
-        break;
-      case Tok::Minus:
-        op = Op::Sub;
-        break;
-      case Tok::KOr:
-        op = Op::Or;
-        break;
-      case Tok::KXor:
-        op = Op::Xor;
-        break;
-      default:
-        return l;
-      }
-      Pos pos = Cur().pos;
-      Next();
-      l = Binary(op, std::move(l), Term(), pos);
-    }
-  }
-
-  ExprP Term() {
-    ExprP l = Factor();
-    for (;;) {
-      Op op;
-      switch (Cur().kind) {
-      case Tok::Star:
-        op = Op::Mul;
-        break;
-      case Tok::Slash:
-        op = Op::Div;
-        break;
-      case Tok::KDiv:
-        op = Op::IDiv;
-        break;
-      case Tok::KMod:
-        op = Op::Mod;
-        break;
-      case Tok::KAnd:
-        op = Op::And;
-        break;
-      case Tok::KShl:
-        op = Op::Shl;
-        break;
-      case Tok::KShr:
-        op = Op::Shr;
-        break;
-      default:
-        return l;
-      }
-      Pos pos = Cur().pos;
-      Next();
-      l = Binary(op, std::move(l), Factor(), pos);
-    }
-  }
+  ExprP Expression() { return BinaryLevel(&Compiler::SimpleExpr, kRelationalOps); }
+  ExprP SimpleExpr() { return BinaryLevel(&Compiler::Term, kAddingOps); }
+  ExprP Term() { return BinaryLevel(&Compiler::Factor, kMultiplyingOps); }
 
   ExprP Factor() {
     const Token& t = Cur();
