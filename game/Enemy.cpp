@@ -2,6 +2,9 @@
 
 #include "engine/Vessa3DEngine.h"
 #include "game/EnemyAstroid.h"
+#include "game/EnemyBossRobot.h"
+#include "game/EnemyBossUboot.h"
+#include "game/EnemyBossUfo.h"
 #include "game/EnemyDestroyers.h"
 #include "game/EnemyFighters.h"
 #include "game/Main.h"
@@ -29,10 +32,9 @@ const EnemyKind kKinds[] = {
     {"armydestroyer", Make<TEnemy_ArmyDestroyer>},
     {"astroid", Make<TEnemy_Astroid>},
     {"sharkfighter", Make<TEnemy_SharkFighter>},
-    // The bosses' classes go here.
-    {"bossufo", nullptr},
-    {"bossuboot", nullptr},
-    {"bossrobot", nullptr},
+    {"bossufo", Make<TEnemy_BossUfo>},
+    {"bossuboot", Make<TEnemy_BossUboot>},
+    {"bossrobot", Make<TEnemy_BossRobot>},
 };
 
 } // namespace

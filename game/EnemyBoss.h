@@ -14,8 +14,7 @@ namespace boss {
 TTARNGame& Game();
 
 // A placed part: the prefix followed by the digits of a random number; its ID.
-int32_t AddPart(const std::string& prefix, const std::string& texture,
-                const std::string& meshFile);
+int32_t AddPart(const std::string& prefix, const std::string& texture, const std::string& meshFile);
 
 TVec3 Plus(const TVec3& a, const TVec3& b);
 // pos + offset × scale, component-wise.

@@ -14,7 +14,7 @@ constexpr float kFullHealth = 6000;
 const char* const kBodyTexture = "Textures\\Enemys\\RobotBossBody.vtx";
 
 // In gun units, multiplied by the guns' scale.
-const TVec3 kRayMuzzles[6] = {{-19, 0, -40},  {-19, 0, 40},  {-19, -13, -40},
+const TVec3 kRayMuzzles[6] = {{-19, 0, -40},  {-19, 0, 40},   {-19, -13, -40},
                               {-19, -13, 40}, {-19, 13, -40}, {-19, 13, 40}};
 
 struct HitSphere {
@@ -119,8 +119,8 @@ void TEnemy_BossRobot::LavaBombs(float dt) {
   BombTime = 0.2f;
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  TVec3 p = MakeVec3(body->Pos.x - 15 * body->Scale.x, body->Pos.y + 70.45f * body->Scale.y,
-                     body->Pos.z);
+  TVec3 p =
+      MakeVec3(body->Pos.x - 15 * body->Scale.x, body->Pos.y + 70.45f * body->Scale.y, body->Pos.z);
   TTARNGame& game = boss::Game();
   game.Effects->SpawnEffect(7, p, MakeVec3(200, 100, 32), MakeVec3(1, 1, 1));
   TVec3 dir;
@@ -182,7 +182,7 @@ bool TEnemy_BossRobot::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* head = FindMesh(HeadID);
   TVessa3D_MeshInfo* guns = FindMesh(GunsID);
   for (const HitSphere& s : kHitSpheres) {
-    TVessa3D_MeshInfo* from = s.Centre == HitSphere::Head ? head
+    TVessa3D_MeshInfo* from = s.Centre == HitSphere::Head   ? head
                               : s.Centre == HitSphere::Guns ? guns
                                                             : body;
     if (from && PointDistance(boss::Plus(from->Pos, s.Offset), pos) < s.Radius) return true;

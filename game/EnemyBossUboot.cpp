@@ -19,8 +19,8 @@ const TVec3 kHatchOffsets[4] = {
 const TVec3 kRocketOffsets[4] = {
     {-68.5f, -60, 0}, {-111, -60, 0}, {-156.5f, -60, 0}, {-198.7f, -60, 0}};
 // In world units from the body.
-const TVec3 kGunMuzzles[6] = {{-120, 0, -75},  {-120, 0, 62},  {-110, 0, -113},
-                              {-110, 0, 105},  {-100, 0, -146}, {-100, 0, 138}};
+const TVec3 kGunMuzzles[6] = {{-120, 0, -75}, {-120, 0, 62},   {-110, 0, -113},
+                              {-110, 0, 105}, {-100, 0, -146}, {-100, 0, 138}};
 
 } // namespace
 
@@ -36,7 +36,8 @@ TEnemy_BossUboot::TEnemy_BossUboot() {
   Bounty = 50000;
   PickupKind = 0;
   GunsID = boss::AddPart("BossGun", kTexture, "meshes\\BossUBoot\\Guns.mesh");
-  for (int32_t& id : HatchIDs) id = boss::AddPart("BossHatch", kTexture, "meshes\\BossUBoot\\Hatch.mesh");
+  for (int32_t& id : HatchIDs)
+    id = boss::AddPart("BossHatch", kTexture, "meshes\\BossUBoot\\Hatch.mesh");
   if (!body) return;
   if (TVessa3D_MeshInfo* guns = FindMesh(GunsID)) {
     guns->Pos = body->Pos;

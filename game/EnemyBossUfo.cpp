@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DMeshInfo.h"
 #include "game/EnemyBoss.h"
 #include "game/Main.h"
@@ -70,7 +71,8 @@ void TEnemy_BossUfo::StepState(float dt) {
   switch (State) {
   case 0:
     StateTime -= dt;
-    if (TVessa3D_MeshInfo* body = Mesh()) boss::EaseStep(body->Pos.x, Engine->Camera->Position.x + 120, 200);
+    if (TVessa3D_MeshInfo* body = Mesh())
+      boss::EaseStep(body->Pos.x, Engine->Camera->Position.x + 120, 200);
     if (StateTime < 0) {
       State = 1;
       GunTime = 0;

@@ -10,7 +10,7 @@ class TEnemy_BossUfo : public TDefaultEnemy {
 public:
   TEnemy_BossUfo();
 
-  uint8_t State = 0; // 0 approach, 1 guns, 3 view switch pause, 2 ring lowers, 4, 5, 6
+  uint8_t State = 0;   // 0 approach, 1 guns, 3 view switch pause, 2 ring lowers, 4, 5, 6
   float StateTime = 0; // in state 6 the ray gun's sweep phase
   float GunTime = 0;
   int32_t GunShots = 0;

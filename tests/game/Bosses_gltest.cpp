@@ -68,7 +68,8 @@ protected:
     size_t changed = 0;
     for (size_t i = 0; i < a.size(); ++i) {
       int d = 0;
-      for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int(a[i] >> s & 0xFF) - int(b[i] >> s & 0xFF)));
+      for (int s = 0; s < 24; s += 8)
+        d = std::max(d, std::abs(int(a[i] >> s & 0xFF) - int(b[i] >> s & 0xFF)));
       if (d > 40) ++changed;
     }
     return double(changed) / double(a.size());
@@ -84,8 +85,9 @@ protected:
       if (FindKind(*e) == kind) boss = e.get();
     if (!boss) {
       std::cout << level << " holds no " << kind << " yet: drawn on a marker map\n";
-      WriteMarkerMap("Maps/Boss.map", {Marker(1000, 0, 0, {"TARN_Enemy=true", "Enemy_Kind=" + kind}),
-                                       Marker(20000, 0, 0, {"TARN_Game=exit"})});
+      WriteMarkerMap("Maps/Boss.map",
+                     {Marker(1000, 0, 0, {"TARN_Enemy=true", "Enemy_Kind=" + kind}),
+                      Marker(20000, 0, 0, {"TARN_Game=exit"})});
       Load("Maps\\Boss.map");
       ASSERT_EQ(game->Enemies->Items.size(), 1u);
       boss = game->Enemies->Items[0].get();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Vessa3DMeshInfo.h"
+#include "game/EnemyBoss.h"
 #include "game/EnemyBossRobot.h"
 #include "game/EnemyBossUboot.h"
 #include "game/EnemyBossUfo.h"
@@ -53,7 +54,9 @@ protected:
     game->Weapons->OnFire = [this](const TVec3& p, const TVec3& d, uint8_t k, uint8_t o) {
       shots.push_back({frame, p, d, k, o, Body()});
     };
-    game->Effects->OnSpawn = [this](uint8_t k, const TVec3& p) { effects.push_back({frame, k, p}); };
+    game->Effects->OnSpawn = [this](uint8_t k, const TVec3& p) {
+      effects.push_back({frame, k, p});
+    };
     game->Player->Items[-3].Count = scanner ? 1 : 0;
     if (topDown) game->SetViewMode(0);
     return *boss;
@@ -68,7 +71,8 @@ protected:
       uint8_t view = game->ViewMode;
       Frame(kDt);
       for (size_t s = heard; s < sounds.size(); ++s) trace.push_back({frame, "sound " + sounds[s]});
-      if (game->ViewMode != view) trace.push_back({frame, "view " + std::to_string(game->ViewMode)});
+      if (game->ViewMode != view)
+        trace.push_back({frame, "view " + std::to_string(game->ViewMode)});
     }
   }
   // Frames until the condition holds (at most limit); the frame it held in.
@@ -112,6 +116,17 @@ protected:
       if (e.Kind == kind) f.push_back(e.Frame);
     return f;
   }
+  // Every shot of the kind came with an effect of effectKind at its muzzle in the same frame.
+  bool EachShotHasEffect(uint8_t kind, uint8_t effectKind) const {
+    for (const Shot& s : shots) {
+      if (s.Kind != kind) continue;
+      if (std::none_of(effects.begin(), effects.end(), [&](const Effect& e) {
+            return e.Frame == s.Frame && e.Kind == effectKind && Near(e.Pos, s.Pos, 1e-3f);
+          }))
+        return false;
+    }
+    return true;
+  }
   static std::vector<int> Gaps(const std::vector<int>& f) {
     std::vector<int> g;
     for (size_t i = 1; i < f.size(); ++i) g.push_back(f[i] - f[i - 1]);
@@ -121,7 +136,7 @@ protected:
     TVessa3D_GUIWindow* hud = Window("HUD");
     if (!hud) return nullptr;
     for (auto& c : hud->Panel->Components)
-      if (c->Name == "BossBar") return dynamic_cast<TDravoBar*>(c.get());
+      if (c->Name == "BossBar") return dynamic_cast<TDravoBar*>(c);
     return nullptr;
   }
   bool BarShown() { return Window("HUD")->GetVisible("BossBar"); }
@@ -138,8 +153,8 @@ private:
   TDefaultEnemy* boss_ = nullptr;
 };
 
-#define EXPECT_NEAR_VEC(a, b, tol)                                                            \
-  EXPECT_TRUE(Near(a, b, tol)) << "(" << (a).x << ", " << (a).y << ", " << (a).z << ") vs ("   \
+#define EXPECT_NEAR_VEC(a, b, tol)                                                                 \
+  EXPECT_TRUE(Near(a, b, tol)) << "(" << (a).x << ", " << (a).y << ", " << (a).z << ") vs ("       \
                                << (b).x << ", " << (b).y << ", " << (b).z << ")"
 
 // ------------------------------------------------------------------------------ first boss
@@ -241,7 +256,7 @@ TEST_F(BossTest, UfoFightInTopDownView) {
   EXPECT_EQ(rays[0], rayState + 1);
   EXPECT_EQ(Gaps(rays), (std::vector<int>{FramesFor(1.1f), FramesFor(1.1f)}));
   EXPECT_EQ(EventFrames("sound raygun"), rays);
-  EXPECT_EQ(EffectFrames(3), rays);
+  EXPECT_TRUE(EachShotHasEffect(5, 3));
   // The muzzle turns around the gun's offset and adds the gun's position on top: the offset
   // counts twice, about 78 below the body rather than 53.
   const Shot& ray = *ShotsIn(rays[0], 5)[0];
@@ -334,9 +349,10 @@ TEST_F(BossTest, UbootFightThroughBothViewSwitches) {
   EXPECT_EQ(Gaps(volleys)[8], FramesFor(1.5f));
   std::vector<const Shot*> six = ShotsIn(volleys[0], 1);
   ASSERT_EQ(six.size(), 6u);
-  const TVec3 muzzles[6] = {{-120, 0, -75}, {-120, 0, 62},  {-110, 0, -113},
+  const TVec3 muzzles[6] = {{-120, 0, -75}, {-120, 0, 62},   {-110, 0, -113},
                             {-110, 0, 105}, {-100, 0, -146}, {-100, 0, 138}};
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR_VEC(six[i]->Pos, boss::Plus(six[i]->Body, muzzles[i]), 0.01f);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR_VEC(six[i]->Pos, boss::Plus(six[i]->Body, muzzles[i]), 0.01f);
   EXPECT_TRUE(ShotFrames(9).empty());
 
   // Between 3000 and 5000 in top-down view: side view, three seconds' pause, then the hatches:
@@ -362,7 +378,9 @@ TEST_F(BossTest, UbootFightThroughBothViewSwitches) {
   ASSERT_EQ(rockets.size(), 6u);
   const float launchX[4] = {-68.5f, -111, -156.5f, -198.7f};
   for (size_t i = 0; i < rockets.size(); ++i) {
-    if (i > 0) EXPECT_EQ(rockets[i]->Frame - rockets[i - 1]->Frame, FramesFor(0.6f));
+    if (i > 0) {
+      EXPECT_EQ(rockets[i]->Frame - rockets[i - 1]->Frame, FramesFor(0.6f));
+    }
     const TVec3 b = rockets[i]->Body;
     EXPECT_NEAR_VEC(rockets[i]->Pos, MakeVec3(b.x + launchX[(i + 1) % 4] * 5, b.y - 300, b.z),
                     0.05f); // hatch 1, 2, 3, 0, 1, 2
@@ -445,7 +463,7 @@ TEST_F(BossTest, RobotFightFromSideView) {
   ASSERT_GE(bombs.size(), 20u);
   EXPECT_EQ(bombs[0], engaged + FramesFor(10) + 1);
   for (int g : Gaps(bombs)) EXPECT_EQ(g, FramesFor(0.2f));
-  EXPECT_EQ(EffectFrames(7), bombs);
+  EXPECT_TRUE(EachShotHasEffect(2, 7)); // the flash
   float lowY = 1e9f, highY = -1e9f;
   for (const Shot& s : shots) {
     if (s.Kind != 2) continue;
@@ -460,7 +478,9 @@ TEST_F(BossTest, RobotFightFromSideView) {
   EXPECT_LT(lowY, -200);
   EXPECT_GT(highY, 0);
   for (const Effect& e : effects)
-    if (e.Kind == 7) EXPECT_NEAR(e.Pos.x, 1000 - 45, 0.01f);
+    if (e.Kind == 7) {
+      EXPECT_NEAR(e.Pos.x, 1000 - 45, 0.01f);
+    }
   // It settles at height -100 and does not wander in side view.
   EXPECT_NEAR(Body().y, -100 + 159.8f * std::pow(1 - 1.0f / 300, float(frame - engaged)), 0.5f);
   EXPECT_FLOAT_EQ(robot.WanderSpeed.y, 0);
@@ -487,7 +507,7 @@ TEST_F(BossTest, RobotFightFromSideView) {
     else
       EXPECT_TRUE(gaps[i] >= 7 && gaps[i] <= 13) << "gap " << i << ": " << gaps[i];
   }
-  const TVec3 muzzles[6] = {{-19, 0, -40},  {-19, 0, 40},  {-19, -13, -40},
+  const TVec3 muzzles[6] = {{-19, 0, -40},  {-19, 0, 40},   {-19, -13, -40},
                             {-19, -13, 40}, {-19, 13, -40}, {-19, 13, 40}};
   for (const Shot& s : shots) {
     if (s.Kind != 5) continue;
@@ -497,7 +517,7 @@ TEST_F(BossTest, RobotFightFromSideView) {
       return Near(s.Pos, boss::ScaledOffset(guns, m, MakeVec3(3, 3, 3)), 0.05f);
     }));
   }
-  EXPECT_EQ(EffectFrames(3), rays);
+  EXPECT_TRUE(EachShotHasEffect(5, 3));
   // Sideways between -500 and 500 in top-down view.
   EXPECT_GT(std::fabs(robot.Target.z), 0);
   EXPECT_LE(std::fabs(robot.Target.z), 500);
@@ -555,6 +575,22 @@ TEST_F(BossTest, RobotHitSpheres) {
   }
 }
 
+TEST_F(BossTest, PlayerShotsHitBothGunSpheres) {
+  TEnemy_BossRobot& robot = StartBoss<TEnemy_BossRobot>("bossrobot", MakeVec3(100, 0, 0), false);
+  Step();
+  ASSERT_TRUE(robot.Active);
+  for (float side : {-1.0f, 1.0f}) {
+    // Outside the body's spheres, well inside the gun sphere on that side.
+    const TVec3 aim = boss::Plus(FindMesh(robot.GunsID)->Pos, MakeVec3(-20, 0, side * 150));
+    ASSERT_FALSE(PointDistance(aim, robot.Mesh()->Pos) < 100);
+    const float health = robot.Health;
+    game->Weapons->Fire(aim, MakeVec3(1, 0, 0), 0, 0);
+    Step();
+    EXPECT_LT(robot.Health, health) << side;
+    EXPECT_TRUE(game->Weapons->Projectiles.empty());
+  }
+}
+
 // ------------------------------------------------------------------------ leaving the level
 
 // The engine frees every placed mesh at a map load before the enemy list is cleared: a boss
@@ -563,9 +599,9 @@ TEST_F(BossTest, LeavingALevelWithAnEngagedBossIsClean) {
   Load("Maps\\Menu.map", false);
   const size_t menuMeshes = Engine->Geometry->MeshList->Infos.size();
   for (const char* kind : {"bossufo", "bossuboot", "bossrobot"}) {
-    TDefaultEnemy& boss = StartBoss<TDefaultEnemy>(kind, MakeVec3(200, 0, 0), true);
+    TDefaultEnemy& enemy = StartBoss<TDefaultEnemy>(kind, MakeVec3(200, 0, 0), true);
     Step(FramesFor(10) + 50);
-    ASSERT_TRUE(boss.Active) << kind;
+    ASSERT_TRUE(enemy.Active) << kind;
     Load("Maps\\Menu.map", false);
     EXPECT_TRUE(game->Enemies->Items.empty());
     EXPECT_EQ(Engine->Geometry->MeshList->Infos.size(), menuMeshes) << kind;
