@@ -591,6 +591,21 @@ TEST_F(BossTest, PlayerShotsHitBothGunSpheres) {
   }
 }
 
+// The easing steps count frames: with the pause window up they must not creep on at full speed.
+TEST_F(BossTest, EasingStandsStillWhilePaused) {
+  TEnemy_BossUfo& ufo = StartBoss<TEnemy_BossUfo>("bossufo", MakeVec3(500, 60, 0), false);
+  Step();
+  ASSERT_TRUE(ufo.Active);
+  const TVec3 before = Body();
+  form->TimeScale = 0.00001f;
+  Step(100);
+  EXPECT_NEAR_VEC(Body(), before, 1e-3f);
+  form->TimeScale = 1;
+  Step();
+  EXPECT_LT(Body().y, before.y);
+  EXPECT_LT(Body().x, before.x);
+}
+
 // ------------------------------------------------------------------------ leaving the level
 
 // The engine frees every placed mesh at a map load before the enemy list is cleared: a boss
