@@ -531,11 +531,13 @@ TEST_F(BossTest, RobotFightFromSideView) {
 }
 
 TEST_F(BossTest, RobotMetTopDownOnlyThrowsLava) {
-  TEnemy_BossRobot& robot = StartBoss<TEnemy_BossRobot>("bossrobot", MakeVec3(100, 0, 0), true);
+  // Far enough ahead that its sideways sweep never crashes into the ship.
+  TEnemy_BossRobot& robot = StartBoss<TEnemy_BossRobot>("bossrobot", MakeVec3(160, 0, 0), true);
   Step();
   ASSERT_TRUE(robot.Active);
   robot.Damage(5000);
   Step(FramesFor(10) + 400);
+  ASSERT_TRUE(Alive());
   EXPECT_EQ(robot.State, 1);
   EXPECT_TRUE(ShotFrames(5).empty());
   EXPECT_FALSE(ShotFrames(2).empty());
@@ -613,9 +615,13 @@ TEST_F(BossTest, EasingStandsStillWhilePaused) {
 TEST_F(BossTest, LeavingALevelWithAnEngagedBossIsClean) {
   Load("Maps\\Menu.map", false);
   const size_t menuMeshes = Engine->Geometry->MeshList->Infos.size();
-  for (const char* kind : {"bossufo", "bossuboot", "bossrobot"}) {
-    TDefaultEnemy& enemy = StartBoss<TDefaultEnemy>(kind, MakeVec3(200, 0, 0), true);
+  // Each one engaged at once, yet clear of the ship's crash test.
+  const std::pair<const char*, float> bosses[] = {
+      {"bossufo", 500}, {"bossuboot", 300}, {"bossrobot", 160}};
+  for (const auto& [kind, x] : bosses) {
+    TDefaultEnemy& enemy = StartBoss<TDefaultEnemy>(kind, MakeVec3(x, 0, 0), true);
     Step(FramesFor(10) + 50);
+    ASSERT_TRUE(Alive()) << kind;
     ASSERT_TRUE(enemy.Active) << kind;
     Load("Maps\\Menu.map", false);
     EXPECT_TRUE(game->Enemies->Items.empty());
