@@ -70,15 +70,16 @@ protected:
       int d = 0;
       for (int s = 0; s < 24; s += 8)
         d = std::max(d, std::abs(int(a[i] >> s & 0xFF) - int(b[i] >> s & 0xFF)));
-      if (d > 40) ++changed;
+      if (d > 16) ++changed; // the hulls are dark: a small step over black counts
     }
     return double(changed) / double(a.size());
   }
 
   // The boss of that kind in the level's own map when it holds one, else alone on a marker map;
-  // the camera brought up to it, the fight run for a while, then the frame with and without it.
+  // the camera brought up to it and the fight run for a while; a frame then, another once damage
+  // has moved it on to its late stage, then one without it.
   void ShootBoss(const std::string& level, const std::string& kind, uint8_t view, float ahead,
-                 int fightFrames) {
+                 int fightFrames, float damage, int lateFrames) {
     Load(level);
     TDefaultEnemy* boss = nullptr;
     for (auto& e : game->Enemies->Items)
@@ -94,6 +95,7 @@ protected:
     }
     game->Player->Items[-3].Count = 1;
     ASSERT_NE(boss->Mesh(), nullptr);
+    if (boss->Mesh()->MeshIndex == -1) GTEST_SKIP() << "no " << kind << " meshes in the data yet";
     SetCameraX(boss->Mesh()->Pos.x - ahead);
     if (game->ViewMode != view) game->SetViewMode(view);
     for (int i = 0; i < fightFrames; ++i) {
@@ -101,13 +103,21 @@ protected:
       Frame(kDt);
     }
     ASSERT_TRUE(boss->Active);
-    std::vector<uint32_t> with, without;
+    std::vector<uint32_t> with, late, without;
     Shoot(with);
     Save(kind, with);
+    boss->Damage(damage);
+    for (int i = 0; i < lateFrames; ++i) {
+      game->Player->Health = 1000;
+      Frame(kDt);
+    }
+    ASSERT_EQ(game->Enemies->Items.size(), 1u);
+    Shoot(late);
+    Save(kind + "-late", late);
     game->Enemies->Clear();
     Shoot(without);
     Save(kind + "-gone", without);
-    double share = ChangedShare(with, without);
+    double share = ChangedShare(late, without);
     std::cout << kind << " covers " << share * 100 << " % of the screen\n";
     EXPECT_GT(share, 0.03) << kind << " is hardly drawn";
   }
@@ -127,15 +137,18 @@ private:
 };
 
 TEST_F(BossGLTest, UfoInTheFirstLevel) {
-  ShootBoss("Maps\\Level1.map", "bossufo", 0, 400, 64 * 7);
+  // Side view below 1800, the ring lowered, then the ray gun lowered and sweeping below 1200.
+  ShootBoss("Maps\\Level1.map", "bossufo", 0, 400, 64 * 7, 4000, 64 * 8);
 }
 
 TEST_F(BossGLTest, UbootInTheSecondLevel) {
-  ShootBoss("Maps\\Level2.map", "bossuboot", 0, 300, 64 * 3);
+  // Side view between 3000 and 5000, the hatches open after 7 s.
+  ShootBoss("Maps\\Level2.map", "bossuboot", 0, 300, 64 * 3, 6000, 64 * 8);
 }
 
 TEST_F(BossGLTest, RobotInTheThirdLevel) {
-  ShootBoss("Maps\\Level3.map", "bossrobot", 1, 160, 64 * 3);
+  // Top-down below 4000, the ray bursts after 3 s.
+  ShootBoss("Maps\\Level3.map", "bossrobot", 1, 160, 64 * 12, 2100, 64 * 4);
 }
 
 } // namespace
