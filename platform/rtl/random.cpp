@@ -7,6 +7,7 @@ namespace rtl {
 namespace {
 
 uint32_t seed_ = 0;
+bool clockSeeding_ = true;
 std::deque<uint32_t> queued_;
 
 uint32_t Step() {
@@ -40,7 +41,12 @@ size_t QueuedRandomCount() {
   return queued_.size();
 }
 
+void SetClockSeeding(bool enabled) {
+  clockSeeding_ = enabled;
+}
+
 void Randomize() {
+  if (!clockSeeding_) return;
   auto now = std::chrono::system_clock::now().time_since_epoch().count() ^
              std::chrono::steady_clock::now().time_since_epoch().count();
   seed_ = uint32_t(uint64_t(now) ^ (uint64_t(now) >> 32));

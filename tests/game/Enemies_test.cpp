@@ -558,6 +558,13 @@ TEST_F(EnemiesTest, MapLoadsAndClearsWithEverythingLive) {
     if (round == 1) {
       Engine->Clear();
       Frames(20);
+      // Their bodies were freed with the scene: they read as gone.
+      EXPECT_TRUE(game->Weapons->Projectiles.empty());
+      for (auto& e : game->Enemies->Items) {
+        EXPECT_EQ(e->Mesh(), nullptr);
+        EXPECT_FALSE(e->Active);
+        EXPECT_FALSE(e->HitTest(MakeVec3(100, 0, 0), 30));
+      }
     }
   }
   StartMarkerLevel({});
