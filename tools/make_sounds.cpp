@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -293,6 +296,40 @@ void AddDrum(std::vector<float>& st, double start, int kind, double gain) {
   }
 }
 
+// The Ogg writer picks the stream's serial number from the clock; a fixed one (and the page
+// checksums that cover it) makes a rebuild give the same bytes.
+bool FixOggSerial(const std::filesystem::path& path, uint32_t serial) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  auto crc = [](const uint8_t* p, size_t n) {
+    uint32_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= uint32_t(p[i]) << 24;
+      for (int k = 0; k < 8; ++k) c = c & 0x80000000u ? (c << 1) ^ 0x04c11db7u : c << 1;
+    }
+    return c;
+  };
+  size_t at = 0;
+  while (at + 27 <= b.size()) {
+    if (std::memcmp(&b[at], "OggS", 4) != 0) return false;
+    size_t segments = b[at + 26], len = 27 + segments;
+    if (at + len > b.size()) return false;
+    for (size_t i = 0; i < segments; ++i) len += b[at + 27 + i];
+    if (at + len > b.size()) return false;
+    for (int k = 0; k < 4; ++k) {
+      b[at + 14 + size_t(k)] = uint8_t(serial >> (8 * k));
+      b[at + 22 + size_t(k)] = 0;
+    }
+    uint32_t c = crc(&b[at], len);
+    for (int k = 0; k < 4; ++k) b[at + 22 + size_t(k)] = uint8_t(c >> (8 * k));
+    at += len;
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  return at == b.size();
+}
+
 bool WriteSong(const std::filesystem::path& path, const SongStyle& sg) {
   rtl::RandSeed(sg.Seed);
   const double beat = 60.0 / sg.Bpm, bar = 4 * beat;
@@ -385,7 +422,7 @@ bool WriteSong(const std::filesystem::path& path, const SongStyle& sg) {
     sf_writef_float(f, st.data() + i * 2, sf_count_t(std::min<size_t>(4096, frames - i)));
   sf_close(f);
   std::printf("%s\n", path.string().c_str());
-  return true;
+  return FixOggSerial(path, sg.Seed);
 }
 
 bool WriteSongs(const std::filesystem::path& music) {
