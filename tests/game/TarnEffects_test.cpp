@@ -98,6 +98,8 @@ protected:
     else
       List().SpawnEffect(uint8_t(kind), at, colour, MakeVec3(1, 1, 1));
   }
+  // Loaded once, the mesh draws no ID of its own when the scripted draws run.
+  void LoadDebrisMesh() { Engine->Geometry->MeshList->GetMesh(TTARNFX_Derbis::MeshFile); }
   bool HasTrailAt(int32_t emitterID, const TVec3& at) {
     TVessa3D_ParticleEmitter* e = FindEmitter(emitterID);
     return e && e->Pos.x == at.x && e->Pos.y == at.y && e->Pos.z == at.z;
@@ -267,7 +269,8 @@ TEST_F(EffectsTest, ThePickupSparkleSpinsBothWays) {
 }
 
 TEST_F(EffectsTest, DebrisFliesFallsAndTumblesStepByStep) {
-  // Mesh ID, scale x y z, smoke name, smoke ID, velocity x y z, spin x y, life.
+  LoadDebrisMesh();
+  // Instance ID, scale x y z, smoke name, smoke ID, velocity x y z, spin x y, life.
   for (double f : {0.11, 0.0, 0.5, 0.99, 0.3, 0.31, 0.0, 0.99, 0.5, 0.0, 0.999, 0.99})
     rtl::QueueRandom(f);
   Spawn(2);
@@ -316,7 +319,8 @@ TEST_F(EffectsTest, DebrisFliesFallsAndTumblesStepByStep) {
 
 TEST_F(EffectsTest, AtDetailZeroDebrisHasNoSmoke) {
   game->Detail = 0;
-  rtl::QueueRandom(0.5);                             // mesh ID
+  LoadDebrisMesh();
+  rtl::QueueRandom(0.5);                             // instance ID
   for (int i = 0; i < 3; ++i) rtl::QueueRandom(0.3); // scale
   rtl::QueueRandom(0.4);                             // name
   rtl::QueueRandom(0.41);                            // emitter ID
