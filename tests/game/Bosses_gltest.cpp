@@ -3,6 +3,7 @@
 // test program (boss-shots/) to be looked at.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -111,10 +112,13 @@ protected:
       game->Player->Health = 1000;
       Frame(kDt);
     }
-    ASSERT_EQ(game->Enemies->Items.size(), 1u);
+    auto& items = game->Enemies->Items;
+    auto alive = std::find_if(items.begin(), items.end(), [&](auto& e) { return e.get() == boss; });
+    ASSERT_NE(alive, items.end()) << kind << " did not live to its late stage";
     Shoot(late);
     Save(kind + "-late", late);
-    game->Enemies->Clear();
+    boss->RemoveMesh(); // only the boss goes: the level's other enemies stay in both frames
+    items.erase(alive);
     Shoot(without);
     Save(kind + "-gone", without);
     double share = ChangedShare(late, without);
