@@ -39,15 +39,7 @@ protected:
     oldCwd_ = fs::current_path();
     fs::current_path(dir_); // sounds are opened relative to the current folder
 
-    TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) {
-      gfx::PresentParams p;
-      p.Width = s.Width;
-      p.Height = s.Height;
-      auto dev = std::make_unique<gfx::NullDevice>(p);
-      dev->RecordStates = false;
-      device = dev.get();
-      return dev;
-    });
+    TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) { return CreateDevice(s); });
     app::SetMessageBoxSink([this](const app::MessageBoxRequest& r) {
       boxes.push_back(r.Text);
       return app::MsgResult::Ok;
@@ -77,6 +69,17 @@ protected:
     std::error_code ec;
     std::filesystem::current_path(oldCwd_, ec);
     std::filesystem::remove_all(dir_, ec);
+  }
+
+  // The recording null device; pixel tests put a GL device here.
+  virtual std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) {
+    gfx::PresentParams p;
+    p.Width = s.Width;
+    p.Height = s.Height;
+    auto dev = std::make_unique<gfx::NullDevice>(p);
+    dev->RecordStates = false;
+    device = dev.get();
+    return dev;
   }
 
   // One whole frame of the main window with a fixed, unscaled frame time.
