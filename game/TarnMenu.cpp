@@ -99,17 +99,17 @@ const MenuWindow kScreens[] = {
     {"GameOverScreen", "", 0, 0, 100, 100, false, kSuccess},
 };
 
-// What each mode 0..10 shows: the layout (-1 none, 6 the shop), and whether it is built once and
-// shown again while it exists, instead of after deleting all windows.
+// What each mode 0..10 shows: an entry of kScreens, kNone or kShop, and whether it is built once
+// and shown again while it exists, instead of after deleting all windows.
+constexpr int8_t kNone = -1, kShop = -2;
 struct ModeEntry {
   int8_t Screen;
   bool Once;
 };
 constexpr ModeEntry kModes[11] = {
-    {0, false},  {-1, false}, {1, true},  {2, false}, {3, false}, {4, true},
-    {-2, false}, {5, true},   {6, false}, {7, false}, {8, false},
+    {0, false},     {kNone, false}, {1, true},  {2, false}, {3, false}, {4, true},
+    {kShop, false}, {5, true},      {6, false}, {7, false}, {8, false},
 };
-constexpr int8_t kShop = -2;
 
 // The windows this menu polls, in polling order.
 constexpr const char* kMenuWindows[] = {"MainMenu",    "GameOverScreen", "OptionsWindow",
@@ -185,14 +185,10 @@ void TTARN_Menu::Show(uint8_t mode, const std::string& sound) {
 
 void TTARN_Menu::Build(uint8_t mode) {
   const ModeEntry& m = kModes[mode];
-  if (m.Screen == -1) return;
+  if (m.Screen == kNone) return;
   if (mode == 7) MainForm->TimeScale = kPausedTimeScale;
   if (m.Screen == kShop) {
-    ShopIndex = -4;
-    TPlayerShip& ship = *MainForm->Game->Player;
-    ship.Items[-4].Count = int32_t(rtl::Round(ship.Health));
-    DeleteAllWindows();
-    BuildMenuWindow(ShopWindowLayout);
+    BuildShop();
     return;
   }
   const MenuWindow& layout = kScreens[size_t(m.Screen)];

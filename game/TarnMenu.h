@@ -48,6 +48,7 @@ private:
 
   void DeleteAllWindows();
   void Build(uint8_t mode);
+  void BuildShop();
   // Loading screen, one whole frame drawn at once, waiting messages let through.
   void ShowLoadingScreen();
   // Returns false when the frame's polling ends here.

@@ -30,5 +30,3 @@ struct MenuWindow {
 // Adds the window and its parts; null when the GUI made no window.
 TVessa3D_GUIWindow* BuildMenuWindow(const MenuWindow& layout);
 TVessa3D_GUIWindow* FindWindow(const char* name);
-
-extern const MenuWindow ShopWindowLayout; // TarnShop.cpp

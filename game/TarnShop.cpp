@@ -29,8 +29,12 @@ const MenuPart kShop[] = {
 
 constexpr int32_t kEnergyModule = -4;
 
+// Halves go to the even neighbour: 62.5 gives 62, 63.5 gives 64.
 int32_t RoundedHealth(float health) {
-  return int32_t(rtl::Round(health)); // halves to the even neighbour: 62.5 gives 62
+  int64_t r = rtl::Round(health);
+  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(r);
 }
 
 // Counts have no upper limit, but one bought past the integer range must not wrap.
@@ -40,10 +44,18 @@ void AddCount(TPlayerWeapons& item, int32_t n) {
   item.Count = int32_t(c);
 }
 
+const MenuWindow kShopWindow = {"ShopWindow", "Textures\\GUI\\Window.tga", 20, 20, 60, 60, true,
+                                kShop};
+
 } // namespace
 
-const MenuWindow ShopWindowLayout = {
-    "ShopWindow", "Textures\\GUI\\Window.tga", 20, 20, 60, 60, true, kShop};
+void TTARN_Menu::BuildShop() {
+  ShopIndex = kEnergyModule;
+  TPlayerShip& ship = *MainForm->Game->Player;
+  ship.Items[kEnergyModule].Count = RoundedHealth(ship.Health);
+  DeleteAllWindows();
+  BuildMenuWindow(kShopWindow);
+}
 
 bool TTARN_Menu::PollShop() {
   Poll p(*this, "ShopWindow");

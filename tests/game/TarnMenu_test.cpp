@@ -551,7 +551,7 @@ TEST_F(MenuTest, ShowingTheShopRoundsHealthHalfToEven) {
   struct Case {
     float Health;
     int32_t Count;
-  } cases[] = {{62.5f, 62}, {63.5f, 64}, {74.4f, 74}, {100, 100}};
+  } cases[] = {{62.5f, 62}, {63.5f, 64}, {74.4f, 74}, {100, 100}, {1e30f, 2147483647}};
   MainMenu();
   for (const Case& c : cases) {
     Ship().Health = c.Health;
