@@ -566,11 +566,17 @@ TEST_F(MenuTest, OneClickBuysOnceEvenInFramesThatDoNotDrawTheGUI) {
   Shop();
   Menu().ShopIndex = -3;
   Ship().Money = 100000;
+  // A window of a level script keeps its click for the script, which runs later in the frame.
+  TVessa3D_GUIWindow* script = Engine->GUI->AddWindow("ScriptWindow", "", 0, 0, 10, 10, false);
+  script->AddComponent(0, "Go", 1, 1, 5, 5, "", "");
+  ClickOn("ScriptWindow", "Go");
   ClickOn("ShopWindow", "Buy");
   // The game's update without the engine frame that would draw the GUI and clear the clicks.
   game->Update(1.0f / 60);
   game->Update(1.0f / 60);
+  EXPECT_EQ(script->GetStatus("Go"), 1);
   Frame();
+  EXPECT_EQ(script->GetStatus("Go"), 0);
   EXPECT_EQ(Ship().Items[-3].Count, 1);
   EXPECT_EQ(Ship().Money, 90000);
   EXPECT_EQ(Played("GUIBuyItem"), 1);
