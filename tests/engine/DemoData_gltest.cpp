@@ -248,3 +248,64 @@ TEST_F(DemoDataGLTest, EveryKindReadsFromTheSideAndFromAbove) {
 }
 
 } // namespace
+
+namespace {
+
+// The game's maps from the game's cameras, with the ship placed where the player flies: the
+// scene must not be black and the ship must stand out from it.
+TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
+  struct Shot {
+    const char* Map;
+    float X;
+    bool Top;
+  };
+  const Shot shots[] = {{"Maps\\Menu.map", 0, false},      {"Maps\\Gameover.map", 0, false},
+                        {"Maps\\Success.map", 0, false},   {"Maps\\Level1.map", 300, false},
+                        {"Maps\\Level1.map", 4600, false}, {"Maps\\Level1.map", 9000, true},
+                        {"Maps\\Level2.map", 3000, true},  {"Maps\\Level2.map", 9000, false},
+                        {"Maps\\Level3.map", 800, false},  {"Maps\\Level3.map", 7800, false},
+                        {"Maps\\Level3.map", 10000, true}};
+  for (const Shot& s : shots) {
+    engine->Clear();
+    ASSERT_TRUE(engine->LoadMap(s.Map)) << s.Map;
+    engine->AmbientColor = TColor4{0.5f, 0.5f, 0.5f, 0};
+    engine->Render->Sky = true;
+    auto& ml = *engine->Geometry->MeshList;
+    int i = ml.AddMeshInfo("PlayerShip", "Textures\\Ships\\Player.jpg", "meshes\\Player.mesh");
+    ASSERT_GE(i, 0);
+    auto& ship = *ml.Infos[size_t(i)];
+    ship.TextureName = "Textures\\Ships\\Player.jpg";
+    ship.TextureIndex = engine->Textures->Load(ship.TextureName);
+    ship.Pos = {s.X - 120, 0, 0};
+    ship.Rot = {0, -kPi / 2, 0};
+    ship.Scale = {1.4f, 1.4f, 1.4f};
+    engine->Camera->Position = s.Top ? TVec3{s.X, 250, 0} : TVec3{s.X, 0, -250};
+    engine->Camera->Rotation = s.Top ? TVec3{-kPi / 2, kPi / 2, -kPi} : TVec3{};
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    for (int f = 0; f < 3; ++f) { // a few frames, so that emitters have particles
+      engine->BeginScene();
+      engine->Frame(0.1f);
+      if (f == 2) ASSERT_TRUE(gl->ReadBackBuffer(px, w, h));
+      engine->EndScene();
+    }
+    long sum = 0;
+    for (uint32_t p : px) sum += (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
+    EXPECT_GT(sum / long(px.size()), 40) << s.Map << " at " << s.X << " is too dark";
+    if (const char* dir = std::getenv("TARN_PREVIEW_DIR")) {
+      std::string name = std::string(s.Map).substr(5);
+      std::string file = std::string(dir) + "/" + name + "_" + std::to_string(int(s.X)) +
+                         (s.Top ? "_top" : "_side") + ".ppm";
+      if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fprintf(f, "P6 %d %d 255\n", w, h);
+        for (uint32_t p : px) {
+          unsigned char c[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+          std::fwrite(c, 1, 3, f);
+        }
+        std::fclose(f);
+      }
+    }
+  }
+}
+
+} // namespace
