@@ -192,12 +192,12 @@ TEST_F(MenuTest, EveryScreenHasItsWindowComponentsAndTexts) {
 }
 
 TEST_F(MenuTest, LayoutDetailsTexturesAndPlacement) {
+  MainMenu(); // a map load clears the textures: look them up after it
   const int32_t button = Engine->Textures->Load("Textures\\GUI\\Button.tga");
   const int32_t active = Engine->Textures->Load("Textures\\GUI\\ButtonActive.tga");
   const int32_t logo = Engine->Textures->Load("Textures\\GUI\\Logo.tga");
   ASSERT_NE(button, -1);
   ASSERT_NE(logo, -1);
-  MainMenu();
   EXPECT_EQ(Window("MainMenu")->Panel->TextureIndex, -1);
   TDravoGUIComponent* game = Part("MainMenu", "GAME");
   EXPECT_EQ(game->Texture, button);
