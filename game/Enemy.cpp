@@ -32,6 +32,7 @@ const EnemyKind kKinds[] = {
     {"armydestroyer", Make<TEnemy_ArmyDestroyer>},
     {"astroid", Make<TEnemy_Astroid>},
     {"sharkfighter", Make<TEnemy_SharkFighter>},
+    // The bosses.
     {"bossufo", Make<TEnemy_BossUfo>},
     {"bossuboot", Make<TEnemy_BossUboot>},
     {"bossrobot", Make<TEnemy_BossRobot>},
