@@ -47,9 +47,16 @@ void SetClockSeeding(bool enabled) {
 
 void Randomize() {
   if (!clockSeeding_) return;
-  auto now = std::chrono::system_clock::now().time_since_epoch().count() ^
-             std::chrono::steady_clock::now().time_since_epoch().count();
-  seed_ = uint32_t(uint64_t(now) ^ (uint64_t(now) >> 32));
+  // Calls within one clock tick must still seed differently: a sequence number is mixed in and
+  // the sum scrambled (splitmix64's finaliser) before it is folded to 32 bits.
+  static uint64_t sequence = 0;
+  uint64_t x = uint64_t(std::chrono::system_clock::now().time_since_epoch().count() ^
+                        std::chrono::steady_clock::now().time_since_epoch().count()) +
+               0x9E3779B97F4A7C15ull * ++sequence;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  seed_ = uint32_t(x ^ (x >> 32));
 }
 
 int32_t Random(int32_t n) {

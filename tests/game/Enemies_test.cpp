@@ -385,13 +385,14 @@ TEST_F(EnemiesTest, DeathEffectsByDetail) {
       TDefaultEnemy* e = AddEnemy(kind, MakeVec3(100, 20, 0), {{"Pickup", "pumoney"}});
       spawns.clear();
       ASSERT_TRUE(game->Enemies->Damage(*e, 1000));
-      ASSERT_GE(spawns.size(), 2u);
+      const std::vector<Spawn> s = Spawns();
+      ASSERT_GE(s.size(), 2u);
       // The bonus item's appearance, then the explosion, then the debris above detail 0.
-      EXPECT_EQ(spawns[0].Kind, 8) << kind;
-      EXPECT_EQ(spawns[1].Kind, 0) << kind;
-      EXPECT_FLOAT_EQ(spawns[1].Pos.y, 20);
+      EXPECT_EQ(s[0].Kind, 8) << kind;
+      EXPECT_EQ(s[1].Kind, 0) << kind;
+      EXPECT_FLOAT_EQ(s[1].Pos.y, 20);
       const int debris = SpawnCount(2);
-      EXPECT_EQ(int(spawns.size()), 2 + debris) << kind;
+      EXPECT_EQ(int(s.size()), 2 + debris) << kind;
       if (detail == 0)
         EXPECT_EQ(debris, 0) << kind;
       else

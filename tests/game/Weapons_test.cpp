@@ -499,9 +499,10 @@ TEST_F(WeaponsTest, TheepotBombFliesToTheCameraAndDamagesEveryActiveEnemyOnce) {
   EXPECT_EQ(bomb->Direction, 1);
   game->Weapons->Update(1.0f / 60);
   EXPECT_TRUE(game->Weapons->Projectiles.empty());
-  ASSERT_GE(spawns.size(), 2u);
-  EXPECT_EQ(spawns[0].Kind, 6);
-  EXPECT_EQ(spawns[1].Kind, 3);
+  const std::vector<int> kinds = SpawnKinds();
+  ASSERT_GE(kinds.size(), 2u);
+  EXPECT_EQ(kinds[0], 6);
+  EXPECT_EQ(kinds[1], 3);
   // 1600 once to each active enemy: the drone dies and pays, the army destroyer sinks.
   ASSERT_EQ(game->Enemies->Items.size(), 2u);
   EXPECT_EQ(game->Enemies->Items[0].get(), ship);

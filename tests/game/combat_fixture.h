@@ -81,14 +81,26 @@ protected:
     return list.size() > before ? list.back().get() : nullptr;
   }
 
+  // The effects asked for by the game code, without the flash an explosion starts of its own.
+  std::vector<Spawn> Spawns() const {
+    std::vector<Spawn> out;
+    for (size_t i = 0; i < spawns.size(); ++i) {
+      const Spawn& s = spawns[i];
+      const bool ownFlash = s.Kind == 7 && i > 0 && spawns[i - 1].Kind == 0 &&
+                            spawns[i - 1].Pos.x == s.Pos.x && spawns[i - 1].Pos.y == s.Pos.y &&
+                            spawns[i - 1].Pos.z == s.Pos.z;
+      if (!ownFlash) out.push_back(s);
+    }
+    return out;
+  }
   int SpawnCount(int kind) const {
     int n = 0;
-    for (const Spawn& s : spawns) n += s.Kind == kind;
+    for (const Spawn& s : Spawns()) n += s.Kind == kind;
     return n;
   }
   std::vector<int> SpawnKinds() const {
     std::vector<int> k;
-    for (const Spawn& s : spawns) k.push_back(s.Kind);
+    for (const Spawn& s : Spawns()) k.push_back(s.Kind);
     return k;
   }
   TVessa3D_MeshInfo& ShipMesh() { return *game->Player->Mesh(); }
