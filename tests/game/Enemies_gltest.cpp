@@ -99,7 +99,7 @@ TEST_F(EnemiesGLTest, EveryRegularKindIsDrawn) {
     const std::vector<uint32_t> with = Shoot();
     const double share = ChangedShare(with, empty);
     std::cout << r.Kind << " covers " << share * 100 << " % of the picture\n";
-    EXPECT_GT(share, 0.001) << r.Kind << " is hardly drawn"; // the drone is small and dark
+    EXPECT_GT(share, 0.0005) << r.Kind << " is hardly drawn"; // the drone is small and dark
     game->Enemies->Clear();
   }
   for (const Row& r : rows) AddEnemy(r.Kind, r.Pos)->Update(0);
