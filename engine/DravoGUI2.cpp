@@ -200,10 +200,12 @@ bool TDravoGUI::AppMessage(app::Form* target, app::Message& msg) {
     return true;
   }
   case MsgType::Char:
+    if (msg.System) return false; // typed with Alt: a system key, not text
     for (uint32_t cp : CodePoints(msg.Text))
       if (cp <= 0xFFFF) KeyInput(true, uint16_t(cp));
     return true;
   case MsgType::KeyDown:
+    if (msg.System) return false; // Alt+key (Alt+Enter toggles full screen): never the GUI's
     KeyInput(false, msg.Key);
     // Keys that type a control character, which text input does not report.
     if (msg.Key == app::vk::Back || msg.Key == app::vk::Tab || msg.Key == app::vk::Return ||

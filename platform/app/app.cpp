@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/app/msgbox.h"
+#include "platform/app/x11_window.h"
 
 namespace app {
 namespace {
@@ -38,6 +39,12 @@ int ButtonNumber(Uint8 sdlButton) {
   default:
     return 0;
   }
+}
+
+// On the desktop the game was made for, keys typed with Alt (and not AltGr, which is Ctrl+Alt
+// there) are system keys: the window sees them, text and GUI key handling do not.
+bool SystemKey(Uint16 mod) {
+  return (mod & KMOD_ALT) && !(mod & KMOD_CTRL);
 }
 
 template <typename F> void Guarded(F&& f) {
@@ -77,12 +84,27 @@ bool Form::CreateHandle() {
     std::fprintf(stderr, "Unable to create window \"%s\": %s\n", Caption.c_str(), SDL_GetError());
     return false;
   }
+  SDL_SetWindowData(window_, "app.form", this);
+  x11::WatchWindow(window_);
+  ReadBackSize();
   return true;
+}
+
+void Form::ReadBackSize() {
+  if (!window_) return;
+  if (x11::WindowSize(window_, drawW_, drawH_)) return;
+  if (OpenGL)
+    SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  else
+    SDL_GetWindowSize(window_, &drawW_, &drawH_);
 }
 
 void Form::Show() {
   if (!window_) CreateHandle();
-  if (window_) SDL_ShowWindow(window_);
+  if (window_) {
+    SDL_ShowWindow(window_);
+    ReadBackSize();
+  }
   bool wasVisible = visible_;
   visible_ = true;
   if (!wasVisible) {
@@ -106,23 +128,18 @@ bool Form::Focused() const {
 }
 
 int Form::ClientWidth() const {
-  if (!window_) return width_;
-  int w, h;
-  SDL_GetWindowSize(window_, &w, &h);
-  return w;
+  return window_ ? drawW_ : width_;
 }
 
 int Form::ClientHeight() const {
-  if (!window_) return height_;
-  int w, h;
-  SDL_GetWindowSize(window_, &w, &h);
-  return h;
+  return window_ ? drawH_ : height_;
 }
 
 void Form::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
   if (window_) SDL_SetWindowSize(window_, width, height);
+  ReadBackSize();
 }
 
 void Form::SetCaption(const std::string& caption) {
@@ -131,7 +148,11 @@ void Form::SetCaption(const std::string& caption) {
 }
 
 void Form::SetFullScreenWindow(bool on) {
-  if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!window_) return;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // A window manager applies the change later and reports it as a size event; without one the
+  // window keeps its size whatever SDL assumes.
+  ReadBackSize();
 }
 
 uint32_t Form::WindowId() const {
@@ -167,8 +188,10 @@ void Form::Dispatch(Message& msg) {
       Hide();
     break;
   case MsgType::Resize:
-    width_ = msg.X;
-    height_ = msg.Y;
+    if (!window_) {
+      width_ = msg.X;
+      height_ = msg.Y;
+    }
     if (OnResize) OnResize(*this);
     break;
   case MsgType::KeyDown:
@@ -235,6 +258,31 @@ void Application::HandleException(const std::string& text) {
   ShowMessageBox(Title, text, MsgKind::Error);
 }
 
+Form* Application::FormOfWindow(SDL_Window* window) const {
+  for (Form* f : forms_)
+    if (window && f->Handle() == window) return f;
+  return nullptr;
+}
+
+void Application::CloseLostForms() {
+  if (!initialized_) return;
+  DisplayLost = DisplayLost || x11::DisplayLost();
+  std::vector<Form*> lost;
+  for (Form* f : forms_)
+    if (f->Handle() && !f->Lost && (DisplayLost || x11::WindowLost(f->Handle()))) lost.push_back(f);
+  for (Form* f : lost) {
+    // Still registered? A close handler may have destroyed other forms.
+    if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) continue;
+    f->Lost = true;
+    Message m;
+    m.Type = MsgType::Close;
+    Guarded([&] {
+      if (OnMessage && OnMessage(f, m)) return;
+      f->Dispatch(m);
+    });
+  }
+}
+
 void Application::DispatchSdlEvent(const void* ev) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(ev);
   auto formOf = [&](Uint32 id) -> Form* {
@@ -258,9 +306,11 @@ void Application::DispatchSdlEvent(const void* ev) {
       m.Type = MsgType::Close;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!target) return;
+      target->ReadBackSize();
       m.Type = MsgType::Resize;
-      m.X = e.window.data1;
-      m.Y = e.window.data2;
+      m.X = target->ClientWidth();
+      m.Y = target->ClientHeight();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       m.Type = MsgType::Activate;
@@ -283,11 +333,13 @@ void Application::DispatchSdlEvent(const void* ev) {
     m.Scancode = e.key.keysym.scancode;
     m.Repeat = e.key.repeat != 0;
     m.Shift = CurrentShift();
+    m.System = SystemKey(e.key.keysym.mod);
     break;
   case SDL_TEXTINPUT:
     target = formOf(e.text.windowID);
     m.Type = MsgType::Char;
     m.Text = e.text.text;
+    m.System = SystemKey(Uint16(SDL_GetModState()));
     break;
   case SDL_MOUSEMOTION:
     target = formOf(e.motion.windowID);
@@ -329,6 +381,7 @@ void Application::ProcessMessages() {
   lastPump_ = now;
   SDL_Event e;
   while (!terminated_ && SDL_PollEvent(&e)) DispatchSdlEvent(&e);
+  if (!terminated_) CloseLostForms();
 }
 
 int Application::Run() {
@@ -336,6 +389,7 @@ int Application::Run() {
   while (!terminated_) {
     SDL_Event e;
     while (!terminated_ && initialized_ && SDL_PollEvent(&e)) DispatchSdlEvent(&e);
+    if (!terminated_) CloseLostForms();
     if (terminated_) break;
     bool done = true;
     if (OnIdle) Guarded([&] { OnIdle(done); });
@@ -360,6 +414,17 @@ std::string ExeFolder() {
   std::string path(buf, size_t(n));
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void DrawableSize(SDL_Window* window, int& width, int& height) {
+  width = height = 0;
+  if (!window) return;
+  if (auto* f = static_cast<Form*>(SDL_GetWindowData(window, "app.form"))) {
+    width = f->ClientWidth();
+    height = f->ClientHeight();
+    return;
+  }
+  SDL_GL_GetDrawableSize(window, &width, &height);
 }
 
 void DesktopSize(int& width, int& height) {
