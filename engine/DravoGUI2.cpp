@@ -266,8 +266,8 @@ void TDravoGUI::MouseButton(uint8_t button, bool down, bool doubleClick) {
 void TDravoGUI::KeyInput(bool isChar, uint16_t key) {
   if (FocusedID < 1) return;
   TDravoGUIComponent* c = LiveComponent(FocusedID);
-  // Keys go only to a component of a live, enabled and shown list.
-  if (!c || !c->List->Enabled || !c->List->Visible) return;
+  // Keys go only to a component of a live and enabled list; a hidden one still takes them.
+  if (!c || !c->List->Enabled) return;
   c->KeyPress(isChar, key, 0);
 }
 

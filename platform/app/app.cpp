@@ -13,9 +13,10 @@
 namespace app {
 namespace {
 
-ShiftState CurrentShift() {
+// Keys carry the modifiers held when they were typed: SDL's current state may already have
+// seen the release of Alt when a quick Alt+Enter is dispatched.
+ShiftState CurrentShift(int mod = SDL_GetModState()) {
   ShiftState s = 0;
-  SDL_Keymod mod = SDL_GetModState();
   if (mod & KMOD_SHIFT) s |= ssShift;
   if (mod & KMOD_ALT) s |= ssAlt;
   if (mod & KMOD_CTRL) s |= ssCtrl;
@@ -70,7 +71,11 @@ Form::Form(Component* owner, std::string caption, int width, int height, bool re
 Form::~Form() {
   DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
-  if (window_) SDL_DestroyWindow(window_);
+  // Without a display SDL would wait for the server forever.
+  if (window_ && !App().DisplayLost) {
+    SDL_DestroyWindow(window_);
+    x11::Sync(); // a window destroyed from outside answers with an error: ours to survive
+  }
 }
 
 bool Form::CreateHandle() {
@@ -115,8 +120,16 @@ void Form::Show() {
 }
 
 void Form::Hide() {
+  bool hadFocus = Focused();
   if (window_) SDL_HideWindow(window_);
   visible_ = false;
+  // As on the desktop the game was made for, hiding the active window activates the main one;
+  // otherwise, with no window manager, nothing has the focus and a full-screen game stops.
+  Form* main = App().MainForm;
+  if (hadFocus && main && main != this && main->Visible() && main->Handle()) {
+    SDL_RaiseWindow(main->Handle());
+    SDL_SetWindowInputFocus(main->Handle());
+  }
 }
 
 void Form::BringToFront() {
@@ -233,7 +246,7 @@ bool Application::Initialize() {
 
 void Application::Finalize() {
   DestroyComponents();
-  if (initialized_) SDL_Quit();
+  if (initialized_ && !DisplayLost) SDL_Quit(); // closing a broken display would wait forever
   initialized_ = false;
 }
 
@@ -332,7 +345,7 @@ void Application::DispatchSdlEvent(const void* ev) {
     m.Key = VirtualKeyFromSdl(e.key.keysym.sym);
     m.Scancode = e.key.keysym.scancode;
     m.Repeat = e.key.repeat != 0;
-    m.Shift = CurrentShift();
+    m.Shift = CurrentShift(e.key.keysym.mod);
     m.System = SystemKey(e.key.keysym.mod);
     break;
   case SDL_TEXTINPUT:

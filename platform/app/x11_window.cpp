@@ -87,6 +87,11 @@ bool WindowLost(SDL_Window* window) {
   return std::find(lostWindows.begin(), lostWindows.end(), xid) != lostWindows.end();
 }
 
+void Sync() {
+  if (displayLost) return;
+  for (Display* d : watched) XSync(d, False);
+}
+
 bool DisplayLost() {
   return displayLost;
 }
@@ -100,6 +105,7 @@ void WatchWindow(SDL_Window*) {}
 bool WindowLost(SDL_Window*) {
   return false;
 }
+void Sync() {}
 bool DisplayLost() {
   return false;
 }

@@ -11,6 +11,9 @@ bool WindowSize(SDL_Window* window, int& width, int& height);
 void WatchWindow(SDL_Window* window);
 // True once the server reported the window gone (BadWindow or BadDrawable on it).
 bool WindowLost(SDL_Window* window);
+// Waits for the server to answer every request sent so far, so that their errors reach the
+// handlers above (SDL puts Xlib's fatal ones back when it closes the display).
+void Sync();
 // True once the connection to the display broke.
 bool DisplayLost();
 
