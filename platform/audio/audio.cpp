@@ -5,8 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include <dlfcn.h>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -124,9 +128,28 @@ void Context::RemoveStream(Stream* s) {
 }
 
 namespace {
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the sound library and ALSA below it say so in about ten lines of their
+// own on the terminal; the game says it in one. Setting ALSOFT_LOGLEVEL brings them back.
+void QuietSoundLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (std::getenv("ALSOFT_LOGLEVEL")) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0); // read when the library first opens a device
+  // The library loads ALSA itself; loading it first reaches the same instance. It stays loaded.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(SilentAlsa);
+  }
+}
+
 std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error) {
   auto impl = std::make_unique<Context::Impl>();
   const ALCint plain[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+  QuietSoundLibraries();
   if (!forceLoopback) {
     impl->Device = alcOpenDevice(nullptr);
     if (impl->Device) {
@@ -135,6 +158,9 @@ std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error
       alcCloseDevice(impl->Device);
       impl->Device = nullptr;
     }
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "no audio device: sound is silent\n");
+    told = true;
   }
   // No sound device (or a test): OpenAL Soft's loopback device.
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {

@@ -61,6 +61,9 @@ run_fullscreen_steps() { # run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unc
   press "$main" Escape
   wait_log "Menu script started" 10
   sleep 1
+  # No sound card here: one line of the game's own, none of the sound library's.
+  ! grep -E "^(ALSA lib|AL lib)" "$LOG" || fail "the sound library's lines reached the terminal"
+  [ "$(grep -c "no audio device" "$LOG")" -le 1 ] || fail "more than one line on the missing sound device"
   windowed=$(geometry)
   echo "windowed: $windowed"
   click_button 1 # the button now has the focus: Enter would press it
