@@ -274,13 +274,14 @@ std::shared_ptr<Buffer> Buffer::FromSamples(const std::shared_ptr<Context>& cont
   return b;
 }
 
-std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
-                                     const std::string& path, std::string& error) {
+bool Buffer::Decode(const std::string& path, std::vector<int16_t>& mono, int& rate, int& channels,
+                    std::string& error) {
+  mono.clear();
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
     error = sf_strerror(nullptr);
-    return nullptr;
+    return false;
   }
   struct Closer {
     SNDFILE* F;
@@ -289,10 +290,9 @@ std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
   if (info.channels <= 0 || info.channels > 64 || info.samplerate <= 0 ||
       info.samplerate > 384000 || info.frames < 0 || info.frames > kMaxFrames) {
     error = "unsupported sound format";
-    return nullptr;
+    return false;
   }
   // Mono: positional sources need it, and a stereo file then sounds from its place too.
-  std::vector<int16_t> mono;
   mono.reserve(size_t(info.frames));
   std::vector<float> chunk(size_t(4096) * size_t(info.channels));
   for (;;) {
@@ -308,11 +308,21 @@ std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
     }
     if (sf_count_t(mono.size()) > kMaxFrames) {
       error = "sound file too long";
-      return nullptr;
+      return false;
     }
   }
-  auto b = FromSamples(context, mono, info.samplerate, error);
-  if (b) b->sourceChannels_ = info.channels;
+  rate = info.samplerate;
+  channels = info.channels;
+  return true;
+}
+
+std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
+                                     const std::string& path, std::string& error) {
+  std::vector<int16_t> mono;
+  int rate = 0, channels = 1;
+  if (!Decode(path, mono, rate, channels, error)) return nullptr;
+  auto b = FromSamples(context, mono, rate, error);
+  if (b) b->sourceChannels_ = channels;
   return b;
 }
 
