@@ -84,6 +84,7 @@ public:
 
   int AddHook(WindowHook hook); // returns a handle for RemoveHook
   void RemoveHook(int handle);
+  size_t HookCount() const { return hooks_.size(); }
 
   // Runs a message through the hooks and then the form's handlers. Tests call it directly.
   void Dispatch(Message& msg);

@@ -35,7 +35,7 @@ private:
 #define TARN_REQUIRE_GL(ctx)                                                                       \
   do {                                                                                             \
     if (!(ctx).Ok()) {                                                                             \
-      if (tarn_test::GLRequired()) GTEST_FAIL() << "no offscreen GL under CI: " << (ctx).Error(); \
-      GTEST_SKIP() << "no offscreen GL: " << (ctx).Error();                                       \
+      if (tarn_test::GLRequired()) GTEST_FAIL() << "no offscreen GL under CI: " << (ctx).Error();  \
+      GTEST_SKIP() << "no offscreen GL: " << (ctx).Error();                                        \
     }                                                                                              \
   } while (0)
