@@ -55,6 +55,7 @@ alt_enter() {
 }
 
 run_fullscreen_steps() { # run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unchanged)
+  private_game ButtonMenu.map # a menu with one button in the middle, which logs its presses
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
   main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
