@@ -120,9 +120,10 @@ void Form::Show() {
 }
 
 void Form::Hide() {
+  visible_ = false;
+  if (App().DisplayLost) return; // SDL would wait for the server to unmap it
   bool hadFocus = Focused();
   if (window_) SDL_HideWindow(window_);
-  visible_ = false;
   // As on the desktop the game was made for, hiding the active window activates the main one;
   // otherwise, with no window manager, nothing has the focus and a full-screen game stops.
   Form* main = App().MainForm;
@@ -269,12 +270,6 @@ void Application::HandleException(const std::string& text) {
     return;
   }
   ShowMessageBox(Title, text, MsgKind::Error);
-}
-
-Form* Application::FormOfWindow(SDL_Window* window) const {
-  for (Form* f : forms_)
-    if (window && f->Handle() == window) return f;
-  return nullptr;
 }
 
 void Application::CloseLostForms() {

@@ -151,7 +151,6 @@ public:
   void DispatchSdlEvent(const void* sdlEvent);
   // Closes every form whose window (or the whole display) was lost, as its close box would.
   void CloseLostForms();
-  Form* FormOfWindow(SDL_Window* window) const;
   // Set when the display connection broke; nothing more is asked of the window system.
   bool DisplayLost = false;
 

@@ -12,6 +12,8 @@ for how in destroy-window kill-display; do
   if [ "$how" = destroy-window ]; then
     "$XCLOSE" --destroy "$main"
   else
+    press "$main" l # the log window open too: nothing may wait for the server to hide it
+    sleep 1
     kill "$XVFB_PID"
   fi
   wait_exit 20
