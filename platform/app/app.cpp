@@ -120,14 +120,17 @@ void Form::Show() {
 }
 
 void Form::Hide() {
+  bool wasVisible = visible_;
   visible_ = false;
   if (App().DisplayLost) return; // SDL would wait for the server to unmap it
   bool hadFocus = Focused();
   if (window_) SDL_HideWindow(window_);
   // As on the desktop the game was made for, hiding the active window activates the main one;
-  // otherwise, with no window manager, nothing has the focus and a full-screen game stops.
+  // otherwise, with no window manager, nothing has the focus and a full-screen game stops. The
+  // focus flags may not have caught up yet: a main window without the focus takes it too.
   Form* main = App().MainForm;
-  if (hadFocus && main && main != this && main->Visible() && main->Handle()) {
+  if (wasVisible && main && main != this && main->Visible() && main->Handle() &&
+      (hadFocus || !main->Focused())) {
     SDL_RaiseWindow(main->Handle());
     SDL_SetWindowInputFocus(main->Handle());
   }
