@@ -625,7 +625,7 @@ std::string SkyDummy() {
 // The shore (height -240, the sea's level) runs at about z 650.
 float CoastHeight(float x, float z, const Noise& n) {
   float land = Smooth(200, 1000, z);
-  float hills = 700 * Smooth(1500, 5000, z) * n.Fbm(x / 9000, z / 9000, 4);
+  float hills = 1200 * Smooth(1300, 5000, z) * std::pow(n.Fbm(x / 7000, z / 7000, 4), 1.5f);
   float dunes = 60 * n.At(x / 300, z / 300);
   return -330 + land * (150 + dunes) + hills;
 }
@@ -636,7 +636,7 @@ void Level1(const fs::path& data) {
         MapInfo("Level1", "The coast at dusk: six kinds of raiders, then the saucer.",
                 "Music\\Level1.ogg"));
   // Lights baked into the terrain: a low warm sun far to the west and the lighthouse's lamp.
-  L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 170, 110, 80}, Overhead(255, 200, 160)}));
+  L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 200, 140, 100}, Overhead(255, 210, 170)}));
   Noise hn(4);
   L.Add(Terrain({"Coast", "Textures\\Levels\\CoastGrass.jpg", -1500, 900, 14500, 5100, -500, 160,
                  40, 60, 22, [&](float x, float z) { return CoastHeight(x, z, hn); }}));
@@ -891,7 +891,7 @@ void Backdrops(const fs::path& data) {
     Level L{"Menu",
             std::string(kHeader) + "\r\n" +
                 MapInfo("Menu", "The menu backdrop: the coast at dusk.", "Music\\Menu.ogg")};
-    L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 170, 110, 80}, Overhead(255, 200, 160)}));
+    L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 200, 140, 100}, Overhead(255, 210, 170)}));
     L.Add(Terrain({"Coast", "Textures\\Levels\\CoastGrass.jpg", -1500, 900, 6000, 5100, -500, 60,
                    30, 24, 22, [&](float x, float z) { return CoastHeight(x, z, hn); }}));
     L.Add(Terrain({"Beach", "Textures\\Levels\\Sand.jpg", -1500, 450, 6000, 449, -500, 60, 4, 32, 2,

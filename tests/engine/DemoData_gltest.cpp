@@ -51,7 +51,7 @@ const std::vector<Kind>& Kinds() {
        {{"Meshes\\Pickup.mesh", "Textures\\Meshes\\Pickup.vtx", {}, {0.5f, 0.3f, 0}, 1}}},
       {"Derbis",
        22,
-       {{"Meshes\\Derbis.mesh", "Textures\\Ships\\Player.jpg", {}, {0.4f, 0.5f, 0.2f}, 1.5f}}},
+       {{"Meshes\\Derbis.mesh", "Textures\\Particles\\Smoke.jpg", {}, {0.4f, 0.5f, 0.2f}, 1.5f}}},
       {"Laser", 22, {{"meshes\\Laser.mesh", "Textures\\Weapons\\Laser.vtx", {}, {kPi, 0, 0}, 1}}},
       {"EnemyLaser", 22, {{"meshes\\Laser.mesh", "Textures\\Weapons\\Laser2.vtx", {}, {}, 1}}},
       {"BossRay",
