@@ -258,13 +258,27 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
     const char* Map;
     float X;
     bool Top;
+    const char* Boss = nullptr; // a kind of Kinds() placed as the game engages it
+    TVec3 BossAt{};
   };
-  const Shot shots[] = {{"Maps\\Menu.map", 0, false},      {"Maps\\Gameover.map", 0, false},
-                        {"Maps\\Success.map", 0, false},   {"Maps\\Level1.map", 300, false},
-                        {"Maps\\Level1.map", 4600, false}, {"Maps\\Level1.map", 9000, true},
-                        {"Maps\\Level2.map", 3000, true},  {"Maps\\Level2.map", 9000, false},
-                        {"Maps\\Level3.map", 800, false},  {"Maps\\Level3.map", 7800, false},
-                        {"Maps\\Level3.map", 10000, true}};
+  const Shot shots[] = {{"Maps\\Menu.map", 0, false},
+                        {"Maps\\Gameover.map", 0, false},
+                        {"Maps\\Success.map", 0, false},
+                        {"Maps\\Level1.map", 300, false},
+                        {"Maps\\Level1.map", 4600, false},
+                        {"Maps\\Level1.map", 9000, true},
+                        {"Maps\\Level2.map", 3000, true},
+                        {"Maps\\Level2.map", 9000, false},
+                        {"Maps\\Level3.map", 800, false},
+                        {"Maps\\Level3.map", 7800, false},
+                        {"Maps\\Level3.map", 10000, true},
+                        {"Maps\\Intro.map", 0, false},
+                        {"Maps\\Level1.map", 10180, true, "BossUfo", {10300, 0, 0}},
+                        {"Maps\\Level1.map", 10180, false, "BossUfo", {10300, 0, 0}},
+                        {"Maps\\Level2.map", 10180, true, "BossUBoot", {10500, 0, 0}},
+                        {"Maps\\Level2.map", 10180, false, "BossUBoot", {10500, 0, 0}},
+                        {"Maps\\Level3.map", 10230, false, "BossRobot", {10400, -100, 0}},
+                        {"Maps\\Level3.map", 10230, true, "BossRobot", {10400, -100, 0}}};
   for (const Shot& s : shots) {
     engine->Clear();
     ASSERT_TRUE(engine->LoadMap(s.Map)) << s.Map;
@@ -279,6 +293,22 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
     ship.Pos = {s.X - 120, 0, 0};
     ship.Rot = {0, -kPi / 2, 0};
     ship.Scale = {1.4f, 1.4f, 1.4f};
+    if (s.Boss)
+      for (const Kind& k : Kinds())
+        if (std::string(k.Name) == s.Boss)
+          for (const Part& p : k.Parts) {
+            // The preview parts stand around the origin of their kind's frame; the boss's body
+            // is the first part.
+            TVec3 off{p.Pos.x - k.Parts[0].Pos.x, p.Pos.y - k.Parts[0].Pos.y,
+                      p.Pos.z - k.Parts[0].Pos.z};
+            int b = ml.AddMeshInfo("Boss", p.Texture, p.Mesh);
+            auto& info = *ml.Infos[size_t(b)];
+            info.TextureName = p.Texture;
+            info.TextureIndex = engine->Textures->Load(p.Texture);
+            info.Pos = {s.BossAt.x + off.x, s.BossAt.y + off.y, s.BossAt.z + off.z};
+            info.Rot = p.Rot;
+            info.Scale = {p.Scale, p.Scale, p.Scale};
+          }
     engine->Camera->Position = s.Top ? TVec3{s.X, 250, 0} : TVec3{s.X, 0, -250};
     engine->Camera->Rotation = s.Top ? TVec3{-kPi / 2, kPi / 2, -kPi} : TVec3{};
     std::vector<uint32_t> px;
@@ -295,7 +325,7 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
     if (const char* dir = std::getenv("TARN_PREVIEW_DIR")) {
       std::string name = std::string(s.Map).substr(5);
       std::string file = std::string(dir) + "/" + name + "_" + std::to_string(int(s.X)) +
-                         (s.Top ? "_top" : "_side") + ".ppm";
+                         (s.Top ? "_top" : "_side") + (s.Boss ? "_boss" : "") + ".ppm";
       if (FILE* f = std::fopen(file.c_str(), "wb")) {
         std::fprintf(f, "P6 %d %d 255\n", w, h);
         for (uint32_t p : px) {
