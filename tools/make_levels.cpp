@@ -543,6 +543,7 @@ std::string LevelScript(const std::string& name, const std::string& line1) {
          line1 +
          "');\r\n"
          "end.\r\n"
+         "\r\n" // the section reader drops the line before END}
          "END}\r\n";
 }
 
@@ -567,6 +568,45 @@ std::string DriftScript(const std::string& name, float middle, float swing) {
          "begin\r\n"
          "  T := 0;\r\n"
          "end.\r\n"
+         "\r\n" // the section reader drops the line before END}
+         "END}\r\n";
+}
+
+// The menu backdrop's script: the drift, and a small window with a button made when the map
+// loads. The game's menu screens delete every window when they are shown, so the window only
+// stays where no menu is built (the engine's own GUI test clicks it).
+std::string MenuScript() {
+  return "{?SCRIPT\r\n"
+         "MenuScript\r\n"
+         "levelscript\r\n"
+         "var\r\n"
+         "  T: Single;\r\n"
+         "\r\n"
+         "function RUN(DeltaTime: Single): Integer;\r\n"
+         "var\r\n"
+         "  Click: Integer;\r\n"
+         "begin\r\n"
+         "  T := T + DeltaTime;\r\n"
+         "  CameraSetPosition(700 + Sin(T * 0.05) * 600, 20 + Sin(T * 0.4) * 8, -250);\r\n"
+         "  CameraSetRotation(0, -0.05, 0);\r\n"
+         "  if GUIGetStatus('DemoMenu', 'Start') > 0 then\r\n"
+         "  begin\r\n"
+         "    Click := SoundGetIndex('GUIClick');\r\n"
+         "    if Click >= 0 then\r\n"
+         "      SoundPlayIndex(Click);\r\n"
+         "    Log('Menu button pressed: Start');\r\n"
+         "  end;\r\n"
+         "  Result := 1;\r\n"
+         "end;\r\n"
+         "\r\n"
+         "begin\r\n"
+         "  T := 0;\r\n"
+         "  GUIAddWindow('DemoMenu', 'Textures\\GUI\\Window.tga', 30, 30, 40, 40, False);\r\n"
+         "  GUIAddButton('DemoMenu', 'Start', 'Textures\\GUI\\Button.tga', 5, 15, 30, 10);\r\n"
+         "  GUISetText('DemoMenu', 'Start', 'START');\r\n"
+         "  Log('Menu script started');\r\n"
+         "end.\r\n"
+         "\r\n" // the section reader drops the line before END}
          "END}\r\n";
 }
 
@@ -923,7 +963,7 @@ void Backdrops(const fs::path& data) {
     L.Add("{?EMITTERS\r\n" + EmitterLine(Beacon("Beacon", {900, 145, 950}, 90, {255, 220, 150})) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(DriftScript("MenuDrift", 700, 600));
+    L.Add(MenuScript());
     WriteText(data / "Maps" / "Menu.map", L.Text);
   }
   {
