@@ -518,8 +518,8 @@ std::string LevelScript(const std::string& name, const std::string& line1) {
          "  begin\r\n"
          "    GUIAddWindow('LevelTitle', 'Textures\\GUI\\WindowSmall.tga', 25, 14, 50, 10, "
          "False);\r\n"
-         "    GUIAddButton('LevelTitle', 'Caption', 'Textures\\GUI\\Button.tga', 10, 25, 80, "
-         "50);\r\n"
+         // Components are placed from the window's corner in screen percent.
+         "    GUIAddButton('LevelTitle', 'Caption', 'Textures\\GUI\\Button.tga', 2, 2, 46, 6);\r\n"
          "    GUISetText('LevelTitle', 'Caption', '" +
          line1 +
          "');\r\n"
@@ -547,48 +547,18 @@ std::string LevelScript(const std::string& name, const std::string& line1) {
          "END}\r\n";
 }
 
-// A backdrop script: the camera sways slowly along the scene while the menus are up, around
-// a middle x, by up to swing units.
-std::string DriftScript(const std::string& name, float middle, float swing) {
-  return "{?SCRIPT\r\n" + name +
-         "\r\nlevelscript\r\n"
-         "var\r\n"
-         "  T: Single;\r\n"
-         "\r\n"
-         "function RUN(DeltaTime: Single): Integer;\r\n"
-         "begin\r\n"
-         "  T := T + DeltaTime;\r\n"
-         "  CameraSetPosition(" +
-         std::to_string(int(middle)) + " + Sin(T * 0.05) * " + std::to_string(int(swing)) +
-         ", 20 + Sin(T * 0.4) * 8, -250);\r\n"
-         "  CameraSetRotation(0, -0.05, 0);\r\n"
-         "  Result := 1;\r\n"
-         "end;\r\n"
-         "\r\n"
-         "begin\r\n"
-         "  T := 0;\r\n"
-         "end.\r\n"
-         "\r\n" // the section reader drops the line before END}
-         "END}\r\n";
-}
-
-// The menu backdrop's script: the drift, and a small window with a button made when the map
-// loads. The game's menu screens delete every window when they are shown, so the window only
-// stays where no menu is built (the engine's own GUI test clicks it).
+// The menu backdrop's script: a small window with a button made when the map loads (the game
+// leaves the camera at the origin in its menus, so the scene is framed for that). The game's menu
+// screens delete every window when they are shown, so the window only stays where no menu is built
+// (the engine's own GUI test clicks it).
 std::string MenuScript() {
   return "{?SCRIPT\r\n"
          "MenuScript\r\n"
          "levelscript\r\n"
-         "var\r\n"
-         "  T: Single;\r\n"
-         "\r\n"
          "function RUN(DeltaTime: Single): Integer;\r\n"
          "var\r\n"
          "  Click: Integer;\r\n"
          "begin\r\n"
-         "  T := T + DeltaTime;\r\n"
-         "  CameraSetPosition(700 + Sin(T * 0.05) * 600, 20 + Sin(T * 0.4) * 8, -250);\r\n"
-         "  CameraSetRotation(0, -0.05, 0);\r\n"
          "  if GUIGetStatus('DemoMenu', 'Start') > 0 then\r\n"
          "  begin\r\n"
          "    Click := SoundGetIndex('GUIClick');\r\n"
@@ -600,7 +570,6 @@ std::string MenuScript() {
          "end;\r\n"
          "\r\n"
          "begin\r\n"
-         "  T := 0;\r\n"
          "  GUIAddWindow('DemoMenu', 'Textures\\GUI\\Window.tga', 30, 30, 40, 40, False);\r\n"
          "  GUIAddButton('DemoMenu', 'Start', 'Textures\\GUI\\Button.tga', 5, 15, 30, 10);\r\n"
          "  GUISetText('DemoMenu', 'Start', 'START');\r\n"
@@ -957,8 +926,8 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Menu", "Lighthouse", tower, "Textures\\Levels\\Lighthouse.jpg", 100,
                        land));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dusk.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {420, 60, 120},
-                   {-0.35f, -1.35f, 0.15f}, 1.6f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {120, 45, 330},
+                   {-0.45f, -1.35f, 0.15f}, 1.6f) +
           "END}\r\n");
     L.Add("{?EMITTERS\r\n" + EmitterLine(Beacon("Beacon", {900, 145, 950}, 90, {255, 220, 150})) +
           "END}\r\n");
@@ -988,7 +957,6 @@ void Backdrops(const fs::path& data) {
     L.Add("{?EMITTERS\r\n" + EmitterLine(Plume("Smoke", {150, -280, 450}, 150, true, 30)) +
           EmitterLine(Plume("Sparks", {150, -280, 450}, 120, false, 30)) + "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(DriftScript("GameoverDrift", 150, 120));
     WriteText(data / "Maps" / "Gameover.map", L.Text);
   }
   {
@@ -1002,11 +970,10 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Success", "Sea", Sheet(-1500, 4500, -1500, 750, -240, 6, 4),
                        "Textures\\Levels\\SeaDusk.jpg", 400, sea));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dawn.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-200, 40, 60},
-                   {0.3f, -1.5f, -0.2f}, 1.8f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-60, 30, 300},
+                   {0.35f, -1.45f, -0.2f}, 1.8f) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(DriftScript("SuccessDrift", 300, 300));
     WriteText(data / "Maps" / "Success.map", L.Text);
   }
 }
@@ -1045,6 +1012,19 @@ int main(int argc, char** argv) {
                  0,
                  0.9f,
                  Hex(0x302020),
+                 -1,
+                 0,
+                 {1, 1, 1},
+                 0});
+  // The intro's: night above, the last of the dusk along the horizon.
+  MakeSky(data, {"Twilight",
+                 Hex(0x0a1440),
+                 Hex(0x1c3070),
+                 Hex(0xd08058),
+                 Hex(0x201820),
+                 0.8f,
+                 0.5f,
+                 Hex(0x8070a0),
                  -1,
                  0,
                  {1, 1, 1},

@@ -309,7 +309,12 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
             info.Rot = p.Rot;
             info.Scale = {p.Scale, p.Scale, p.Scale};
           }
-    engine->Camera->Position = s.Top ? TVec3{s.X, 250, 0} : TVec3{s.X, 0, -250};
+    // The game leaves the camera at the origin outside levels.
+    const std::string map = s.Map;
+    const bool backdrop = map.find("Level") == std::string::npos;
+    engine->Camera->Position = backdrop ? TVec3{}
+                               : s.Top  ? TVec3{s.X, 250, 0}
+                                        : TVec3{s.X, 0, -250};
     engine->Camera->Rotation = s.Top ? TVec3{-kPi / 2, kPi / 2, -kPi} : TVec3{};
     std::vector<uint32_t> px;
     int w = 0, h = 0;
