@@ -211,8 +211,7 @@ TEST(DemoMedia, SoundsSongAndClip) {
     ASSERT_TRUE(buf) << name << ": " << error;
     EXPECT_EQ(buf->SourceChannels(), 1) << name;
     EXPECT_EQ(buf->Rate(), 22050) << name;
-    // Short effects; the explosions' tails and the sonar's echoes are the longest.
-    EXPECT_LT(buf->Frames(), 22050 * 3) << name;
+    EXPECT_LT(buf->Frames(), 22050 * 3) << name; // short effects; explosions keep a tail
   }
   TDravoMusic music(nullptr);
   TSongListItem* song = music.Songs->Add();
