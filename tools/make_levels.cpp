@@ -908,8 +908,8 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Menu", "Lighthouse", tower, "Textures\\Levels\\Lighthouse.jpg", 100,
                        land));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dusk.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {120, 45, 330},
-                   {-0.55f, -1.3f, 0.12f}, 1.6f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {130, 10, 330},
+                   {-0.55f, -1.85f, 0.1f}, 1.6f) +
           "END}\r\n");
     L.Add("{?EMITTERS\r\n" + EmitterLine(Beacon("Beacon", {900, 145, 950}, 90, {255, 220, 150})) +
           "END}\r\n");
@@ -952,8 +952,8 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Success", "Sea", Sheet(-1500, 4500, -1500, 750, -240, 6, 4),
                        "Textures\\Levels\\SeaDusk.jpg", 400, sea));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dawn.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-60, 30, 300},
-                   {0.35f, -1.45f, -0.2f}, 1.8f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-60, 5, 300},
+                   {0.35f, -1.85f, -0.15f}, 1.8f) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
     WriteText(data / "Maps" / "Success.map", L.Text);
