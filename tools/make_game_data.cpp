@@ -711,7 +711,7 @@ Soup RobotGuns() {
   // Two gun pods at lateral 40, each with three barrels stacked at heights -13, 0 and 13, the
   // muzzles at x -19. Modelled with z up, placed unrotated (y up).
   Soup half;
-  Loft(half, {{14, 40, 0, 7, 15, 15, 5}, {-6, 40, 0, 8, 17, 17, 5}, {-10, 40, 0, 6, 15, 15, 5}},
+  Loft(half, {{3, 40, 0, 7, 14, 14, 5}, {-5, 40, 0, 8, 17, 17, 5}, {-9, 40, 0, 6, 15, 15, 5}},
        10);
   for (float z : {-13.0f, 0.0f, 13.0f})
     Lathe(half, {{-8, 40, z}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
