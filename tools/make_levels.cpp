@@ -547,19 +547,6 @@ std::string LevelScript(const std::string& name, const std::string& line1) {
          "END}\r\n";
 }
 
-// The menu backdrop's script: it only says that it runs (the end-to-end GUI test waits for it
-// before it clicks the menu).
-std::string MenuScript() {
-  return "{?SCRIPT\r\n"
-         "MenuScript\r\n"
-         "levelscript\r\n"
-         "begin\r\n"
-         "  Log('Menu script started');\r\n"
-         "end.\r\n"
-         "\r\n" // the section reader drops the line before END}
-         "END}\r\n";
-}
-
 // ------------------------------------------------------------------ enemy markers
 
 struct Wave {
@@ -914,7 +901,6 @@ void Backdrops(const fs::path& data) {
     L.Add("{?EMITTERS\r\n" + EmitterLine(Beacon("Beacon", {900, 145, 950}, 90, {255, 220, 150})) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(MenuScript());
     WriteText(data / "Maps" / "Menu.map", L.Text);
   }
   {
