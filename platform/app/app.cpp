@@ -72,7 +72,7 @@ Form::~Form() {
   DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
   // Without a display SDL would wait for the server forever.
-  if (window_ && !App().DisplayLost) {
+  if (window_ && !App().DisplayLost && !x11::DisplayLost()) {
     SDL_DestroyWindow(window_);
     x11::Sync(); // a window destroyed from outside answers with an error: ours to survive
   }
@@ -122,7 +122,7 @@ void Form::Show() {
 void Form::Hide() {
   bool wasVisible = visible_;
   visible_ = false;
-  if (App().DisplayLost) return; // SDL would wait for the server to unmap it
+  if (App().DisplayLost || x11::DisplayLost()) return; // SDL would wait for the server
   bool hadFocus = Focused();
   if (window_) SDL_HideWindow(window_);
   // As on the desktop the game was made for, hiding the active window activates the main one;
@@ -249,6 +249,7 @@ bool Application::Initialize() {
 }
 
 void Application::Finalize() {
+  DisplayLost = DisplayLost || x11::DisplayLost(); // also when a quit request came first
   DestroyComponents();
   if (initialized_ && !DisplayLost) SDL_Quit(); // closing a broken display would wait forever
   initialized_ = false;
