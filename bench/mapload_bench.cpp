@@ -151,7 +151,13 @@ void BM_LoadMap(benchmark::State& state) {
       double(lines) * double(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_LoadMap)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+// Three repetitions each: the machine is noisy, the median is the figure.
+BENCHMARK(BM_LoadMap)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The anchor: the same file read line by line, nothing parsed.
 void BM_ReadLinesAnchor(benchmark::State& state) {

@@ -10,8 +10,81 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+// Open addressing with linear probing: one flat array, so a look-up in a map of 300k entries
+// costs one or two cache misses instead of a walk through linked nodes.
+class TVessa3D_IDTable {
+public:
+  // The position stored for id, or -1.
+  int64_t Get(int32_t id) const {
+    if (slots_.empty()) return -1;
+    for (size_t i = Home(id);; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.Pos == kFree) return -1;
+      if (s.ID == id) return s.Pos;
+    }
+  }
+  // Stores pos for id; false when id was already there (its position is replaced).
+  bool Put(int32_t id, size_t pos) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    for (size_t i = Home(id);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.Pos == kFree) {
+        s = Slot{id, uint32_t(pos)};
+        ++count_;
+        return true;
+      }
+      if (s.ID == id) {
+        s.Pos = uint32_t(pos);
+        return false;
+      }
+    }
+  }
+  void Remove(int32_t id) {
+    if (slots_.empty()) return;
+    size_t i = Home(id);
+    while (slots_[i].Pos != kFree && slots_[i].ID != id) i = (i + 1) & mask_;
+    if (slots_[i].Pos == kFree) return;
+    // Shift the entries of the probe run back, so no look-up stops at the hole early.
+    for (size_t j = (i + 1) & mask_; slots_[j].Pos != kFree; j = (j + 1) & mask_) {
+      size_t home = Home(slots_[j].ID);
+      bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+      if (movable) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i].Pos = kFree;
+    --count_;
+  }
+  void Clear(size_t expected) {
+    size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    count_ = 0;
+  }
+
+private:
+  static constexpr uint32_t kFree = UINT32_MAX;
+  struct Slot {
+    int32_t ID = 0;
+    uint32_t Pos = kFree;
+  };
+  size_t Home(int32_t id) const {
+    return size_t((uint32_t(id) * 2654435761u) ^ (uint32_t(id) >> 16)) & mask_;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    Clear(old.size() < 8 ? 8 : old.size());
+    for (const Slot& s : old)
+      if (s.Pos != kFree) Put(s.ID, s.Pos);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+};
 
 template <class Entry> class TVessa3D_ListIndex {
 public:
@@ -20,12 +93,11 @@ public:
   // The last position of an entry with this ID, -1 when there is none.
   int32_t Find(const List& list, int32_t id) const {
     if (!Current(list)) Rebuild(list);
-    auto it = map_.find(id);
-    if (it == map_.end()) return -1;
-    if (it->second < list.size() && list[it->second]->ID == id) return int32_t(it->second);
+    int64_t pos = map_.Get(id);
+    if (pos < 0) return -1;
+    if (size_t(pos) < list.size() && list[size_t(pos)]->ID == id) return int32_t(pos);
     Rebuild(list); // entries moved without the list telling the index
-    it = map_.find(id);
-    return it == map_.end() ? -1 : int32_t(it->second);
+    return int32_t(map_.Get(id));
   }
 
   // The list pushed one entry at its end.
@@ -34,12 +106,7 @@ public:
       indexed_ = kStale;
       return;
     }
-    size_t pos = list.size() - 1;
-    auto [it, added] = map_.try_emplace(list[pos]->ID, pos);
-    if (!added) {
-      it->second = pos;
-      duplicates_ = true;
-    }
+    if (!map_.Put(list.back()->ID, list.size() - 1)) duplicates_ = true;
     Indexed(list);
   }
 
@@ -50,14 +117,14 @@ public:
       indexed_ = kStale;
       return;
     }
-    map_.erase(id);
-    for (size_t i = pos; i < list.size(); ++i) map_[list[i]->ID] = i;
+    map_.Remove(id);
+    for (size_t i = pos; i < list.size(); ++i) map_.Put(list[i]->ID, i);
     Indexed(list);
   }
 
   // The list dropped every entry.
   void Cleared() const {
-    map_.clear();
+    map_.Clear(0);
     duplicates_ = false;
     indexed_ = 0;
     last_ = nullptr;
@@ -75,20 +142,14 @@ private:
   }
 
   void Rebuild(const List& list) const {
-    map_.clear();
-    map_.reserve(list.size());
+    map_.Clear(list.size());
     duplicates_ = false;
-    for (size_t i = 0; i < list.size(); ++i) {
-      auto [it, added] = map_.try_emplace(list[i]->ID, i);
-      if (!added) {
-        it->second = i;
-        duplicates_ = true;
-      }
-    }
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!map_.Put(list[i]->ID, i)) duplicates_ = true;
     Indexed(list);
   }
 
-  mutable std::unordered_map<int32_t, size_t> map_;
+  mutable TVessa3D_IDTable map_;
   mutable size_t indexed_ = kStale;
   mutable const Entry* last_ = nullptr;
   mutable bool duplicates_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/Vessa3DDummyActor.h"
 #include "engine/Vessa3DLight.h"
 #include "engine/Vessa3DListIndex.h"
@@ -85,4 +87,27 @@ TEST(ListIndexTest, ListsKeepTheirDrawAndLookUps) {
   }
   dummies.Clear();
   EXPECT_EQ(dummies.IndexOfID(expected[0]), -1);
+}
+
+// Puts and removes in random order, with IDs that share home slots, against a reference map.
+TEST(ListIndexTest, TableAgreesWithAMapThroughRemovals) {
+  TVessa3D_IDTable table;
+  table.Clear(0);
+  std::map<int32_t, size_t> ref;
+  rtl::RandSeed(5);
+  for (int step = 0; step < 20000; ++step) {
+    int32_t id = rtl::Random(3000) * 1024 - 5000; // many IDs per home slot
+    if (rtl::Random(3) == 0) {
+      table.Remove(id);
+      ref.erase(id);
+    } else {
+      EXPECT_EQ(table.Put(id, size_t(step)), ref.count(id) == 0);
+      ref[id] = size_t(step);
+    }
+  }
+  for (int32_t v = 0; v < 3000; ++v) {
+    int32_t id = v * 1024 - 5000;
+    auto it = ref.find(id);
+    ASSERT_EQ(table.Get(id), it == ref.end() ? -1 : int64_t(it->second)) << id;
+  }
 }
