@@ -250,8 +250,16 @@ struct BinExpr : Expr {
   bool IsConst() const override { return l->IsConst() && r->IsConst(); }
 };
 
+struct Stmt;
 struct IntBin : BinExpr { // integers, wrapped to the result type
   int64_t Int(Ctx& c) override;
+  // local := this, as one statement that evaluates this node without a dispatch; self owns this
+  // node and gives it up. Null where no such statement exists.
+  virtual std::unique_ptr<Stmt> AssignLocal(std::unique_ptr<Expr>& self, int slot, IntKind ik,
+                                            Pos pos) {
+    (void)self, (void)slot, (void)ik, (void)pos;
+    return nullptr;
+  }
 };
 struct RealBin : BinExpr {
   double Real(Ctx& c) override;

@@ -780,6 +780,8 @@ private:
     case Kind::Enum: {
       IntKind ik = t->kind == Kind::Int ? t->ik : IntKind::I64;
       if (auto* lv = dynamic_cast<LocalVar*>(lhs.get())) {
+        if (auto* bin = dynamic_cast<IntBin*>(rhs.get()))
+          if (StmtP s = bin->AssignLocal(rhs, lv->slot, ik, pos)) return s;
         auto s = std::make_unique<AssignLocalInt>();
         s->pos = pos;
         s->slot = lv->slot;

@@ -490,7 +490,31 @@ template <Op O, Src L, Src R> struct IntBinT : IntBin, Operands {
     }
     return WrapInt(ik, v);
   }
+  std::unique_ptr<Stmt> AssignLocal(std::unique_ptr<Expr>& self, int slot, IntKind ik,
+                                    Pos pos) override;
 };
+
+// i := a + b and the like: the operation runs inside the statement.
+template <Op O, Src L, Src R> struct AssignLocalIntBinT final : Stmt {
+  int slot = 0;
+  IntKind ik = IntKind::I64;
+  std::unique_ptr<IntBinT<O, L, R>> rhs;
+  Flow Exec(Ctx& c) override {
+    c.frame[slot].i = WrapInt(ik, rhs->IntBinT<O, L, R>::Int(c));
+    return Flow::Normal;
+  }
+};
+
+template <Op O, Src L, Src R>
+std::unique_ptr<Stmt> IntBinT<O, L, R>::AssignLocal(std::unique_ptr<Expr>& self, int slot,
+                                                    IntKind ik, Pos pos) {
+  auto s = std::make_unique<AssignLocalIntBinT<O, L, R>>();
+  s->slot = slot;
+  s->ik = ik;
+  s->pos = pos;
+  s->rhs.reset(static_cast<IntBinT*>(self.release()));
+  return s;
+}
 
 template <Op O, Src L, Src R> struct IntCmpT : IntCmp, Operands {
   int64_t Int(Ctx& c) override {
