@@ -22,7 +22,8 @@ void SDL_GL_SwapWindow(void* window) {
   const char* t0 = getenv("TARN_PROBE_T0");
   if (!first) {
     first = now;
-    if (t0) fprintf(stderr, "probe: first frame presented after %.1f ms\n", (now - atoll(t0)) / 1e6);
+    if (t0)
+      fprintf(stderr, "probe: first frame presented after %.1f ms\n", (now - atoll(t0)) / 1e6);
   }
   const char* secs = getenv("TARN_PROBE_SECONDS");
   if (secs && now - first > (long long)(atof(secs) * 1e9)) exit(0);
