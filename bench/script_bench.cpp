@@ -149,6 +149,211 @@ struct PascalScript {
   }
 };
 
+// ------------------------------------------------------------------ workloads
+// Six programs, each written the same way in both languages; every one returns a checksum that
+// must agree between the two.
+
+struct Workload {
+  const char* name;
+  const char* pascal; // function Work: Integer
+  const char* lua;    // function Work()
+};
+
+const Workload kWorkloads[] = {
+    {"Fib27", R"(
+function Fib(n: Integer): Integer;
+begin
+  if n < 2 then
+    Result := n
+  else
+    Result := Fib(n - 1) + Fib(n - 2);
+end;
+
+function Work: Integer;
+begin
+  Result := Fib(27);
+end;
+begin end.)",
+     R"(
+local function Fib(n)
+  if n < 2 then return n end
+  return Fib(n - 1) + Fib(n - 2)
+end
+function Work() return Fib(27) end)"},
+    {"IntLoop3M", R"(
+function Work: Integer;
+var i, s: Integer;
+begin
+  s := 0;
+  for i := 1 to 3000000 do
+    s := (s + i * 7) mod 1000003;
+  Result := s;
+end;
+begin end.)",
+     R"(
+function Work()
+  local s = 0
+  for i = 1, 3000000 do
+    s = (s + i * 7) % 1000003
+  end
+  return s
+end)"},
+    {"StringBuild100k", R"(
+function Work: Integer;
+var i: Integer; s: String;
+begin
+  s := '';
+  for i := 1 to 100000 do
+    s := s + IntToStr(i mod 10);
+  Result := Length(s);
+end;
+begin end.)",
+     R"(
+function Work()
+  local s = ''
+  for i = 1, 100000 do
+    s = s .. tostring(i % 10)
+  end
+  return #s
+end)"},
+    {"Sieve1M", R"(
+function Work: Integer;
+var flags: array of Boolean; i, j, n, count: Integer;
+begin
+  n := 1000000;
+  SetLength(flags, n + 1);
+  for i := 2 to n do
+    flags[i] := True;
+  count := 0;
+  for i := 2 to n do
+    if flags[i] then
+    begin
+      count := count + 1;
+      j := i + i;
+      while j <= n do
+      begin
+        flags[j] := False;
+        j := j + i;
+      end;
+    end;
+  Result := count;
+end;
+begin end.)",
+     R"(
+function Work()
+  local n = 1000000
+  local flags = {}
+  for i = 0, n do flags[i] = false end
+  for i = 2, n do flags[i] = true end
+  local count = 0
+  for i = 2, n do
+    if flags[i] then
+      count = count + 1
+      local j = i + i
+      while j <= n do
+        flags[j] = false
+        j = j + i
+      end
+    end
+  end
+  return count
+end)"},
+    {"Calls1M", R"(
+function Add2(a, b: Integer): Integer;
+begin
+  Result := a + b;
+end;
+
+function Work: Integer;
+var i, s: Integer;
+begin
+  s := 0;
+  for i := 1 to 1000000 do
+    s := Add2(s, i) and 1048575;
+  Result := s;
+end;
+begin end.)",
+     R"(
+local function Add2(a, b)
+  return a + b
+end
+function Work()
+  local s = 0
+  for i = 1, 1000000 do
+    s = Add2(s, i) & 1048575
+  end
+  return s
+end)"},
+    {"RecordArray", R"(
+type
+  TBody = record
+    x, y, vx, vy: Double;
+    life: Integer;
+  end;
+var
+  Bodies: array[0..999] of TBody;
+
+function Work: Integer;
+var f, i, alive: Integer;
+begin
+  for i := 0 to 999 do
+  begin
+    Bodies[i].x := i;
+    Bodies[i].y := 0;
+    Bodies[i].vx := 1;
+    Bodies[i].vy := i mod 7;
+    Bodies[i].life := 50 + i mod 100;
+  end;
+  alive := 0;
+  for f := 1 to 100 do
+    for i := 0 to 999 do
+      if Bodies[i].life > 0 then
+      begin
+        Bodies[i].x := Bodies[i].x + Bodies[i].vx * 0.5;
+        Bodies[i].y := Bodies[i].y + Bodies[i].vy * 0.5;
+        Bodies[i].vy := Bodies[i].vy - 0.25;
+        Bodies[i].life := Bodies[i].life - 1;
+        alive := alive + 1;
+      end;
+  Result := alive + Round(Bodies[999].y);
+end;
+begin end.)",
+     R"(
+local Bodies = {}
+for i = 0, 999 do Bodies[i] = {x = 0.0, y = 0.0, vx = 0.0, vy = 0.0, life = 0} end
+function Work()
+  for i = 0, 999 do
+    local b = Bodies[i]
+    b.x = i + 0.0
+    b.y = 0.0
+    b.vx = 1.0
+    b.vy = (i % 7) + 0.0
+    b.life = 50 + i % 100
+  end
+  local alive = 0
+  for f = 1, 100 do
+    for i = 0, 999 do
+      if Bodies[i].life > 0 then
+        Bodies[i].x = Bodies[i].x + Bodies[i].vx * 0.5
+        Bodies[i].y = Bodies[i].y + Bodies[i].vy * 0.5
+        Bodies[i].vy = Bodies[i].vy - 0.25
+        Bodies[i].life = Bodies[i].life - 1
+        alive = alive + 1
+      end
+    end
+  end
+  local y = Bodies[999].y
+  local r = math.floor(y + 0.5)
+  if y - math.floor(y) == 0.5 and r % 2 == 1 then r = r - 1 end -- ties to even, as Round
+  return alive + r
+end)"},
+};
+
+void BM_PascalWork(benchmark::State& state, const Workload* w) {
+  PascalScript p(w->pascal);
+  for (auto _ : state) benchmark::DoNotOptimize(p.CallNoArgs("Work").i);
+}
+
 void BM_PascalFrame(benchmark::State& state) {
   PascalScript p(kPascal);
   for (auto _ : state) benchmark::DoNotOptimize(p.Run());
@@ -253,6 +458,16 @@ struct LuaScript {
     lua_pop(L, 1);
     return r;
   }
+  int64_t CallWork() {
+    lua_getglobal(L, "Work");
+    if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
+      std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+      std::abort();
+    }
+    int64_t r = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return r;
+  }
   double Global(const char* name) {
     lua_getglobal(L, name);
     double v = lua_tonumber(L, -1);
@@ -273,6 +488,11 @@ void BM_LuaEmptyRun(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaEmptyRun);
 
+void BM_LuaWork(benchmark::State& state, const Workload* w) {
+  LuaScript l(w->lua);
+  for (auto _ : state) benchmark::DoNotOptimize(l.CallWork());
+}
+
 // Both programs must do the same work: same totals after the same frames.
 void CheckSameWork() {
   PascalScript p(kPascal);
@@ -289,6 +509,16 @@ void CheckSameWork() {
                  pa, lt, la);
     std::abort();
   }
+  for (const Workload& w : kWorkloads) {
+    PascalScript pw(w.pascal);
+    LuaScript lw(w.lua);
+    int64_t a = pw.CallNoArgs("Work").i, b = lw.CallWork();
+    if (a != b) {
+      std::fprintf(stderr, "%s: script %lld, Lua %lld\n", w.name, static_cast<long long>(a),
+                   static_cast<long long>(b));
+      std::abort();
+    }
+  }
 }
 
 #endif
@@ -299,6 +529,16 @@ int main(int argc, char** argv) {
 #ifdef TARN_BENCH_LUA
   CheckSameWork();
 #endif
+  // Each workload on the script side, then on Lua's, so the two figures stand side by side.
+  for (const Workload& w : kWorkloads) {
+    benchmark::RegisterBenchmark((std::string("Work/") + w.name + "/Pascal").c_str(), BM_PascalWork,
+                                 &w)
+        ->Unit(benchmark::kMillisecond);
+#ifdef TARN_BENCH_LUA
+    benchmark::RegisterBenchmark((std::string("Work/") + w.name + "/Lua").c_str(), BM_LuaWork, &w)
+        ->Unit(benchmark::kMillisecond);
+#endif
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

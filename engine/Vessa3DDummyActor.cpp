@@ -83,9 +83,11 @@ void TVessa3D_DummyActor::SaveToString(std::string& s) {
 }
 
 int32_t TVessa3D_DummyActorList::Add(const std::string& name, uint8_t dummyType) {
-  Dummies.push_back(std::make_unique<TVessa3D_DummyActor>(name, dummyType));
   // The new dummy takes part in the check with ID 0, so no dummy gets the ID 0.
-  Dummies.back()->ID = NewRandomID(999999, [&](int32_t id) { return IndexOfID(id) != -1; });
+  int32_t id = NewRandomID(999999, [&](int32_t v) { return v == 0 || IndexOfID(v) != -1; });
+  Dummies.push_back(std::make_unique<TVessa3D_DummyActor>(name, dummyType));
+  Dummies.back()->ID = id;
+  byID_.Appended(Dummies);
   return Count() - 1;
 }
 
@@ -96,18 +98,19 @@ int32_t TVessa3D_DummyActorList::IndexOfName(const std::string& name) const {
 }
 
 int32_t TVessa3D_DummyActorList::IndexOfID(int32_t id) const {
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (Dummies[i]->ID == id) return i;
-  return -1;
+  return byID_.Find(Dummies, id);
 }
 
 void TVessa3D_DummyActorList::Delete(int32_t index) {
   if (index < 0 || index >= Count()) return;
+  int32_t id = Dummies[index]->ID;
   Dummies.erase(Dummies.begin() + index);
+  byID_.Erased(Dummies, size_t(index), id);
 }
 
 void TVessa3D_DummyActorList::Clear() {
   while (!Dummies.empty()) Dummies.pop_back();
+  byID_.Cleared();
 }
 
 bool TVessa3D_DummyActorList::ReadDummySection(const std::string& text) {
@@ -115,7 +118,5 @@ bool TVessa3D_DummyActorList::ReadDummySection(const std::string& text) {
     int32_t index = Add(TemporaryActorName("$DummyCreateFromFile"), 0);
     Dummies[index]->LoadFromString(line);
   });
-  for (const std::string& line : rtl::SplitLines(text))
-    if (line == "END}") return true;
-  return false;
+  return HasEndLine(text);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Vessa3DDefaultActor.h"
+#include "engine/Vessa3DListIndex.h"
 
 struct TVessa3D_DummyVars {
   std::string Name;
@@ -43,4 +44,7 @@ public:
   void Delete(int32_t index); // an index out of range does nothing
   void Clear();
   bool ReadDummySection(const std::string& text);
+
+private:
+  TVessa3D_ListIndex<TVessa3D_DummyActor> byID_;
 };

@@ -18,13 +18,12 @@ int32_t TVessa3D_Geometry::AddObject(const std::string& name) {
   auto object = std::make_unique<TVessa3D_Object>(id, true);
   object->Name = name;
   Objects.push_back(std::move(object));
+  objectByID_.Appended(Objects);
   return id;
 }
 
 int32_t TVessa3D_Geometry::IndexOfObjectID(int32_t id) const {
-  for (int32_t i = ObjectCount() - 1; i >= 0; --i)
-    if (Objects[i]->ID == id) return i;
-  return -1;
+  return objectByID_.Find(Objects, id);
 }
 
 void TVessa3D_Geometry::LoadObject(const std::string& text) {
@@ -46,5 +45,6 @@ void TVessa3D_Geometry::Clear() {
     Objects.back()->Clear();
     Objects.pop_back();
   }
+  objectByID_.Cleared();
   MeshList->Clear();
 }

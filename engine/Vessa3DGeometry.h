@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Vessa3DListIndex.h"
 #include "engine/Vessa3DMeshList.h"
 #include "engine/Vessa3DObject.h"
 
@@ -32,4 +33,7 @@ public:
   void Clear();
   int32_t ObjectCount() const { return int32_t(Objects.size()); }
   int32_t IndexOfObjectID(int32_t id) const;
+
+private:
+  TVessa3D_ListIndex<TVessa3D_Object> objectByID_;
 };

@@ -96,18 +96,19 @@ void TVessa3D_Light::SaveToString(std::string& s) {
 int32_t TVessa3D_Lights::AddLight(const std::string& name, bool isDynamic) {
   int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfID(v) != -1; });
   Items.push_back(std::make_unique<TVessa3D_Light>(name, isDynamic, id));
+  byID_.Appended(Items);
   return Count() - 1;
 }
 
 int32_t TVessa3D_Lights::IndexOfID(int32_t id) const {
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (Items[i]->ID == id) return i;
-  return -1;
+  return byID_.Find(Items, id);
 }
 
 void TVessa3D_Lights::Delete(int32_t index) {
   if (index < 0 || index >= Count()) return;
+  int32_t id = Items[index]->ID;
   Items.erase(Items.begin() + index);
+  byID_.Erased(Items, size_t(index), id);
 }
 
 bool TVessa3D_Lights::LoadFromMapSection(const std::string& text) {
@@ -118,8 +119,8 @@ bool TVessa3D_Lights::LoadFromMapSection(const std::string& text) {
   });
   // True when the section closed with "END}" (a stray line without "=" ends it early).
   bool reading = false, result = false;
-  for (const std::string& line : rtl::SplitLines(text)) {
-    if (reading && !line.empty() && line.find('=') == std::string::npos) {
+  ForEachLine(text, [&](std::string_view line) {
+    if (reading && !line.empty() && line.find('=') == std::string_view::npos) {
       reading = false;
       result = false;
     }
@@ -129,7 +130,7 @@ bool TVessa3D_Lights::LoadFromMapSection(const std::string& text) {
     } else if (line == header) {
       reading = true;
     }
-  }
+  });
   return result;
 }
 

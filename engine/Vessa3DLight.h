@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Vessa3DDefaultActor.h"
+#include "engine/Vessa3DListIndex.h"
 #include "platform/gfx/device.h"
 
 class TDravoScreen;
@@ -43,7 +44,13 @@ public:
   int32_t Count() const { return int32_t(Items.size()); }
   int32_t IndexOfID(int32_t id) const;
   void Delete(int32_t index); // an index out of range does nothing
-  void Clear() { Items.clear(); }
+  void Clear() {
+    Items.clear();
+    byID_.Cleared();
+  }
   bool LoadFromMapSection(const std::string& text);
   void Enable(bool on);
+
+private:
+  TVessa3D_ListIndex<TVessa3D_Light> byID_;
 };

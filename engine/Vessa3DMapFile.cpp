@@ -7,18 +7,27 @@
 void ReadActorLines(const std::string& text, const std::string& header,
                     const std::function<void(const std::string& line)>& add) {
   bool reading = false;
-  for (const std::string& line : rtl::SplitLines(text)) {
+  std::string actor;
+  ForEachLine(text, [&](std::string_view line) {
     if (reading && !line.empty()) {
-      if (line.find('=') != std::string::npos)
-        add(line);
-      else
+      if (line.find('=') != std::string_view::npos) {
+        actor.assign(line);
+        add(actor);
+      } else {
         reading = false;
+      }
     }
     if (line == "END}")
       reading = false;
     else if (line == header)
       reading = true;
-  }
+  });
+}
+
+bool HasEndLine(std::string_view text) {
+  bool found = false;
+  ForEachLine(text, [&](std::string_view line) { found = found || line == "END}"; });
+  return found;
 }
 
 const char* const Vessa3DVersion = "Vessa3D v0.1 Alpha (DX9.2005)";

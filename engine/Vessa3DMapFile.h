@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Section codes while a map section is collected (1: none).
 enum : uint8_t {
@@ -38,6 +39,26 @@ struct TMapSectionReader {
 // so does "END}".
 void ReadActorLines(const std::string& text, const std::string& header,
                     const std::function<void(const std::string& line)>& add);
+
+// Calls fn(line) for each line of text, cut as rtl::SplitLines cuts it (CR LF, CR or LF), without
+// copying the lines: a section of a large map holds hundreds of thousands.
+template <class Fn> void ForEachLine(std::string_view text, Fn&& fn) {
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      fn(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) fn(text.substr(start));
+}
+
+// True when a line of text is "END}".
+bool HasEndLine(std::string_view text);
 
 // The temporary name of a new actor: prefix + Random(99999).
 std::string TemporaryActorName(const std::string& prefix);

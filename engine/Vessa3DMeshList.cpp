@@ -4,6 +4,7 @@
 
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
+#include "engine/Vessa3DMapFile.h"
 #include "engine/Vessa3DTextures.h"
 #include "platform/physics/physics.h"
 #include "platform/rtl/paths.h"
@@ -44,6 +45,7 @@ int32_t TVessa3D_MeshList::AddMeshInfo(const std::string& name, const std::strin
   info->TextureIndex = textureIndex;
   info->UpdateReady(Screen, Textures ? Textures->Get(textureIndex) : nullptr, info->Mesh);
   Infos.push_back(std::move(info));
+  infoByID_.Appended(Infos);
   return int32_t(Infos.size()) - 1;
 }
 
@@ -54,13 +56,13 @@ void TVessa3D_MeshList::DeleteInfo(int32_t index) {
     if (PhysicsWorld) PhysicsWorld->DestroyBody(info.PhysicsBody);
     info.PhysicsBody = nullptr;
   }
+  int32_t id = info.ID;
   Infos.erase(Infos.begin() + index);
+  infoByID_.Erased(Infos, size_t(index), id);
 }
 
 int32_t TVessa3D_MeshList::IndexOfInfoID(int32_t id) const {
-  for (int32_t i = InfoCount() - 1; i >= 0; --i)
-    if (Infos[i]->ID == id) return i;
-  return -1;
+  return infoByID_.Find(Infos, id);
 }
 
 int32_t TVessa3D_MeshList::IndexOfInfoName(const std::string& name) const {
@@ -100,9 +102,11 @@ int32_t TVessa3D_MeshList::LoadMeshFile(const std::string& fileName) {
 }
 
 void TVessa3D_MeshList::LoadFromMapSection(const std::string& text) {
-  std::vector<std::string> lines = rtl::SplitLines(text);
+  std::vector<std::string_view> lines;
+  ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+  std::string line;
   for (size_t i = 1; i + 1 < lines.size(); ++i)
-    if (!lines[i].empty()) ParseInfoLine(lines[i]);
+    if (!lines[i].empty()) ParseInfoLine(line.assign(lines[i]));
 }
 
 int32_t TVessa3D_MeshList::ParseInfoLine(const std::string& line) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Vessa3DListIndex.h"
+
 #include "engine/Vessa3DMesh.h"
 #include "engine/Vessa3DMeshInfo.h"
 
@@ -41,4 +43,6 @@ public:
 private:
   int32_t NewMeshID() const;
   int32_t NewInfoID() const;
+
+  TVessa3D_ListIndex<TVessa3D_MeshInfo> infoByID_;
 };

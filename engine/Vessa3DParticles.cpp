@@ -1,9 +1,11 @@
 #include "engine/Vessa3DParticles.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
+#include "engine/Vessa3DMapFile.h"
 #include "engine/Vessa3DMeshList.h"
 #include "engine/Vessa3DTextures.h"
 #include "platform/rtl/random.h"
@@ -312,17 +314,24 @@ void TVessa3D_ParticleEmitter::SaveToString(std::string& s) {
 int32_t TVessa3D_ParticleEngine::AddEmitter(const std::string& name) {
   for (const auto& e : Emitters)
     if (e->Name == name) return -1;
+  return AppendEmitter(name);
+}
+
+int32_t TVessa3D_ParticleEngine::AppendEmitter(const std::string& name) {
   int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfID(v) >= 0; });
   auto e = std::make_unique<TVessa3D_ParticleEmitter>(id, name);
   e->MeshList = MeshList;
   Emitters.push_back(std::move(e));
+  byID_.Appended(Emitters);
   return Count() - 1;
 }
 
 void TVessa3D_ParticleEngine::Delete(int32_t index) {
   if (index < 0 || index >= Count()) return;
   Emitters[size_t(index)]->ClearParticles();
+  int32_t id = Emitters[size_t(index)]->ID;
   Emitters.erase(Emitters.begin() + index);
+  byID_.Erased(Emitters, size_t(index), id);
 }
 
 void TVessa3D_ParticleEngine::Clear() {
@@ -330,9 +339,7 @@ void TVessa3D_ParticleEngine::Clear() {
 }
 
 int32_t TVessa3D_ParticleEngine::IndexOfID(int32_t id) const {
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (Emitters[size_t(i)]->ID == id) return i;
-  return -1;
+  return byID_.Find(Emitters, id);
 }
 
 int32_t TVessa3D_ParticleEngine::IndexOfName(const std::string& name) const {
@@ -346,19 +353,26 @@ void TVessa3D_ParticleEngine::UpdateAll(float deltaTime) {
 }
 
 bool TVessa3D_ParticleEngine::ReadEmitterSection(const std::string& text) {
+  // The names in use, kept while the section is read so a long section is not scanned per line.
+  std::unordered_set<std::string> names;
+  for (const auto& e : Emitters) names.insert(e->Name);
   bool inside = false, result = false;
-  for (const std::string& line : rtl::SplitLines(text)) {
+  std::string actor;
+  ForEachLine(text, [&](std::string_view line) {
     if (inside && !line.empty()) {
-      if (line.find('=') == std::string::npos) {
+      if (line.find('=') == std::string_view::npos) {
         inside = false;
         result = false;
       } else {
         std::string name = "$EmitterCreateFromFile" + rtl::IntToStr(rtl::Random(99999));
-        int32_t index = AddEmitter(name);
-        if (index < 0)
+        if (names.count(name)) {
           Log("Emitter line skipped: the name " + name + " is already in use");
-        else
-          Emitters[size_t(index)]->LoadFromString(line);
+        } else {
+          TVessa3D_ParticleEmitter& e = *Emitters[size_t(AppendEmitter(name))];
+          actor.assign(line);
+          e.LoadFromString(actor);
+          names.insert(e.Name);
+        }
       }
     }
     if (line == "{?EMITTERS") inside = true;
@@ -366,6 +380,6 @@ bool TVessa3D_ParticleEngine::ReadEmitterSection(const std::string& text) {
       inside = false;
       result = true;
     }
-  }
+  });
   return result;
 }

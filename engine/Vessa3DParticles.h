@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Vessa3DDefaultActor.h"
+#include "engine/Vessa3DListIndex.h"
 #include "engine/Vessa3DUtils.h"
 
 class TVessa3D_MeshList;
@@ -96,4 +97,8 @@ public:
   void UpdateAll(float deltaTime);
   // The "{?EMITTERS" reader; conversion errors throw rtl::ConvertError.
   bool ReadEmitterSection(const std::string& text);
+
+private:
+  int32_t AppendEmitter(const std::string& name); // the name is known to be free
+  TVessa3D_ListIndex<TVessa3D_ParticleEmitter> byID_;
 };

@@ -106,13 +106,12 @@ TVessa3D_ScriptList::~TVessa3D_ScriptList() = default;
 int32_t TVessa3D_ScriptList::AddScript(const std::string& name) {
   int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfID(v) != -1; });
   Scripts.push_back(std::make_unique<TVessa3D_Script>(name, id, Owner, DataPath));
+  byID_.Appended(Scripts);
   return Count() - 1;
 }
 
 int32_t TVessa3D_ScriptList::IndexOfID(int32_t id) const {
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (Scripts[i]->ID == id) return i;
-  return -1;
+  return byID_.Find(Scripts, id);
 }
 
 void TVessa3D_ScriptList::ReadScriptSection(const std::string& text) {
@@ -163,6 +162,7 @@ void TVessa3D_ScriptList::Delete(int32_t index) {
   if (index < 0 || index >= Count()) return;
   std::unique_ptr<TVessa3D_Script> s = std::move(Scripts[index]);
   Scripts.erase(Scripts.begin() + index);
+  byID_.Erased(Scripts, size_t(index), s->ID);
   s->Stop();
   if (s->PSScript->Running()) {
     // Its call is still on the stack: stop it there and free it once it has returned.

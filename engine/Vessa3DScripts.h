@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Vessa3DListIndex.h"
 #include "platform/script/script.h"
 
 namespace app {
@@ -73,4 +74,5 @@ private:
   void FreeFinished();
   // Scripts deleted while their component ran (a script that clears the scene).
   std::vector<std::unique_ptr<TVessa3D_Script>> deleted_;
+  TVessa3D_ListIndex<TVessa3D_Script> byID_;
 };

@@ -77,16 +77,18 @@ bool TVessa3D_Sound::ReadSoundSection(const std::string& text) {
     SoundInfos[size_t(index)]->LoadFromString(line);
   });
   // True when "END}" ended the actor lines, False when another line without "=" did.
-  bool reading = false;
-  for (const std::string& line : rtl::SplitLines(text)) {
+  bool reading = false, ended = false, result = false;
+  ForEachLine(text, [&](std::string_view line) {
+    if (ended) return;
     if (!reading) {
       reading = line == "{?SOUNDS";
-      continue;
+      return;
     }
-    if (line.empty() || line.find('=') != std::string::npos) continue;
-    return line == "END}";
-  }
-  return false;
+    if (line.empty() || line.find('=') != std::string_view::npos) return;
+    ended = true;
+    result = line == "END}";
+  });
+  return result;
 }
 
 void TVessa3D_Sound::LoadPending() {
@@ -132,9 +134,7 @@ int32_t TVessa3D_Sound::IndexOfName(const std::string& name) const {
 }
 
 int32_t TVessa3D_Sound::IndexOfID(int32_t id) const {
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (SoundInfos[size_t(i)]->ID == id) return i;
-  return -1;
+  return byID_.Find(SoundInfos, id);
 }
 
 int32_t TVessa3D_Sound::NewID() const {
@@ -143,6 +143,7 @@ int32_t TVessa3D_Sound::NewID() const {
 
 int32_t TVessa3D_Sound::AddActor(const std::string& name) {
   SoundInfos.push_back(std::make_unique<TVessa3D_SoundInfo>(NewID(), name));
+  byID_.Appended(SoundInfos);
   return Count() - 1;
 }
 
@@ -150,4 +151,5 @@ void TVessa3D_Sound::Clear() {
   if (Sound3D->IsPlaying()) Sound3D->StopAll();
   Sound3D->SoundList->Clear();
   SoundInfos.clear();
+  byID_.Cleared();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Vessa3DDefaultActor.h"
+#include "engine/Vessa3DListIndex.h"
 #include "engine/Vessa3DUtils.h"
 
 namespace app {
@@ -61,4 +62,5 @@ public:
 private:
   std::unique_ptr<TDravoSound3D> ownSound3D_;     // only when there is no owner
   TVessa3D_SoundInfo* Actor(int32_t index) const; // nullptr outside the list
+  TVessa3D_ListIndex<TVessa3D_SoundInfo> byID_;
 };

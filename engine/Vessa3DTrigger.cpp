@@ -1,5 +1,7 @@
 #include "engine/Vessa3DTrigger.h"
 
+#include <unordered_set>
+
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DMapFile.h"
 #include "platform/rtl/strconv.h"
@@ -53,18 +55,24 @@ void TVessa3D_TriggerList::Delete(int32_t index) {
 }
 
 bool TVessa3D_TriggerList::ReadTriggerSection(const std::string& text) {
+  // The names in use, kept while the section is read so a long section is not scanned per line.
+  std::unordered_set<std::string> names;
+  for (const auto& t : Triggers) names.insert(t->Name);
   ReadActorLines(text, "{?TRIGGERS", [&](const std::string& line) {
     // A temporary name that is taken is drawn again; the line never goes to another trigger.
-    int32_t index = -1;
-    for (int attempt = 0; attempt < 100 && index == -1; ++attempt)
-      index = Add(TemporaryActorName("$TriggerCreateFromFile"));
-    if (index == -1) {
+    std::string name;
+    bool free = false;
+    for (int attempt = 0; attempt < 100 && !free; ++attempt) {
+      name = TemporaryActorName("$TriggerCreateFromFile");
+      free = names.count(name) == 0;
+    }
+    if (!free) {
       LogError("No free name for a trigger; line skipped: " + line);
       return;
     }
-    Triggers[index]->LoadFromString(line);
+    Triggers.push_back(std::make_unique<TVessa3D_Trigger>(name));
+    Triggers.back()->LoadFromString(line);
+    names.insert(Triggers.back()->Name);
   });
-  for (const std::string& line : rtl::SplitLines(text))
-    if (line == "END}") return true;
-  return false;
+  return HasEndLine(text);
 }

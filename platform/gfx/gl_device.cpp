@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -152,7 +155,7 @@ public:
       return;
     }
     for (auto& [id, t] : glTextures_) DestroyGLTexture(t);
-    for (auto& [id, b] : glBuffers_) glDeleteBuffers(1, &b);
+    for (auto& [id, b] : glBuffers_) DestroyGLBuffer(b);
     for (auto& [key, p] : programs_) glDeleteProgram(p.Name);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -294,14 +297,21 @@ public:
   }
   void SetTransform(Transform t, const glm::mat4& m) override {
     DeviceState::SetTransform(t, m);
-    ++uniformVersion_;
+    // A new world matrix (one per placed mesh) only changes the matrices that depend on it.
+    if (t == Transform::World)
+      ++worldVersion_;
+    else
+      ++uniformVersion_;
   }
+  // The lights' number and forms are part of the program.
   void SetLight(int index, const Light& light) override {
     DeviceState::SetLight(index, light);
+    keyDirty_ = true;
     ++uniformVersion_;
   }
   void LightEnable(int index, bool on) override {
     DeviceState::LightEnable(index, on);
+    keyDirty_ = true;
     ++uniformVersion_;
   }
   void SetMaterial(const Material& m) override {
@@ -338,9 +348,10 @@ public:
     MakeCurrent();
     auto it = glBuffers_.find(id);
     if (it != glBuffers_.end()) {
-      glDeleteBuffers(1, &it->second);
+      DestroyGLBuffer(it->second);
       glBuffers_.erase(it);
       applied_.Vbo = kUnknown;
+      applied_.Ibo = kUnknown;
     }
     DeviceState::ReleaseVertexBuffer(id);
   }
@@ -355,10 +366,23 @@ public:
     int n = VertexCount(type, primitiveCount);
     if (layout == VertexLayout::None || stride < VertexStride(layout)) return;
     if ((int64_t(startVertex) + n - 1) * stride + VertexStride(layout) > b->Bytes) return;
-    GLuint vbo = UploadBuffer(stream_, *b);
+    GLBuffer& g = UploadBuffer(stream_, *b);
+    bool indexed = g.Ibo && layout == b->Layout && stride == VertexStride(layout);
+    GLuint vbo = indexed ? g.Vbo : RawVbo(g, *b);
     if (!Prepare(layout)) return;
     BindVertices(vbo, layout, stride);
-    glDrawArrays(PrimitiveMode(type), startVertex, n);
+    if (indexed) {
+      // Corner k of the buffer is index k: any draw range reads the same vertices, each vertex
+      // that repeats in the range is transformed once.
+      if (applied_.Ibo != g.Ibo) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
+        applied_.Ibo = g.Ibo;
+      }
+      glDrawElements(PrimitiveMode(type), n, g.IndexType,
+                     reinterpret_cast<const void*>(intptr_t(startVertex) * g.IndexSize));
+    } else {
+      glDrawArrays(PrimitiveMode(type), startVertex, n);
+    }
     ++stats_.Draws;
   }
 
@@ -402,13 +426,14 @@ private:
     GLuint Name = 0;
     GLint World = -1, View = -1, Proj = -1, WorldView = -1, NormalMat = -1;
     GLint LightPos = -1, LightDiffuse = -1, LightAmbient = -1, LightRange = -1, LightAtt = -1;
-    GLint LightCount = -1, MatDiffuse = -1, MatAmbient = -1, MatEmissive = -1, Ambient = -1;
+    GLint MatDiffuse = -1, MatAmbient = -1, MatEmissive = -1, Ambient = -1;
     GLint TFactor = -1, AlphaRef = -1, Target = -1;
-    uint64_t Version = 0; // uniforms uploaded for this device version
+    uint64_t Version = 0;      // uniforms uploaded for this device version
+    uint64_t WorldVersion = 0; // and for this world matrix
   };
   struct Applied {
     uint32_t DepthTest, DepthMask, DepthFunc, Blend, Src, Dst, Equation, Cull, CullFace, Fill;
-    uint32_t Program, Vbo, VboLayout, VboStride;
+    uint32_t Program, Vbo, VboLayout, VboStride, Ibo;
     uint32_t Textures[MaxStages];
     uint32_t Sampler[MaxStages][size_t(SS::Count)];
   };
@@ -550,25 +575,106 @@ private:
     boundFbo_ = fbo;
   }
 
-  GLuint UploadBuffer(BufferId id, BufferData& b) {
-    GLuint& vbo = glBuffers_[id];
-    if (!vbo) {
-      glGenBuffers(1, &vbo);
-      glBindBuffer(GL_ARRAY_BUFFER, vbo);
-      glBufferData(GL_ARRAY_BUFFER, b.Bytes, b.Data.data(),
-                   b.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-      b.DirtyBegin = b.DirtyEnd = 0;
-      applied_.Vbo = kUnknown;
-      ++stats_.Uploads;
-    } else if (b.DirtyEnd > b.DirtyBegin) {
-      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  // A vertex buffer on the GPU. A static buffer whose corners repeat (mesh files list the corners
+  // of every triangle) is held as its distinct vertices plus one index per corner; the corners as
+  // written are uploaded too only when a draw reads them with another layout or stride.
+  struct GLBuffer {
+    GLuint Vbo = 0;     // the distinct vertices when Ibo is set, else the corners as written
+    GLuint Ibo = 0;     // index of every corner
+    GLuint Corners = 0; // the corners as written, beside an index
+    GLenum IndexType = GL_UNSIGNED_INT;
+    int IndexSize = 4;
+  };
+
+  static void DestroyGLBuffer(GLBuffer& g) {
+    GLuint names[3] = {g.Vbo, g.Ibo, g.Corners};
+    for (GLuint n : names)
+      if (n) glDeleteBuffers(1, &n);
+    g = GLBuffer{};
+  }
+
+  // Indexes the corners by their bytes; false when too few repeat to be worth it.
+  static bool IndexCorners(const BufferData& b, std::vector<uint8_t>& distinct,
+                           std::vector<uint32_t>& index) {
+    const int stride = VertexStride(b.Layout);
+    if (b.Dynamic || stride <= 0 || b.Bytes % stride != 0) return false;
+    const size_t n = size_t(b.Bytes / stride);
+    if (n < 6) return false;
+    std::unordered_map<std::string_view, uint32_t> seen;
+    seen.reserve(n);
+    index.resize(n);
+    const auto* data = reinterpret_cast<const char*>(b.Data.data());
+    for (size_t k = 0; k < n; ++k) {
+      std::string_view v(data + k * size_t(stride), size_t(stride));
+      auto [it, added] = seen.try_emplace(v, uint32_t(seen.size()));
+      index[k] = it->second;
+    }
+    if (seen.size() * 4 > n * 3) return false; // fewer than a quarter repeat
+    distinct.resize(seen.size() * size_t(stride));
+    for (const auto& [v, i] : seen)
+      std::memcpy(&distinct[size_t(i) * size_t(stride)], v.data(), v.size());
+    return true;
+  }
+
+  static void FillBuffer(GLuint& name, GLenum target, GLsizeiptr bytes, const void* data,
+                         GLenum usage) {
+    if (!name) glGenBuffers(1, &name);
+    glBindBuffer(target, name);
+    glBufferData(target, bytes, data, usage);
+  }
+
+  GLBuffer& UploadBuffer(BufferId id, BufferData& b) {
+    GLBuffer& g = glBuffers_[id];
+    bool first = !g.Vbo;
+    if (!first && b.DirtyEnd <= b.DirtyBegin) return g;
+    applied_.Vbo = kUnknown;
+    ++stats_.Uploads;
+    if (!first && !g.Ibo) { // the corners as written: only the changed bytes
+      glBindBuffer(GL_ARRAY_BUFFER, g.Vbo);
       glBufferSubData(GL_ARRAY_BUFFER, b.DirtyBegin, b.DirtyEnd - b.DirtyBegin,
                       b.Data.data() + b.DirtyBegin);
       b.DirtyBegin = b.DirtyEnd = 0;
-      applied_.Vbo = kUnknown;
-      ++stats_.Uploads;
+      return g;
     }
-    return vbo;
+    std::vector<uint8_t> distinct;
+    std::vector<uint32_t> index;
+    if (g.Corners) glDeleteBuffers(1, &g.Corners);
+    g.Corners = 0;
+    if (IndexCorners(b, distinct, index)) {
+      FillBuffer(g.Vbo, GL_ARRAY_BUFFER, GLsizeiptr(distinct.size()), distinct.data(),
+                 GL_STATIC_DRAW);
+      // The element binding belongs to the vertex array, which now holds this one.
+      if (distinct.size() / size_t(VertexStride(b.Layout)) <= 65536) {
+        std::vector<uint16_t> small(index.begin(), index.end());
+        FillBuffer(g.Ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(small.size() * 2), small.data(),
+                   GL_STATIC_DRAW);
+        g.IndexType = GL_UNSIGNED_SHORT;
+        g.IndexSize = 2;
+      } else {
+        FillBuffer(g.Ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index.size() * 4), index.data(),
+                   GL_STATIC_DRAW);
+        g.IndexType = GL_UNSIGNED_INT;
+        g.IndexSize = 4;
+      }
+      applied_.Ibo = g.Ibo;
+    } else {
+      if (g.Ibo) glDeleteBuffers(1, &g.Ibo);
+      g.Ibo = 0;
+      FillBuffer(g.Vbo, GL_ARRAY_BUFFER, b.Bytes, b.Data.data(),
+                 b.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    }
+    b.DirtyBegin = b.DirtyEnd = 0;
+    return g;
+  }
+
+  // The corners as written, for a draw that reads an indexed buffer another way.
+  GLuint RawVbo(GLBuffer& g, const BufferData& b) {
+    if (!g.Ibo) return g.Vbo;
+    if (!g.Corners) {
+      FillBuffer(g.Corners, GL_ARRAY_BUFFER, b.Bytes, b.Data.data(), GL_STATIC_DRAW);
+      applied_.Vbo = kUnknown;
+    }
+    return g.Corners;
   }
 
   void BindVertices(GLuint vbo, VertexLayout layout, int stride) {
@@ -645,11 +751,33 @@ private:
       k.Stages[size_t(s)] = st;
       k.StageCount = uint8_t(s + 1);
     }
+    if (k.Lighting) {
+      const Light* lights[8];
+      k.LightCount = uint8_t(ActiveLights(lights));
+      for (int i = 0; i < k.LightCount; ++i) {
+        const Light& l = *lights[i];
+        k.LightRange[size_t(i)] = !(l.Range >= std::numeric_limits<float>::max());
+        bool none = l.Attenuation1 == 0 && l.Attenuation2 == 0 &&
+                    (l.Attenuation0 == 1 || l.Attenuation0 == 0);
+        bool linear = l.Attenuation0 == 0 && l.Attenuation2 == 0;
+        k.LightAtten[size_t(i)] = none ? kAttenNone : linear ? kAttenLinear : kAttenGeneral;
+      }
+    }
     for (int s = 0; s + 1 < k.StageCount; ++s)
       k.Stages[size_t(s)].NextHasTexture = k.Stages[size_t(s + 1)].HasTexture;
     if (k.StageCount > 0 && k.StageCount < MaxStages)
       k.Stages[size_t(k.StageCount - 1)].NextHasTexture = false;
     return k;
+  }
+
+  // The enabled lights in the order the program numbers them, at most eight.
+  int ActiveLights(const Light* out[8]) const {
+    int n = 0;
+    for (const auto& [index, on] : lightOn_) {
+      if (!on || n == 8) continue;
+      if (const Light* l = GetLight(index)) out[n++] = l;
+    }
+    return n;
   }
 
   Program* FindProgram(const ShaderKey& key) {
@@ -675,7 +803,6 @@ private:
     p.LightAmbient = loc("uLightAmbient");
     p.LightRange = loc("uLightRange");
     p.LightAtt = loc("uLightAtt");
-    p.LightCount = loc("uLightCount");
     p.MatDiffuse = loc("uMatDiffuse");
     p.MatAmbient = loc("uMatAmbient");
     p.MatEmissive = loc("uMatEmissive");
@@ -693,39 +820,46 @@ private:
     return &p;
   }
 
-  void UploadUniforms(Program& p) {
-    if (p.Version == uniformVersion_) return;
-    p.Version = uniformVersion_;
+  void UploadWorld(Program& p) {
+    p.WorldVersion = worldVersion_;
     const glm::mat4& world = transforms_[size_t(Transform::World)];
     const glm::mat4& view = transforms_[size_t(Transform::View)];
-    const glm::mat4& proj = transforms_[size_t(Transform::Projection)];
     glm::mat4 wv = view * world;
     if (p.World >= 0) glUniformMatrix4fv(p.World, 1, GL_FALSE, glm::value_ptr(world));
-    if (p.View >= 0) glUniformMatrix4fv(p.View, 1, GL_FALSE, glm::value_ptr(view));
-    if (p.Proj >= 0) glUniformMatrix4fv(p.Proj, 1, GL_FALSE, glm::value_ptr(proj));
     if (p.WorldView >= 0) glUniformMatrix4fv(p.WorldView, 1, GL_FALSE, glm::value_ptr(wv));
     if (p.NormalMat >= 0) {
       glm::mat3 nm = glm::inverseTranspose(glm::mat3(wv));
       glUniformMatrix3fv(p.NormalMat, 1, GL_FALSE, glm::value_ptr(nm));
     }
-    if (p.LightCount >= 0) {
+  }
+
+  void UploadUniforms(Program& p) {
+    if (p.Version == uniformVersion_) {
+      if (p.WorldVersion != worldVersion_) UploadWorld(p);
+      return;
+    }
+    p.Version = uniformVersion_;
+    UploadWorld(p);
+    const glm::mat4& view = transforms_[size_t(Transform::View)];
+    const glm::mat4& proj = transforms_[size_t(Transform::Projection)];
+    if (p.View >= 0) glUniformMatrix4fv(p.View, 1, GL_FALSE, glm::value_ptr(view));
+    if (p.Proj >= 0) glUniformMatrix4fv(p.Proj, 1, GL_FALSE, glm::value_ptr(proj));
+    if (p.LightPos >= 0) {
       glm::vec3 pos[8];
       glm::vec4 dif[8], amb[8];
       float range[8];
       glm::vec3 att[8];
+      const Light* lights[8];
+      int count = ActiveLights(lights);
       int n = 0;
-      for (const auto& [index, on] : lightOn_) {
-        if (!on || n == 8) continue;
-        const Light* l = GetLight(index);
-        if (!l) continue;
+      for (; n < count; ++n) {
+        const Light* l = lights[n];
         pos[n] = glm::vec3(view * glm::vec4(l->Position[0], l->Position[1], l->Position[2], 1));
         dif[n] = glm::vec4(l->Diffuse[0], l->Diffuse[1], l->Diffuse[2], l->Diffuse[3]);
         amb[n] = glm::vec4(l->Ambient[0], l->Ambient[1], l->Ambient[2], l->Ambient[3]);
         range[n] = l->Range;
         att[n] = glm::vec3(l->Attenuation0, l->Attenuation1, l->Attenuation2);
-        ++n;
       }
-      glUniform1i(p.LightCount, n);
       if (n > 0) {
         glUniform3fv(p.LightPos, n, glm::value_ptr(pos[0]));
         glUniform4fv(p.LightDiffuse, n, glm::value_ptr(dif[0]));
@@ -857,7 +991,7 @@ private:
   bool lost_ = false;
   bool clipControl_ = false;
   std::unordered_map<TextureId, GLTexture> glTextures_;
-  std::unordered_map<BufferId, GLuint> glBuffers_;
+  std::unordered_map<BufferId, GLBuffer> glBuffers_;
   std::unordered_map<std::string, Program> programs_;
   Applied applied_{};
   bool keyDirty_ = true;
@@ -865,6 +999,7 @@ private:
   ShaderKey key_;
   Program* program_ = nullptr;
   uint64_t uniformVersion_ = 1;
+  uint64_t worldVersion_ = 1;
 };
 
 } // namespace

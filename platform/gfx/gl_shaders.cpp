@@ -138,6 +138,13 @@ std::string ShaderKey::Id() const {
   id += NormalizeNormals ? 'N' : 'n';
   id += char('0' + AlphaFunc);
   id += ClipZeroToOne ? 'Z' : 'z';
+  if (Lighting) {
+    id += char('0' + LightCount);
+    for (int i = 0; i < LightCount; ++i) {
+      id += char('a' + LightAtten[size_t(i)]);
+      id += LightRange[size_t(i)] ? 'R' : 'r';
+    }
+  }
   for (int s = 0; s < StageCount; ++s) {
     const StageKey& st = Stages[size_t(s)];
     id += '|';
@@ -168,8 +175,7 @@ std::string VertexShaderSource(const ShaderKey& k) {
        "out vec4 vColor;\n";
   for (int i = 0; i < k.StageCount; ++i) s += "out vec2 vTex" + std::to_string(i) + ";\n";
   if (k.Lighting)
-    s += "uniform int uLightCount;\n"
-         "uniform vec3 uLightPos[8];\n"
+    s += "uniform vec3 uLightPos[8];\n"
          "uniform vec4 uLightDiffuse[8], uLightAmbient[8];\n"
          "uniform float uLightRange[8];\n"
          "uniform vec3 uLightAtt[8];\n"
@@ -197,17 +203,38 @@ std::string VertexShaderSource(const ShaderKey& k) {
     std::string md = k.ColorVertex && k.DiffuseSource == mcs::Color1 ? "aColor" : "uMatDiffuse";
     std::string ma = k.ColorVertex && k.AmbientSource == mcs::Color1 ? "aColor" : "uMatAmbient";
     s += "  vec4 md = " + md + ";\n  vec4 ma = " + ma + ";\n";
-    s += "  vec3 c = uMatEmissive.rgb + uAmbient.rgb * ma.rgb;\n"
-         "  for (int i = 0; i < uLightCount; ++i) {\n"
-         "    vec3 L = uLightPos[i] - P;\n"
-         "    float d = length(L);\n"
-         "    if (d > uLightRange[i]) continue;\n"
-         "    float den = uLightAtt[i].x + uLightAtt[i].y * d + uLightAtt[i].z * d * d;\n"
-         "    float att = den > 0.0 ? 1.0 / den : 1.0;\n"
-         "    float nl = d > 0.0 ? max(dot(N, L / d), 0.0) : 0.0;\n"
-         "    c += att * (ma.rgb * uLightAmbient[i].rgb + md.rgb * uLightDiffuse[i].rgb * nl);\n"
-         "  }\n"
-         "  vColor = clamp(vec4(c, md.a), 0.0, 1.0);\n";
+    s += "  vec3 c = uMatEmissive.rgb + uAmbient.rgb * ma.rgb;\n";
+    // One block per enabled light, with only the terms its state needs.
+    for (int i = 0; i < k.LightCount; ++i) {
+      std::string n = "[" + std::to_string(i) + "]";
+      s += "  {\n"
+           "    vec3 L = uLightPos" +
+           n +
+           " - P;\n"
+           "    float d = length(L);\n";
+      if (k.LightRange[size_t(i)]) s += "    if (!(d > uLightRange" + n + ")) {\n";
+      switch (k.LightAtten[size_t(i)]) {
+      case kAttenNone:
+        s += "    float att = 1.0;\n";
+        break;
+      case kAttenLinear:
+        s += "    float den = uLightAtt" + n +
+             ".y * d;\n"
+             "    float att = den > 0.0 ? 1.0 / den : 1.0;\n";
+        break;
+      default:
+        s += "    float den = uLightAtt" + n + ".x + uLightAtt" + n + ".y * d + uLightAtt" + n +
+             ".z * d * d;\n"
+             "    float att = den > 0.0 ? 1.0 / den : 1.0;\n";
+        break;
+      }
+      s += "    float nl = d > 0.0 ? max(dot(N, L / d), 0.0) : 0.0;\n"
+           "    c += att * (ma.rgb * uLightAmbient" +
+           n + ".rgb + md.rgb * uLightDiffuse" + n + ".rgb * nl);\n";
+      if (k.LightRange[size_t(i)]) s += "    }\n";
+      s += "  }\n";
+    }
+    s += "  vColor = clamp(vec4(c, md.a), 0.0, 1.0);\n";
   } else {
     s += "  vColor = aColor;\n";
   }

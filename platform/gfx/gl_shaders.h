@@ -28,11 +28,19 @@ struct ShaderKey {
   uint8_t AlphaFunc = 0; // 0: no alpha test
   bool ClipZeroToOne = true;
   uint8_t StageCount = 0; // stages before the first disabled one
+  // With lighting: the enabled lights, unrolled in the program. Per light whether its range can
+  // cut it off, and the attenuation's form.
+  uint8_t LightCount = 0;
+  std::array<uint8_t, 8> LightRange{}; // 1: range test
+  std::array<uint8_t, 8> LightAtten{}; // one of the kAtten values
   std::array<StageKey, MaxStages> Stages{};
 
   // A compact text naming the key, used as the cache key.
   std::string Id() const;
 };
+
+// Attenuation forms: 1 / (a0 + a1 d + a2 d^2) in general; a1 d alone; no attenuation at all.
+enum : uint8_t { kAttenGeneral = 0, kAttenLinear = 1, kAttenNone = 2 };
 
 // True when the stage's operations read its texture.
 bool StageReadsTexture(const StageKey& stage);

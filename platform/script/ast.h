@@ -192,6 +192,10 @@ struct ElemExpr : VarExpr {
   bool IsVar() const override { return isVarBase; }
 };
 
+// An element node for this base and index (nullptr for a field): specialised where the base is a
+// whole local or global variable, so that a[i] in a loop costs one dispatch.
+std::unique_ptr<ElemExpr> NewElem(const Expr* base, const Expr* index);
+
 // S[i]: the character code.
 struct StrIndex : Expr {
   ExprP base, index;
@@ -246,8 +250,16 @@ struct BinExpr : Expr {
   bool IsConst() const override { return l->IsConst() && r->IsConst(); }
 };
 
+struct Stmt;
 struct IntBin : BinExpr { // integers, wrapped to the result type
   int64_t Int(Ctx& c) override;
+  // local := this, as one statement that evaluates this node without a dispatch; self owns this
+  // node and gives it up. Null where no such statement exists.
+  virtual std::unique_ptr<Stmt> AssignLocal(std::unique_ptr<Expr>& self, int slot, IntKind ik,
+                                            Pos pos) {
+    (void)self, (void)slot, (void)ik, (void)pos;
+    return nullptr;
+  }
 };
 struct RealBin : BinExpr {
   double Real(Ctx& c) override;
@@ -277,6 +289,9 @@ std::unique_ptr<BinExpr> NewRealBin(Op op, const Expr* l, const Expr* r);
 struct CallExpr : Expr {
   Routine* routine = nullptr;
   std::vector<ExprP> args;
+  // Whether the call can take the short path (scalar frame, no copy-back); found at the first
+  // call, when every routine has its body.
+  int8_t lean = -1;
   void Invoke(Ctx& c, Value* result);
   int64_t Int(Ctx& c) override;
   double Real(Ctx& c) override;
@@ -312,6 +327,14 @@ struct Assign : Stmt {
 struct AssignInt : Assign {
   IntKind ik;
   Flow Exec(Ctx& c) override;
+};
+struct AssignIntConst : Stmt { // a[i] := 0, r.f := True
+  ExprP lhs;
+  int64_t v = 0; // already wrapped to the target's type
+  Flow Exec(Ctx& c) override {
+    lhs->Ref(c)->i = v;
+    return Flow::Normal;
+  }
 };
 struct AssignLocalInt : Stmt { // the common case, kept short
   int slot;
@@ -363,6 +386,7 @@ struct IfStmt : Stmt {
 struct WhileStmt : Stmt {
   ExprP cond;
   StmtP body;
+  Compound* block = nullptr; // body, when it is a begin..end block: run without a dispatch
   Flow Exec(Ctx& c) override;
 };
 
@@ -378,6 +402,7 @@ struct ForStmt : Stmt {
   ExprP from, to;
   bool down = false;
   StmtP body;
+  Compound* block = nullptr; // as in WhileStmt
   Flow Exec(Ctx& c) override;
 };
 

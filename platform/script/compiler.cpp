@@ -574,7 +574,11 @@ private:
     auto body = std::make_unique<Compound>();
     Block(*body);
     Expect(Tok::Semi);
-    r->body = std::move(body);
+    // A body of one statement runs it directly: one dispatch less per call.
+    if (body->list.size() == 1)
+      r->body = std::move(body->list[0]);
+    else
+      r->body = std::move(body);
     r->defined = true;
     scopes_.pop_back();
     routine_ = nullptr;
@@ -627,6 +631,7 @@ private:
       auto s = std::make_unique<Compound>();
       s->pos = pos;
       Block(*s);
+      if (s->list.size() == 1) return std::move(s->list[0]);
       return s;
     }
     case Tok::KIf: {
@@ -648,6 +653,7 @@ private:
       ++loops_;
       s->body = Statement();
       --loops_;
+      s->block = dynamic_cast<Compound*>(s->body.get());
       return s;
     }
     case Tok::KRepeat: {
@@ -774,11 +780,20 @@ private:
     case Kind::Enum: {
       IntKind ik = t->kind == Kind::Int ? t->ik : IntKind::I64;
       if (auto* lv = dynamic_cast<LocalVar*>(lhs.get())) {
+        if (auto* bin = dynamic_cast<IntBin*>(rhs.get()))
+          if (StmtP s = bin->AssignLocal(rhs, lv->slot, ik, pos)) return s;
         auto s = std::make_unique<AssignLocalInt>();
         s->pos = pos;
         s->slot = lv->slot;
         s->ik = ik;
         s->rhs = std::move(rhs);
+        return s;
+      }
+      if (auto* lit = dynamic_cast<Literal*>(rhs.get())) {
+        auto s = std::make_unique<AssignIntConst>();
+        s->pos = pos;
+        s->v = WrapInt(ik, lit->v.i);
+        s->lhs = std::move(lhs);
         return s;
       }
       auto s = std::make_unique<AssignInt>();
@@ -848,6 +863,7 @@ private:
     ++loops_;
     s->body = Statement();
     --loops_;
+    s->block = dynamic_cast<Compound*>(s->body.get());
     return s;
   }
 
@@ -1220,7 +1236,9 @@ private:
           } else if (t->kind == Kind::Array || t->kind == Kind::DynArray) {
             if (t->kind == Kind::DynArray && index->type->kind != Kind::Int)
               Fail(ipos, "Type mismatch");
-            auto el = New<ElemExpr>(t->elem, pos);
+            auto el = NewElem(e.get(), index.get());
+            el->type = t->elem;
+            el->pos = pos;
             el->lo = t->kind == Kind::Array ? t->lo : 0;
             el->isVarBase = e->IsVar();
             el->readOnly = e->readOnly;
@@ -1240,7 +1258,9 @@ private:
         auto found = index.find(f.key);
         if (found == index.end()) Fail(f.pos, "Unknown identifier '" + f.text + "'");
         size_t k = found->second;
-        auto el = New<ElemExpr>(t->fields[k].type, pos);
+        auto el = NewElem(e.get(), nullptr);
+        el->type = t->fields[k].type;
+        el->pos = pos;
         el->field = static_cast<int64_t>(k);
         el->isVarBase = e->IsVar();
         el->readOnly = e->readOnly;

@@ -258,6 +258,58 @@ std::string ElemExpr::Str(Ctx& c) {
   return std::move(v.s);
 }
 
+namespace {
+
+enum class ElemBase : uint8_t { Local, Global };
+enum class ElemIndex : uint8_t { Local, Any, Field };
+
+template <ElemBase B, ElemIndex I> struct FastElem final : ElemExpr {
+  int bslot = 0, islot = 0;
+  [[gnu::always_inline]] Value* At(Ctx& c) {
+    int64_t k; // the index first, as in ElemExpr::Ref
+    if constexpr (I == ElemIndex::Local)
+      k = Offset(c.frame[islot].i, lo);
+    else if constexpr (I == ElemIndex::Any)
+      k = Offset(index->Int(c), lo);
+    else
+      k = field;
+    Value* b = B == ElemBase::Local ? &c.frame[bslot] : &c.globals[bslot];
+    if (k < 0 || k >= static_cast<int64_t>(b->a.size())) [[unlikely]]
+      IndexError(pos);
+    return &b->a[static_cast<size_t>(k)];
+  }
+  Value* Ref(Ctx& c) override { return At(c); }
+  int64_t Int(Ctx& c) override { return At(c)->i; }
+  double Real(Ctx& c) override { return At(c)->d; }
+};
+
+template <ElemBase B> std::unique_ptr<ElemExpr> NewFastElem(int bslot, const Expr* index) {
+  std::unique_ptr<ElemExpr> e;
+  if (!index) {
+    e = std::make_unique<FastElem<B, ElemIndex::Field>>();
+    static_cast<FastElem<B, ElemIndex::Field>*>(e.get())->bslot = bslot;
+  } else if (auto* lv = dynamic_cast<const LocalVar*>(index)) {
+    auto f = std::make_unique<FastElem<B, ElemIndex::Local>>();
+    f->bslot = bslot;
+    f->islot = lv->slot;
+    e = std::move(f);
+  } else {
+    e = std::make_unique<FastElem<B, ElemIndex::Any>>();
+    static_cast<FastElem<B, ElemIndex::Any>*>(e.get())->bslot = bslot;
+  }
+  return e;
+}
+
+} // namespace
+
+std::unique_ptr<ElemExpr> NewElem(const Expr* base, const Expr* index) {
+  if (auto* lv = dynamic_cast<const LocalVar*>(base))
+    return NewFastElem<ElemBase::Local>(lv->slot, index);
+  if (auto* gv = dynamic_cast<const GlobalVar*>(base))
+    return NewFastElem<ElemBase::Global>(gv->slot, index);
+  return std::make_unique<ElemExpr>();
+}
+
 int64_t StrIndex::Int(Ctx& c) {
   int64_t k = index->Int(c);
   if (base->IsVar()) {
@@ -438,7 +490,31 @@ template <Op O, Src L, Src R> struct IntBinT : IntBin, Operands {
     }
     return WrapInt(ik, v);
   }
+  std::unique_ptr<Stmt> AssignLocal(std::unique_ptr<Expr>& self, int slot, IntKind ik,
+                                    Pos pos) override;
 };
+
+// i := a + b and the like: the operation runs inside the statement.
+template <Op O, Src L, Src R> struct AssignLocalIntBinT final : Stmt {
+  int slot = 0;
+  IntKind ik = IntKind::I64;
+  std::unique_ptr<IntBinT<O, L, R>> rhs;
+  Flow Exec(Ctx& c) override {
+    c.frame[slot].i = WrapInt(ik, rhs->IntBinT<O, L, R>::Int(c));
+    return Flow::Normal;
+  }
+};
+
+template <Op O, Src L, Src R>
+std::unique_ptr<Stmt> IntBinT<O, L, R>::AssignLocal(std::unique_ptr<Expr>& self, int slot,
+                                                    IntKind ik, Pos pos) {
+  auto s = std::make_unique<AssignLocalIntBinT<O, L, R>>();
+  s->slot = slot;
+  s->ik = ik;
+  s->pos = pos;
+  s->rhs.reset(static_cast<IntBinT*>(self.release()));
+  return s;
+}
 
 template <Op O, Src L, Src R> struct IntCmpT : IntCmp, Operands {
   int64_t Int(Ctx& c) override {
@@ -718,14 +794,18 @@ struct FrameSwitch {
   }
 };
 
-void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
-  // The depth in calls and in bytes: deep expressions in every routine of a deep recursion
-  // must not run the C++ stack out either.
+// The depth in calls and in bytes: deep expressions in every routine of a deep recursion must not
+// run the C++ stack out either.
+[[gnu::always_inline]] inline void CheckDepth(Ctx& c, Pos pos) {
   char probe;
   uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
   uintptr_t used = c.stackBase > here ? c.stackBase - here : here - c.stackBase;
-  if (c.depth >= c.maxDepth || (c.stackBase && used > kMaxStackBytes))
+  if (c.depth >= c.maxDepth || (c.stackBase && used > kMaxStackBytes)) [[unlikely]]
     Throw(pos, "Call depth limit exceeded");
+}
+
+void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
+  CheckDepth(c, pos);
   for (const auto& [slot, t] : r->inits) {
     Charge(c, t->cells, pos);
     InitValue(t, frame[slot]);
@@ -771,6 +851,40 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos)
   r->host(hc);
   if (hc.Failed()) Throw(pos, hc.Error());
   take(res);
+}
+
+// A call whose frame holds only scalars and whose arguments need no copy-back: the frame lives on
+// the C++ stack and nothing is set up that the call does not use.
+bool CanCallLean(const Routine* r, const std::vector<ExprP>& args) {
+  if (r->host || !r->plainFrame || !r->inits.empty() || r->frameSize > kInlineFrame) return false;
+  for (size_t k = 0; k < r->params.size(); ++k)
+    if (r->params[k].byRef && !args[k]->IsSimpleVar()) return false;
+  return true;
+}
+
+template <typename Take>
+[[gnu::always_inline]] inline void InvokeLean(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos,
+                                              Take& take) {
+  Step(c, pos);
+  alignas(Value) unsigned char buf[kInlineFrame * sizeof(Value)];
+  auto* frame = reinterpret_cast<Value*>(buf);
+  const size_t n = static_cast<size_t>(r->frameSize);
+  for (size_t k = 0; k < n; ++k) new (&frame[k]) Value();
+  // Scalars only: the values own no memory and need no destructor.
+  const size_t np = r->params.size();
+  for (size_t k = 0; k < np; ++k) {
+    const Param& p = r->params[k];
+    if (p.byRef)
+      frame[k].ref = args[k]->Ref(c);
+    else
+      StoreValue(p.type, args[k].get(), c, frame[k]);
+  }
+  CheckDepth(c, pos); // no initialisations: the frame is scalars only
+  {
+    FrameSwitch sw(c, frame);
+    r->body->Exec(c);
+  }
+  if (r->resultSlot >= 0) take(frame[r->resultSlot]);
 }
 
 template <typename Take>
@@ -825,8 +939,18 @@ void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& ta
 
 } // namespace
 
+// Every call of a script routine comes here; the short path when the call allows it.
+template <typename Take>
+[[gnu::always_inline]] inline void Dispatch(CallExpr& e, Ctx& c, Take&& take) {
+  if (e.lean < 0) e.lean = CanCallLean(e.routine, e.args) ? 1 : 0;
+  if (e.lean)
+    InvokeLean(c, e.routine, e.args, e.pos, take);
+  else
+    InvokeWith(c, e.routine, e.args, e.pos, take);
+}
+
 void CallExpr::Invoke(Ctx& c, Value* result) {
-  InvokeWith(c, routine, args, pos, [result](Value& v) {
+  Dispatch(*this, c, [result](Value& v) {
     if (result) *result = std::move(v);
   });
 }
@@ -848,13 +972,13 @@ void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
 // Scalar results are read straight from the routine's frame.
 int64_t CallExpr::Int(Ctx& c) {
   int64_t i = 0;
-  InvokeWith(c, routine, args, pos, [&i](Value& v) { i = v.i; });
+  Dispatch(*this, c, [&i](Value& v) { i = v.i; });
   return i;
 }
 
 double CallExpr::Real(Ctx& c) {
   double d = 0;
-  InvokeWith(c, routine, args, pos, [&d](Value& v) { d = v.d; });
+  Dispatch(*this, c, [&d](Value& v) { d = v.d; });
   return d;
 }
 
@@ -940,10 +1064,23 @@ Flow IfStmt::Exec(Ctx& c) {
   return other ? other->Exec(c) : Flow::Normal;
 }
 
+namespace {
+[[gnu::always_inline]] inline Flow LoopBody(Ctx& c, Stmt* body, Compound* block) {
+  if (block) {
+    for (auto& s : block->list) {
+      Flow f = s->Exec(c);
+      if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+  }
+  return body ? body->Exec(c) : Flow::Normal;
+}
+} // namespace
+
 Flow WhileStmt::Exec(Ctx& c) {
   while (cond->Int(c)) {
     Step(c, pos);
-    Flow f = body ? body->Exec(c) : Flow::Normal;
+    Flow f = LoopBody(c, body.get(), block);
     if (f == Flow::Break) break;
     if (f == Flow::Exit) return f;
   }
@@ -967,7 +1104,7 @@ Flow ForStmt::Exec(Ctx& c) {
   for (int64_t i = a;;) {
     v->i = WrapInt(ik, i);
     Step(c, pos);
-    Flow f = body ? body->Exec(c) : Flow::Normal;
+    Flow f = LoopBody(c, body.get(), block);
     if (f == Flow::Break) break;
     if (f == Flow::Exit) return f;
     if (i == b) break;

@@ -60,6 +60,9 @@ inline bool NeedsInit(const Type* t) {
 }
 
 [[gnu::always_inline]] inline int64_t WrapInt(IntKind k, int64_t v) {
+  // Integer is by far the most common: a compare beats the jump table.
+  if (k == IntKind::I32) [[likely]]
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
   switch (k) {
   case IntKind::I8:
     return static_cast<int8_t>(static_cast<uint8_t>(v));

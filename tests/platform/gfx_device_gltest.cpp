@@ -613,6 +613,44 @@ TEST_F(GLDeviceTest, VertexBufferDraw) {
   EXPECT_EQ(Pixel(40, 40), 0xFF000000u);
 }
 
+// A static buffer whose corners repeat is drawn through an index: ranges, strips and a changed
+// buffer read the corners as written.
+TEST_F(GLDeviceTest, StaticBufferWithRepeatedCornersDrawsAsWritten) {
+  auto quad = [](ScreenVertex* v, float x0, float x1, uint32_t c) {
+    ScreenVertex a{x0, -0.5f, 0.5f, 1, c, 0, 0}, b{x1, -0.5f, 0.5f, 1, c, 0, 0},
+        d{x0, 63.5f, 0.5f, 1, c, 0, 0}, e{x1, 63.5f, 0.5f, 1, c, 0, 0};
+    ScreenVertex list[6] = {a, b, d, b, e, d};
+    std::memcpy(v, list, sizeof(list));
+  };
+  BufferId b = dev->CreateVertexBuffer(12 * 28, VertexLayout::Screen, false, "quads");
+  auto* v = reinterpret_cast<ScreenVertex*>(dev->LockVertexBuffer(b, 0, 0, false));
+  quad(v, -0.5f, 31.5f, 0xFFFF0000);
+  quad(v + 6, 31.5f, 63.5f, 0xFF0000FF);
+  dev->UnlockVertexBuffer(b);
+  dev->SetVertexLayout(VertexLayout::Screen);
+  dev->SetStreamSource(b, 28);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitive(Primitive::TriangleList, 0, 4);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(50, 50), 0xFF0000FFu);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitive(Primitive::TriangleList, 6, 2); // the second quad only
+  EXPECT_EQ(Pixel(10, 10), 0xFF000000u);
+  EXPECT_EQ(Pixel(50, 50), 0xFF0000FFu);
+  // Corners 1 to 4 as a strip: a, b... of the first quad span its whole rectangle.
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitive(Primitive::TriangleStrip, 0, 2);
+  EXPECT_EQ(Pixel(20, 5), 0xFFFF0000u);
+  // A changed corner reaches the next draw.
+  v = reinterpret_cast<ScreenVertex*>(dev->LockVertexBuffer(b, 6 * 28, 6 * 28, false));
+  quad(v, 31.5f, 63.5f, 0xFF00FF00);
+  dev->UnlockVertexBuffer(b);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitive(Primitive::TriangleList, 0, 4);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(50, 50), 0xFF00FF00u);
+}
+
 TEST_F(GLDeviceTest, RenderTargetTextureIsDrawnAndSampled) {
   TextureDesc d{16, 16, Format::ARGB8888, 1, true};
   TextureId rt = dev->CreateTexture(d, "target");
