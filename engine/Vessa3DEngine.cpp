@@ -241,7 +241,7 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
   FlagGuard guard{Loading}; // cleared on every way out, an escaping error too
   LoadProgress = 0;
 
-  std::string path = rtl::ResolvePath(BasePath + fileName);
+  std::string path = rtl::ResolvePath(rtl::DataFile(BasePath, fileName));
   if (path.empty() || !rtl::FileExists(path)) {
     LogError("Unable to find file " + fileName);
     return false;

@@ -19,7 +19,7 @@ void TVessa3D_Mesh::Clear() {
 }
 
 bool TVessa3D_Mesh::LoadFromFile(const std::string& path, const std::string& fileName) {
-  std::string full = rtl::ResolvePath(path + fileName);
+  std::string full = rtl::ResolvePath(rtl::DataFile(path, fileName));
   if (full.empty() || !rtl::FileExists(full)) return false;
   std::vector<std::string> lines;
   if (!rtl::LoadLines(full, lines)) return false;

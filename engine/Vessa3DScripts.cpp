@@ -80,7 +80,7 @@ void TVessa3D_Script::Run(float deltaTime) {
 }
 
 bool TVessa3D_Script::LoadFromFile(const std::string& fileName, bool isMain) {
-  std::string path = rtl::ResolvePath(DataPath + fileName);
+  std::string path = rtl::ResolvePath(rtl::DataFile(DataPath, fileName));
   if (path.empty() || !rtl::FileExists(path)) return false;
   Kind = isMain ? skMain : skLevel;
   std::vector<std::string> lines;

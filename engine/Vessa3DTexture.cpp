@@ -41,7 +41,7 @@ bool TVessa3D_StaticTexture::Load(const std::string& path, const std::string& fi
   gfx::Device* device = DeviceOf(screen);
   std::string error = "no device";
   gfx::TextureId id = 0;
-  if (device) id = gfx::CreateTextureFromFile(*device, path + fileName, {}, error);
+  if (device) id = gfx::CreateTextureFromFile(*device, rtl::DataFile(path, fileName), {}, error);
   if (!id) {
     Loaded = false;
     Name.clear();
@@ -187,7 +187,7 @@ void TVessa3D_StaticTexture::LoadFromMapSection(const std::string& text) {
 bool TVessa3D_MultiTexture::Load(const std::string& path, const std::string& fileName,
                                  TDravoScreen*) {
   Loaded = false;
-  rtl::IniFile ini(rtl::ResolvePath(path + fileName));
+  rtl::IniFile ini(rtl::ResolvePath(rtl::DataFile(path, fileName)));
   // Booleans are integers: 0 false, any other number true; anything else the default.
   auto flag = [&](const std::string& section, const char* key, bool def) {
     return ini.ReadInteger(section, key, def ? 1 : 0) != 0;
@@ -294,7 +294,7 @@ bool TVessa3D_VideoTexture::Load(const std::string& path, const std::string& fil
     Video->SetDravoScreen(Screen);
   }
   try {
-    Video->Open(path + fileName);
+    Video->Open(rtl::DataFile(path, fileName));
     Video->Looped = true;
     Video->Play();
     Loaded = true;

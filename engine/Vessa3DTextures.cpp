@@ -128,7 +128,7 @@ int32_t TVessa3D_Textures::Load(const std::string& name) {
   std::string full = BasePath + name;
   int32_t found = IndexOf(name);
   if (found >= 0) return found;
-  if (!rtl::FileExists(full)) {
+  if (!rtl::FileExists(rtl::DataFile(BasePath, name))) {
     LogError("Error loading texture " + full + ", No such file or directory");
     return -1;
   }
