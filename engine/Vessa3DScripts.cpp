@@ -84,7 +84,7 @@ bool TVessa3D_Script::LoadFromFile(const std::string& fileName, bool isMain) {
   if (path.empty() || !rtl::FileExists(path)) return false;
   Kind = isMain ? skMain : skLevel;
   std::vector<std::string> lines;
-  if (!rtl::LoadLines(path, lines)) return false;
+  if (!rtl::LoadLines(path, lines, script::kMaxScriptFileBytes)) return false;
   PSScript->Lines = std::move(lines);
   Log("Script loaded: " + fileName);
   if (Compile()) {

@@ -1,5 +1,7 @@
 #include "engine/Vessa3DSound.h"
 
+#include <exception>
+
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DMapFile.h"
 #include "kit/DravoSound3D2.h"
@@ -100,7 +102,13 @@ int32_t TVessa3D_Sound::LoadSound(TVessa3D_SoundInfo& actor) {
   TSoundListItem* item = Sound3D->SoundList->Add();
   int32_t index = Sound3D->SoundList->Count() - 1;
   item->SetFileName(file);
-  item->Load();
+  try {
+    item->Load();
+  } catch (const std::exception& e) {
+    // One sound that cannot be decoded costs only itself; the item stays unloaded and unused.
+    LogError(e.what());
+    return -1;
+  }
   item->SetSoundPosition(actor.Pos.x, actor.Pos.y, actor.Pos.z);
   item->Volume = actor.Volume;
   return index;

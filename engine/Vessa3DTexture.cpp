@@ -80,6 +80,9 @@ void TVessa3D_StaticTexture::CreateBlank(TDravoScreen* screen, int32_t width, in
   desc.Height = height;
   desc.Fmt = gfx::Format::ARGB8888;
   desc.Levels = 0;
+  // With its smaller levels: a third more.
+  uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+  if (!gfx::TakeLoadBudget(bytes + bytes / 3)) return;
   gfx::TextureId id = device->CreateTexture(desc, name);
   if (!id) return;
   Texture = id;

@@ -29,6 +29,9 @@ using HostFn = std::function<void(HostCall&)>;
 
 class Script;
 
+// Script files are read whole; a longer one is refused unread.
+constexpr size_t kMaxScriptFileBytes = size_t(4) << 20;
+
 // A routine of the compiled script. It keeps its program alive; after the next Compile it can
 // still be inspected but no longer called.
 class Proc {
