@@ -3,6 +3,7 @@
 
 #include "engine/Vessa3DMapFile.h"
 #include "engine/Vessa3DParticles.h"
+#include "engine/Vessa3DTexture.h"
 #include "engine/Vessa3DTextures.h"
 
 namespace {
@@ -59,6 +60,27 @@ TEST_F(HostileData, FilesFarTooBigAreNotRead) {
   ASSERT_GE(t, 0);
   EXPECT_FALSE(engine->Textures->Get(t)->Loaded);
   EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every engine clear loads the GUI font again: the same font keeps its texture levels, so a
+// map change does not compute the mip chain of the atlas again.
+TEST_F(HostileData, EngineClearKeepsTheGuiFontLevels) {
+  TVessa3D_Font& font = engine->GUI->Font;
+  std::vector<std::vector<uint32_t>> before = engine->Textures->StaticLevels(font.TextureIndex);
+  ASSERT_GT(before.size(), 5u);
+  for (int k = 0; k < 2; ++k) {
+    device->Calls.clear();
+    engine->Clear();
+    ASSERT_GE(font.TextureIndex, 0);
+    auto* tex = static_cast<TVessa3D_StaticTexture*>(engine->Textures->Get(font.TextureIndex));
+    std::string level0 = "LockTexture(" + std::to_string(tex->Texture) + ", 0)";
+    EXPECT_EQ(device->CountCalls(level0), 1); // written once, never read back for the chain
+    EXPECT_EQ(engine->Textures->StaticLevels(font.TextureIndex), before);
+  }
 }
 
 } // namespace
