@@ -43,9 +43,10 @@ int64_t HeldBytes(const Ctx& c) {
 void PlanMemoryCount(Ctx& c) {
   c.stepLimit = c.hardStepLimit;
   if (c.memLimit <= 0) return;
-  // Counting costs as much as what is held: never more often than every 64K steps.
-  int64_t room = std::max<int64_t>(c.memLimit - c.held, 0) / kBytesPerStep;
-  int64_t at = c.heldAt + std::max<int64_t>(room, 65536);
+  // Counting costs as much as what is held: never more often than every 64K steps, unless
+  // the budget is spent already.
+  int64_t room = (c.memLimit - c.held) / kBytesPerStep;
+  int64_t at = room < 0 ? c.steps : c.heldAt + std::max<int64_t>(room, 65536);
   if (at < c.stepLimit) c.stepLimit = at;
 }
 

@@ -93,7 +93,8 @@ template <typename F> bool Script::Guarded(F&& body) {
   c.hardStepLimit = StepLimit;
   c.globalCount = globals_.size();
   c.memLimit = MemoryLimit;
-  c.held = held_ < 0 ? HeldBytes(c) : held_; // fresh globals are counted once
+  // Fresh globals are counted once; so is a script that may have reached its budget.
+  c.held = held_ < 0 || (MemoryLimit > 0 && held_ > MemoryLimit) ? HeldBytes(c) : held_;
   PlanMemoryCount(c);
   char probe;
   c.stackBase = reinterpret_cast<uintptr_t>(&probe);

@@ -65,12 +65,15 @@ TEST(ScriptLimits, GrowingGlobalsStopAtTheBudget) {
       "  except Log('caught'); end;\nend;\nbegin end.",
       "var a: array of String; n: Integer;\nprocedure Run;\nbegin\n"
       "  n := n + 1; SetLength(a, n); a[n - 1] := StringOfChar('x', 16000000);\nend;\nbegin end.",
+      // Few steps a call: counted at the start of a call once the budget may be spent.
+      "var a: array of String; n: Integer;\nprocedure Run;\nbegin\n"
+      "  n := n + 1; SetLength(a, n); a[n - 1] := StringOfChar('x', 1500000);\nend;\nbegin end.",
   };
   for (const char* src : sources) {
     Frames f(src, 64 << 20);
     int ran = f.Run(1000);
     EXPECT_GT(ran, 2) << src;
-    EXPECT_LT(ran, 10) << src;
+    EXPECT_LT(ran, 60) << src;
     EXPECT_NE(f.s.LastError().find("Out of memory"), std::string::npos) << f.s.LastError();
     EXPECT_EQ(f.log, "");
   }
