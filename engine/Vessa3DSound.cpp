@@ -119,6 +119,7 @@ void TVessa3D_Sound::Play(int32_t index) {
   if (!a || a->SoundIndex == -1 || a->SoundIndex >= Sound3D->SoundList->Count()) return;
   // The file is looked for at every play.
   if (!rtl::FileExists(rtl::DataFile("", a->FileName))) return;
+  if (OnPlay) OnPlay(a->Name);
   Sound3D->SoundList->GetItem(a->SoundIndex)->Play();
 }
 

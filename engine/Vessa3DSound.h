@@ -2,6 +2,7 @@
 // The engine's named sounds: sound actors read from a map's "{?SOUNDS" section or registered by
 // the game, each with a player sound in the kit's sound component once its file exists.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
   TAudioPathListItem* PathItem = nullptr;
   std::vector<std::unique_ptr<TVessa3D_SoundInfo>> SoundInfos;
   TDravoSound3D* Sound3D = nullptr; // owned by the owner given to the constructor
+  // Told the actor's name whenever a sound really starts (the game's tests listen here).
+  std::function<void(const std::string&)> OnPlay;
 
   void Init();
   // Returns the new actor's ID, or -1 when the file does not exist.

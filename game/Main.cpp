@@ -113,11 +113,11 @@ void TMainForm::LoadLevel(const std::string& mapName, bool isGameLevel) {
     return;
   }
   Engine->Clear();
-  Game->EnemyList->Clear();
-  Game->PickupList->Clear();
-  Game->EffectList->Clear();
+  Game->Enemies->Clear();
+  Game->Pickups->Clear();
+  Game->Effects->Clear();
   Game->Camera->ClearSwitches();
-  Game->WeaponList->Clear();
+  Game->Weapons->Clear();
   Engine->AmbientColor = kDefaultAmbient;
   Engine->LoadMap(mapName);
   Game->Running = isGameLevel;
@@ -154,7 +154,7 @@ void TMainForm::StartIntro() {
 
 void TMainForm::FormKeyDown(uint16_t& key, app::ShiftState shift) {
   if (!Game) return;
-  TPlayerShip& ship = *Game->Ship;
+  TPlayerShip& ship = *Game->Player;
   if (!IntroActive) {
     switch (key) {
     case app::vk::Up:
@@ -174,7 +174,7 @@ void TMainForm::FormKeyDown(uint16_t& key, app::ShiftState shift) {
       break;
     case 'T':
       // Outside a level there is no ship in the scene to drop a bomb from.
-      if (Game->Running && ship.HasMesh) ship.DropBomb();
+      if (Game->Running && ship.Mesh()) ship.DropBomb();
       break;
     case app::vk::Control:
       ship.NextWeapon();
@@ -207,14 +207,14 @@ void TMainForm::FormKeyDown(uint16_t& key, app::ShiftState shift) {
     break;
   case 'X':
     ship.Health = 100;
-    for (int item : {-3, -2, 0, 1, 2, 3}) ship.Items[item] = 1;
-    ship.Items[-1] = 10;
+    for (int item : {-3, -2, 0, 1, 2, 3}) ship.Items[item].Count = 1;
+    ship.Items[-1].Count = 10;
     break;
   case '1':
     ship.AddMoney(100000);
     break;
   case 'P':
-    Game->LevelExit.x = 0;
+    Game->LevelExit.Position.x = 0;
     break;
   default:
     break;
@@ -223,7 +223,7 @@ void TMainForm::FormKeyDown(uint16_t& key, app::ShiftState shift) {
 
 void TMainForm::FormKeyUp(uint16_t& key, app::ShiftState) {
   if (!Game) return;
-  TPlayerShip& ship = *Game->Ship;
+  TPlayerShip& ship = *Game->Player;
   switch (key) {
   case app::vk::Up:
     ship.MoveUp = false;

@@ -1,19 +1,87 @@
 #pragma once
-// The player's ship (placeholder until the ship is built): the control flags and the purse.
+// The player's ship and its inventory: health, money and the eight shop items. Each frame of a
+// level it steers, fires, keeps to the play area, places its exhaust and light, warns at low
+// health and plays its death sequence.
+#include <array>
 #include <cstdint>
-#include <map>
+#include <string>
+
+#include "engine/Vessa3DUtils.h"
+
+class TVessa3D_MeshInfo;
+class TVessa3D_ParticleEmitter;
+class TVessa3D_Light;
+
+struct TPlayerWeapons {
+  float FireInterval = 0;
+  float FireCountdown = 0;
+  bool Selected = false;
+  int32_t Count = 0; // owned when not 0
+  bool Selectable = false;
+  std::string Name, Category;
+  std::string Line1, Line2, Line3, Line4, Line5;
+  int32_t Price = 0;
+};
+
+// Items -4..3: energy module, energy scanner, booster, bombs, then the four weapons.
+struct TPlayerItems {
+  static constexpr int32_t First = -4, Last = 3;
+  std::array<TPlayerWeapons, 8> Slots;
+  TPlayerWeapons& operator[](int32_t i) { return Slots[size_t(i - First)]; }
+  const TPlayerWeapons& operator[](int32_t i) const { return Slots[size_t(i - First)]; }
+};
 
 class TPlayerShip {
 public:
+  TPlayerShip();
+
+  // The scene objects are held by ID: a map load or a script's clear may free them at any time.
+  int32_t MeshID = -1;
+  int32_t Emitter1ID = -1, Emitter2ID = -1, LightID = -1;
+  TVec3 TargetPos;
+  TVec3 TargetRot;
+  float SmoothTime = 0.15f;
+  uint8_t ViewMode = 0;
+  TVec3 PlayArea;
+  int32_t LateralSpeed = 0;
+  int32_t TapState = 0; // -3..3
+  int32_t BoostFrames = 0;
   bool MoveUp = false, MoveDown = false, MoveLeft = false, MoveRight = false;
   bool Firing = false;
-  float Health = 100;
+  float Health = 0;
   int32_t Money = 0;
-  std::map<int32_t, int32_t> Items; // item number -> count
-  bool HasMesh = false;             // the ship is in the scene
+  bool Dead = false;
+  float DeathTime = 0;
+  TPlayerItems Items;
+  std::string SecWeaponName;
+  float LowHealthTimer = 0;
 
-  void DropBomb() {}
-  void NextWeapon() {}
+  static constexpr float DefaultHealth = 75;
+
+  TVessa3D_MeshInfo* Mesh() const;
+  TVessa3D_ParticleEmitter* Emitter1() const;
+  TVessa3D_ParticleEmitter* Emitter2() const;
+  TVessa3D_Light* Light() const;
+
+  void NewGame();
+  void Load(const std::string& meshFile, const std::string& textureFile);
+  void SetViewMode(uint8_t mode);
+  void Update(float deltaTime, float speed);
+  void CollectPickups();
+  void ClampToPlayArea();
+  void UpdateEngineGlow();
+  void Damage(float amount);
+  void Die();
+  bool IsHit(const TVec3& pos) const;
+  void GetPosition(TVec3& pos) const;
+  void NextWeapon();
+  bool SelectFirstWeapon();
+  void DropBomb();
   // Money saturates instead of wrapping, so a bounty can never turn the purse negative.
   void AddMoney(int64_t amount);
+
+private:
+  void UpdateBoost();
+  void Move(TVessa3D_MeshInfo& mesh, float d);
+  void FireWeapons(const TVessa3D_MeshInfo& mesh, float d);
 };

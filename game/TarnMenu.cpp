@@ -2,7 +2,7 @@
 
 #include "engine/Vessa3DEngine.h"
 
-void TTARN_Menu::Show(int32_t mode, const std::string&) {
-  ShownMode = mode;
+void TTARN_Menu::Show(uint8_t mode, const std::string&) {
+  Mode = mode;
   if (Engine) Engine->GUI->ActivateInput();
 }

@@ -5,8 +5,10 @@
 
 class TTARN_Menu {
 public:
-  int32_t ShownMode = -1; // the last window shown (tests read it)
-  void Show(int32_t mode, const std::string& sound);
+  uint8_t Mode = 0;
+  int32_t ShopIndex = 0;
+  std::string NextMapPath;
+  void Show(uint8_t mode, const std::string& sound);
   void HandleInput() {}
   void LoadSettings() {}
 };

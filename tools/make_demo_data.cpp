@@ -1,4 +1,5 @@
-// Writes the demo data: meshes, textures and the small maps the program starts with. The output
+// Writes the engine's showcase: its meshes, textures and the intro map. The game's own maps
+// come from make_levels. The output
 // is the same on every run. Usage: make_demo_data <data folder>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -534,33 +535,6 @@ std::string Showcase(const Scene& sc) {
   return m;
 }
 
-const char* kMenuScript =
-    "{?SCRIPT\r\n"
-    "MenuScript\r\n"
-    "levelscript\r\n"
-    "function RUN(DeltaTime: Single): Integer;\r\n"
-    "var\r\n"
-    "  Click: Integer;\r\n"
-    "begin\r\n"
-    "  if GUIGetStatus('DemoMenu', 'Start') > 0 then\r\n"
-    "  begin\r\n"
-    "    Click := SoundGetIndex('GUIClick');\r\n"
-    "    if Click >= 0 then\r\n"
-    "      SoundPlayIndex(Click);\r\n"
-    "    Log('Menu button pressed: Start');\r\n"
-    "  end;\r\n"
-    "  Result := 1;\r\n"
-    "end;\r\n"
-    "\r\n"
-    "begin\r\n"
-    "  GUIAddWindow('DemoMenu', 'Textures\\GUI\\Window.tga', 30, 30, 40, 40, False);\r\n"
-    "  GUIAddButton('DemoMenu', 'Start', 'Textures\\GUI\\Button.tga', 5, 15, 30, 10);\r\n"
-    "  GUISetText('DemoMenu', 'Start', 'START');\r\n"
-    "  Log('Menu script started');\r\n"
-    "end.\r\n"
-    "\r\n"
-    "END}\r\n";
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -584,22 +558,5 @@ int main(int argc, char** argv) {
               true,    {},
               ""};
   WriteText(data / "Maps" / "Intro.map", Showcase(intro));
-  Scene menu{"Menu", "The menu backdrop.", false, true, true, {}, kMenuScript, "Music\\Menu.ogg"};
-  WriteText(data / "Maps" / "Menu.map", Showcase(menu));
-  Scene level{"Level1",
-              "The first level.",
-              true,
-              true,
-              true,
-              {"dummy=Ambient;pos=(0,0,0);type=0;vars=TARN_Game=ambient||Red=128||Green=128||"
-               "Blue=140||;",
-               "dummy=Exit;pos=(0,0,300000000);type=3;r=0;g=255;b=0;vars=TARN_Game=exit||"
-               "NextMap=success||;"},
-              ""};
-  WriteText(data / "Maps" / "Level1.map", Showcase(level));
-  Scene over{"Gameover", "Game over.", false, false, false, {}, ""};
-  WriteText(data / "Maps" / "Gameover.map", Showcase(over));
-  Scene success{"Success", "Level complete.", false, true, false, {}, ""};
-  WriteText(data / "Maps" / "Success.map", Showcase(success));
   return 0;
 }

@@ -1,10 +1,15 @@
-// Synthesises the demo data's sounds (mono 22050 Hz, each under half a second), the menu song
-// and a short video clip used as a texture. Usage: make_sounds [data folder]
+// Synthesises the demo data's sounds (mono 22050 Hz, short, none clipping), the songs of the
+// menu and the three levels, and a short video clip used as a texture. Usage: make_sounds [data
+// folder]
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,30 +91,53 @@ bool WriteSounds(const std::filesystem::path& data) {
   const std::filesystem::path dir = data / "Sounds";
   bool ok = true;
 
-  Signal rocket = Make(0.45, [](double, double u) { return Noise() * Decay(u, 3) * (1 - u); });
-  LowPass(rocket, [](double u) { return 3000 * (1 - u) + 300; });
-  ok &= Write(dir / "Rocket.wav", rocket);
+  // Rocket: a whoosh, noise swelling then falling away, its colour sweeping down.
+  Signal rocket = Make(0.7, [](double, double u) {
+    return Noise() * std::min(1.0, u * 12) * Decay(u, 2.5) * (1 - u);
+  });
+  LowPass(rocket, [](double u) { return 4000 * (1 - u) * (1 - u) + 250; });
+  ok &= Write(dir / "Rocket.wav", rocket, 0.6f);
 
   double phase = 0;
-  ok &= Write(dir / "Laser.wav", Make(0.15, [&](double, double u) {
-                phase += 2 * kPi * (1800 - 1500 * u) / kRate;
-                return (0.6 * Square(phase) + 0.4 * std::sin(phase)) * Decay(u, 2);
-              }));
+  ok &= Write(dir / "Laser.wav",
+              Make(0.15,
+                   [&](double, double u) {
+                     phase += 2 * kPi * (1800 - 1500 * u) / kRate;
+                     return (0.6 * Square(phase) + 0.4 * std::sin(phase)) * Decay(u, 2);
+                   }),
+              0.45f); // fired several times a second: kept below the rest
 
-  Signal hit = Make(0.08, [](double t, double u) {
-    return (Noise() * 0.7 + std::sin(2 * kPi * 220 * t) * 0.3) * Decay(u, 5);
+  // Hit: a short thud, a falling low tone under a tick of noise.
+  phase = 0;
+  Signal hit = Make(0.16, [&](double, double u) {
+    phase += 2 * kPi * (160 - 90 * u) / kRate;
+    return std::sin(phase) * Decay(u, 6) + Noise() * 0.5 * Decay(u, 30);
   });
-  LowPass(hit, [](double) { return 4000; });
-  ok &= Write(dir / "Hit.wav", hit);
+  LowPass(hit, [](double) { return 2500; });
+  ok &= Write(dir / "Hit.wav", hit, 0.6f);
 
-  Signal explosion = Make(0.45, [](double, double u) { return Noise() * Decay(u, 4); });
-  LowPass(explosion, [](double u) { return 1500 * (1 - u) + 120; });
+  // Explosion: a crack, then a rumble with a long tail.
+  phase = 0;
+  Signal explosion = Make(1.3, [&](double, double u) {
+    phase += 2 * kPi * (70 - 35 * u) / kRate;
+    return Noise() * (0.5 * Decay(u, 25) + 0.6 * Decay(u, 3.5)) +
+           0.45 * std::sin(phase) * Decay(u, 4);
+  });
+  LowPass(explosion, [](double u) { return 3500 * std::exp(-u * 8) + 150; });
   ok &= Write(dir / "Explosion.wav", explosion, 0.8f);
 
-  Signal boss = Make(0.49, [](double t, double u) {
-    return (Noise() * 0.8 + std::sin(2 * kPi * (60 - 20 * u) * t) * 0.5) * Decay(u, 2.5);
+  // The boss's end: three booms one after the other, the last the deepest, a long tail.
+  phase = 0;
+  Signal boss = Make(2.4, [&](double t, double u) {
+    double v = 0;
+    for (double at : {0.0, 0.35, 0.8}) {
+      double d = t - at;
+      if (d >= 0) v += Noise() * (0.6 * std::exp(-d * 14) + 0.5 * std::exp(-d * 2.2));
+    }
+    phase += 2 * kPi * (55 - 25 * u) / kRate;
+    return v + 0.5 * std::sin(phase) * Decay(u, 1.8);
   });
-  LowPass(boss, [](double u) { return 900 * (1 - u) + 80; });
+  LowPass(boss, [](double u) { return 2500 * std::exp(-u * 5) + 100; });
   ok &= Write(dir / "BossExplosion.wav", boss, 0.85f);
 
   phase = 0;
@@ -133,10 +161,19 @@ bool WriteSounds(const std::filesystem::path& data) {
                    }),
               0.5f);
 
-  ok &= Write(
-      dir / "Sonar.wav",
-      Make(0.45, [](double t, double u) { return std::sin(2 * kPi * 1200 * t) * Decay(u, 6); }),
-      0.6f);
+  // Sonar: a ping and two fainter echoes.
+  ok &= Write(dir / "Sonar.wav",
+              Make(1.4,
+                   [](double t, double) {
+                     double v = 0, g = 1;
+                     for (double at : {0.0, 0.45, 0.9}) {
+                       double d = t - at;
+                       if (d >= 0) v += g * std::sin(2 * kPi * 1150 * d) * std::exp(-d * 7);
+                       g *= 0.4;
+                     }
+                     return v;
+                   }),
+              0.6f);
 
   phase = 0;
   ok &= Write(dir / "UfoBossRay.wav",
@@ -145,7 +182,7 @@ bool WriteSounds(const std::filesystem::path& data) {
                      phase += 2 * kPi * (300 + 250 * std::sin(2 * kPi * 14 * t)) / kRate;
                      return 0.7 * std::sin(phase) + 0.3 * Square(phase * 0.5);
                    }),
-              0.6f);
+              0.45f);
 
   ok &= Write(dir / "PickupSpawn.wav",
               Make(0.3,
@@ -168,38 +205,208 @@ bool WriteSounds(const std::filesystem::path& data) {
               Make(0.15, [](double t, double u) { return Square(2 * kPi * 150 * t) * (1 - u); }),
               0.4f);
 
-  Signal click = Make(0.03, [](double t, double u) {
-    return (std::sin(2 * kPi * 2000 * t) * 0.6 + Noise() * 0.4) * Decay(u, 8);
+  Signal click = Make(0.04, [](double t, double u) {
+    return (std::sin(2 * kPi * 1800 * t) * 0.7 + Noise() * 0.3) * Decay(u, 7);
   });
-  ok &= Write(dir / "Menu" / "Click.wav", click, 0.6f);
+  ok &= Write(dir / "Menu" / "Click.wav", click, 0.55f);
   return ok;
 }
 
-// A calm loop of chords over a bass line, as Ogg Vorbis: the menu map's song.
-bool WriteSong(const std::filesystem::path& path) {
-  constexpr double kBeat = 0.5;
-  constexpr int kBeats = 48; // 24 seconds
-  // Root notes of Am, F, C, G (two bars of four beats each... one chord per four beats).
-  static const double roots[] = {220.0, 174.61, 261.63, 196.0};
-  static const double thirds[] = {261.63, 220.0, 329.63, 246.94};
-  static const double fifths[] = {329.63, 261.63, 392.0, 293.66};
-  int frames = int(kBeats * kBeat * kRate);
-  std::vector<float> stereo(size_t(frames) * 2);
-  for (int i = 0; i < frames; ++i) {
+// ------------------------------------------------------------------ songs
+
+// A small sequencer: a chord progression, a bass line, an arpeggio, a lead drawn from the
+// chord tones, and drums, arranged in sections so that a song lasts a whole level (songs are
+// played once, not looped).
+struct SongStyle {
+  double Bpm;
+  std::vector<std::array<int, 3>> Chords; // MIDI notes of each bar's triad, repeated in order
+  int Bars;                               // total length in bars
+  double Drive;                           // 0 calm .. 1 driving (drums, arpeggio speed)
+  double Brightness;                      // lead and arpeggio level
+  uint32_t Seed;
+};
+
+double Midi(int n) {
+  return 440.0 * std::pow(2.0, (n - 69) / 12.0);
+}
+
+// One voice, added into the stereo buffer at a time with a pan (-1 left .. 1 right).
+void AddNote(std::vector<float>& st, double start, double length, double freq, double gain,
+             double pan, int kind) {
+  int i0 = int(start * kRate), n = int((length + (kind == 0 ? 0.8 : 0.15)) * kRate);
+  double phase = 0, phase2 = 0, lp = 0;
+  for (int i = 0; i < n; ++i) {
+    size_t k = size_t(i0 + i);
+    if (k * 2 + 1 >= st.size()) break;
     double t = double(i) / kRate;
-    int beat = int(t / kBeat);
-    int chord = (beat / 4) % 4;
-    double inBeat = t - beat * kBeat;
-    double pad = (std::sin(2 * kPi * roots[chord] * t) + std::sin(2 * kPi * thirds[chord] * t) +
-                  std::sin(2 * kPi * fifths[chord] * t)) /
-                 3.0;
-    double bass = std::sin(2 * kPi * roots[chord] / 2 * t) * std::exp(-3.0 * inBeat);
-    double arp = std::sin(2 * kPi * (beat % 2 ? fifths[chord] : thirds[chord]) * 2 * t) *
-                 std::exp(-6.0 * inBeat);
-    double fadeIn = std::min(1.0, t / 2.0), fadeOut = std::min(1.0, (kBeats * kBeat - t) / 2.0);
-    double g = fadeIn * fadeOut;
-    stereo[size_t(i) * 2] = float(g * (0.25 * pad + 0.35 * bass + 0.15 * arp));
-    stereo[size_t(i) * 2 + 1] = float(g * (0.25 * pad + 0.35 * bass + 0.05 * arp));
+    double env, v;
+    switch (kind) {
+    case 0: // pad: two detuned sines, slow attack and release
+      env = std::min(1.0, t / 0.4) * (t < length ? 1.0 : std::exp(-(t - length) * 5));
+      phase += 2 * kPi * freq / kRate;
+      phase2 += 2 * kPi * freq * 1.004 / kRate;
+      v = 0.5 * (std::sin(phase) + std::sin(phase2)) + 0.15 * std::sin(2 * phase);
+      break;
+    case 1: // bass: a filtered saw with a plucked envelope
+      env = std::min(1.0, t / 0.005) * std::exp(-t * 3.5) *
+            (t < length ? 1.0 : std::exp(-(t - length) * 30));
+      phase += freq / kRate;
+      v = 2 * (phase - std::floor(phase)) - 1;
+      lp += (1 - std::exp(-2 * kPi * (300 + 900 * std::exp(-t * 8)) / kRate)) * (v - lp);
+      v = lp;
+      break;
+    case 2: // arpeggio pluck: a soft square
+      env = std::min(1.0, t / 0.003) * std::exp(-t * 9);
+      phase += 2 * kPi * freq / kRate;
+      v = std::tanh(3 * std::sin(phase)) * 0.6;
+      break;
+    default: // lead: triangle-ish with a late vibrato
+      env = std::min(1.0, t / 0.02) *
+            (t < length ? 0.85 + 0.15 * std::exp(-t * 4) : std::exp(-(t - length) * 12));
+      phase +=
+          2 * kPi * freq * (1 + 0.006 * std::sin(2 * kPi * 5.5 * t) * std::min(1.0, t * 2)) / kRate;
+      v = std::asin(std::sin(phase)) * 0.8 + 0.2 * std::sin(2 * phase);
+      break;
+    }
+    double s = v * env * gain;
+    st[k * 2] += float(s * (1 - pan) * 0.5);
+    st[k * 2 + 1] += float(s * (1 + pan) * 0.5);
+  }
+}
+
+void AddDrum(std::vector<float>& st, double start, int kind, double gain) {
+  int i0 = int(start * kRate), n = int((kind == 0 ? 0.35 : kind == 1 ? 0.2 : 0.05) * kRate);
+  double phase = 0, hp = 0, prev = 0;
+  for (int i = 0; i < n; ++i) {
+    size_t k = size_t(i0 + i);
+    if (k * 2 + 1 >= st.size()) break;
+    double t = double(i) / kRate, v;
+    if (kind == 0) { // kick: a falling sine
+      phase += 2 * kPi * (45 + 110 * std::exp(-t * 25)) / kRate;
+      v = std::sin(phase) * std::exp(-t * 9);
+    } else { // snare and hat: noise, high-passed for the hat
+      double nz = Noise();
+      hp = 0.7 * (hp + nz - prev);
+      prev = nz;
+      v = kind == 1 ? (0.6 * nz + 0.4 * std::sin(2 * kPi * 190 * t)) * std::exp(-t * 18)
+                    : hp * std::exp(-t * 70);
+    }
+    st[k * 2] += float(v * gain);
+    st[k * 2 + 1] += float(v * gain);
+  }
+}
+
+// The Ogg writer picks the stream's serial number from the clock; a fixed one (and the page
+// checksums that cover it) makes a rebuild give the same bytes.
+bool FixOggSerial(const std::filesystem::path& path, uint32_t serial) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  auto crc = [](const uint8_t* p, size_t n) {
+    uint32_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= uint32_t(p[i]) << 24;
+      for (int k = 0; k < 8; ++k) c = c & 0x80000000u ? (c << 1) ^ 0x04c11db7u : c << 1;
+    }
+    return c;
+  };
+  size_t at = 0;
+  while (at + 27 <= b.size()) {
+    if (std::memcmp(&b[at], "OggS", 4) != 0) return false;
+    size_t segments = b[at + 26], len = 27 + segments;
+    if (at + len > b.size()) return false;
+    for (size_t i = 0; i < segments; ++i) len += b[at + 27 + i];
+    if (at + len > b.size()) return false;
+    for (int k = 0; k < 4; ++k) {
+      b[at + 14 + size_t(k)] = uint8_t(serial >> (8 * k));
+      b[at + 22 + size_t(k)] = 0;
+    }
+    uint32_t c = crc(&b[at], len);
+    for (int k = 0; k < 4; ++k) b[at + 22 + size_t(k)] = uint8_t(c >> (8 * k));
+    at += len;
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  return at == b.size();
+}
+
+bool WriteSong(const std::filesystem::path& path, const SongStyle& sg) {
+  rtl::RandSeed(sg.Seed);
+  const double beat = 60.0 / sg.Bpm, bar = 4 * beat;
+  const double seconds = sg.Bars * bar + 2;
+  std::vector<float> st(size_t(seconds * kRate) * 2, 0.0f);
+  int lastLead = sg.Chords[0][0] + 12;
+  for (int b = 0; b < sg.Bars; ++b) {
+    const auto& ch = sg.Chords[size_t(b) % sg.Chords.size()];
+    double t0 = b * bar;
+    // Sections of eight bars: 0 intro (pad, bass), then bass and drums come in, the lead from
+    // the third section; every fourth section falls back to a breather; the last bar ends.
+    int section = b / 8;
+    bool breather = section > 0 && section % 4 == 3;
+    bool drums = section >= 1 && !breather;
+    bool lead = section >= 2 && !breather;
+    bool last = b == sg.Bars - 1;
+    for (int k = 0; k < 3; ++k)
+      AddNote(st, t0, bar * 0.98, Midi(ch[size_t(k)]), 0.10, (k - 1) * 0.6, 0);
+    if (last) {
+      AddNote(st, t0, bar, Midi(ch[0] - 12), 0.3, 0, 1);
+      break;
+    }
+    // Bass: root on the beats, the fifth on the off-beat when driving.
+    for (int q = 0; q < 4; ++q) {
+      int note = ch[0] - 12 - (q == 3 && sg.Drive > 0.5 ? 5 : 0);
+      AddNote(st, t0 + q * beat, beat * 0.9, Midi(note), section == 0 ? 0.2 : 0.3, 0, 1);
+      if (sg.Drive > 0.4 && section > 0)
+        AddNote(st, t0 + (q + 0.5) * beat, beat * 0.4, Midi(note + 12), 0.14, 0, 1);
+    }
+    // Arpeggio: chord tones up an octave, in eighths or sixteenths.
+    if (section > 0 && !breather) {
+      int steps = sg.Drive > 0.6 ? 16 : 8;
+      for (int q = 0; q < steps; ++q) {
+        int note = ch[size_t(q % 3)] + 12 + (q % 6 >= 3 ? 12 : 0);
+        AddNote(st, t0 + q * bar / steps, bar / steps, Midi(note), 0.07 * sg.Brightness,
+                q % 2 ? 0.5 : -0.5, 2);
+      }
+    }
+    // Lead: chord tones near the last note, a rhythm of quarters and eighths with rests.
+    if (lead) {
+      double t = 0;
+      while (t < 4 - 1e-9) {
+        double len = rtl::Random(3) == 0 ? 0.5 : rtl::Random(4) == 0 ? 2 : 1;
+        if (t + len > 4) len = 4 - t;
+        if (rtl::Random(5) != 0) {
+          int best = lastLead, bestD = 99;
+          for (int k = 0; k < 3; ++k)
+            for (int o : {12, 24}) {
+              int n = ch[size_t(k)] + o;
+              int d = std::abs(n - lastLead) + rtl::Random(5);
+              if (d < bestD && n != lastLead) {
+                bestD = d;
+                best = n;
+              }
+            }
+          lastLead = best;
+          AddNote(st, t0 + t * beat, len * beat * 0.9, Midi(best), 0.16 * sg.Brightness, 0.15, 3);
+        }
+        t += len;
+      }
+    }
+    if (drums)
+      for (int q = 0; q < 4; ++q) {
+        AddDrum(st, t0 + q * beat, 0, q % 2 == 0 || sg.Drive > 0.7 ? 0.5 : 0.0);
+        if (q % 2 == 1) AddDrum(st, t0 + q * beat, 1, 0.25 * sg.Drive + 0.08);
+        for (int e = 0; e < 2; ++e) AddDrum(st, t0 + (q + 0.5 * e) * beat, 2, 0.12);
+      }
+  }
+  // Normalise below full scale, fade the ends.
+  float peak = 0;
+  for (float v : st) peak = std::max(peak, std::fabs(v));
+  const size_t frames = st.size() / 2;
+  for (size_t i = 0; i < frames; ++i) {
+    double t = double(i) / kRate;
+    double g = std::min(1.0, t / 1.0) * std::min(1.0, (seconds - t) / 2.0);
+    st[i * 2] = float(st[i * 2] * 0.8 / peak * g);
+    st[i * 2 + 1] = float(st[i * 2 + 1] * 0.8 / peak * g);
   }
   std::filesystem::create_directories(path.parent_path());
   SF_INFO info{};
@@ -208,11 +415,34 @@ bool WriteSong(const std::filesystem::path& path) {
   info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   SNDFILE* f = sf_open(path.string().c_str(), SFM_WRITE, &info);
   if (!f) return false;
-  double quality = 0.2;
+  double quality = 0.1;
   sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
-  sf_writef_float(f, stereo.data(), frames);
+  // In blocks: the encoder does not take a whole song in one call.
+  for (size_t i = 0; i < frames; i += 4096)
+    sf_writef_float(f, st.data() + i * 2, sf_count_t(std::min<size_t>(4096, frames - i)));
   sf_close(f);
-  return true;
+  std::printf("%s\n", path.string().c_str());
+  return FixOggSerial(path, sg.Seed);
+}
+
+bool WriteSongs(const std::filesystem::path& music) {
+  bool ok = true;
+  // Menu: calm, A minor, chords only at first.
+  ok &= WriteSong(music / "Menu.ogg",
+                  {84, {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}, 48, 0.2, 0.7, 11});
+  // Level 1, the coast at dusk: bright and moving.
+  ok &=
+      WriteSong(music / "Level1.ogg",
+                {124, {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}, 112, 0.6, 1.0, 21});
+  // Level 2, open sea at night: slower, in D minor, darker.
+  ok &=
+      WriteSong(music / "Level2.ogg",
+                {104, {{50, 53, 57}, {46, 50, 53}, {43, 46, 50}, {45, 49, 52}}, 96, 0.45, 0.8, 31});
+  // Level 3, the volcanic field: driving, E with a flat second.
+  ok &=
+      WriteSong(music / "Level3.ogg",
+                {140, {{52, 55, 59}, {53, 57, 60}, {52, 55, 59}, {50, 54, 57}}, 128, 0.9, 1.0, 41});
+  return ok;
 }
 
 // Moving colour bands with a bouncing square: a clip that shows plainly that it plays.
@@ -237,7 +467,7 @@ int main(int argc, char** argv) {
   std::filesystem::path data = argc > 1 ? argv[1] : "data";
   rtl::RandSeed(1984);
   bool ok = WriteSounds(data);
-  ok &= WriteSong(data / "Music" / "Menu.ogg");
+  ok &= WriteSongs(data / "Music");
   std::string error;
   std::filesystem::create_directories(data / "Textures");
   if (!video::WriteClip((data / "Textures" / "Screen.avi").string(), "mpeg4", 64, 64, 12, 24,

@@ -1,13 +1,20 @@
 #include "platform/rtl/random.h"
 
 #include <chrono>
+#include <deque>
 
 namespace rtl {
 namespace {
 
 uint32_t seed_ = 0;
+std::deque<uint32_t> queued_;
 
 uint32_t Step() {
+  if (!queued_.empty()) {
+    uint32_t s = queued_.front();
+    queued_.pop_front();
+    return s;
+  }
   seed_ = seed_ * 0x08088405u + 1u;
   return seed_;
 }
@@ -19,6 +26,18 @@ void RandSeed(uint32_t seed) {
 }
 uint32_t GetRandSeed() {
   return seed_;
+}
+
+void QueueRandom(double fraction) {
+  if (!(fraction > 0)) fraction = 0;
+  if (fraction >= 1) fraction = 1 - 1.0 / 4294967296.0;
+  queued_.push_back(uint32_t(fraction * 4294967296.0));
+}
+void ClearRandomQueue() {
+  queued_.clear();
+}
+size_t QueuedRandomCount() {
+  return queued_.size();
 }
 
 void Randomize() {

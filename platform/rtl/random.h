@@ -1,5 +1,6 @@
 #pragma once
 // The one pseudo-random generator of engine, game and scripts; seedable for tests.
+#include <cstddef>
 #include <cstdint>
 
 namespace rtl {
@@ -13,5 +14,11 @@ int32_t Random(int32_t n);
 int64_t Random64(int64_t n);
 // Uniform real in [0, 1).
 double RandomReal();
+
+// Tests script the next draws: each queued fraction f in [0, 1) is the next step of the generator,
+// so Random(n) gives floor(f * n) and RandomReal() gives f. The seed does not move meanwhile.
+void QueueRandom(double fraction);
+void ClearRandomQueue();
+size_t QueuedRandomCount();
 
 } // namespace rtl

@@ -226,7 +226,7 @@ TEST(DemoMedia, SoundsSongAndClip) {
     ASSERT_TRUE(buf) << name << ": " << error;
     EXPECT_EQ(buf->SourceChannels(), 1) << name;
     EXPECT_EQ(buf->Rate(), 22050) << name;
-    EXPECT_LT(buf->Frames(), 22050 / 2) << name;
+    EXPECT_LT(buf->Frames(), 22050 * 3) << name; // short effects; explosions keep a tail
   }
   TDravoMusic music(nullptr);
   TSongListItem* song = music.Songs->Add();

@@ -72,24 +72,24 @@ TEST_F(MainFormTest, IntroLastsSixteenSecondsOfUnscaledTime) {
   Frame(0.1f);
   EXPECT_FALSE(form_->IntroActive);
   EXPECT_EQ(MapName(), "Maps\\Menu.map");
-  EXPECT_EQ(form_->Game->Menu->ShownMode, 0);
+  EXPECT_EQ(form_->Game->Menu->Mode, 0);
 }
 
 TEST_F(MainFormTest, EscDuringTheIntroLoadsTheMenuAtOnce) {
   Key(app::vk::Escape);
   EXPECT_FALSE(form_->IntroActive);
   EXPECT_EQ(MapName(), "Maps\\Menu.map");
-  EXPECT_EQ(form_->Game->Menu->ShownMode, 0);
-  form_->Game->Menu->ShownMode = -1;
+  EXPECT_EQ(form_->Game->Menu->Mode, 0);
+  form_->Game->Menu->Mode = 99;
   Key(app::vk::Escape); // no level runs: nothing
-  EXPECT_EQ(form_->Game->Menu->ShownMode, -1);
+  EXPECT_EQ(form_->Game->Menu->Mode, 99);
   form_->Game->Running = true;
   Key(app::vk::Escape);
-  EXPECT_EQ(form_->Game->Menu->ShownMode, 7);
+  EXPECT_EQ(form_->Game->Menu->Mode, 7);
 }
 
 TEST_F(MainFormTest, ShipKeysAreIgnoredDuringTheIntroAndKeyUpAlwaysClears) {
-  TPlayerShip& ship = *form_->Game->Ship;
+  TPlayerShip& ship = *form_->Game->Player;
   for (uint16_t k : {app::vk::Up, app::vk::Down, app::vk::Left, app::vk::Right, app::vk::Space})
     Key(k);
   EXPECT_FALSE(ship.MoveUp || ship.MoveDown || ship.MoveLeft || ship.MoveRight || ship.Firing);
@@ -128,19 +128,19 @@ TEST_F(MainFormTest, AltEnterNeedsAltAlone) {
 }
 
 TEST_F(MainFormTest, DeveloperKeysAndMoneySaturates) {
-  TPlayerShip& ship = *form_->Game->Ship;
+  TPlayerShip& ship = *form_->Game->Player;
   Key('X');
   EXPECT_FLOAT_EQ(ship.Health, 100);
-  EXPECT_EQ(ship.Items[-1], 10);
-  EXPECT_EQ(ship.Items[3], 1);
+  EXPECT_EQ(ship.Items[-1].Count, 10);
+  EXPECT_EQ(ship.Items[3].Count, 1);
   Key('1');
-  EXPECT_EQ(ship.Money, 100000);
+  EXPECT_EQ(ship.Money, 110000); // a new game starts with 10000
   ship.Money = std::numeric_limits<int32_t>::max() - 5;
   Key('1');
   EXPECT_EQ(ship.Money, std::numeric_limits<int32_t>::max());
-  form_->Game->LevelExit.x = 500;
+  form_->Game->LevelExit.Position.x = 500;
   Key('P');
-  EXPECT_FLOAT_EQ(form_->Game->LevelExit.x, 0);
+  EXPECT_FLOAT_EQ(form_->Game->LevelExit.Position.x, 0);
 }
 
 TEST_F(MainFormTest, LKeyShowsTheLogWithDebugLines) {
@@ -156,7 +156,7 @@ TEST_F(MainFormTest, AMapChangeAskedForDuringALoadWaitsForIt) {
   Engine->Loading = false;
   form_->LoadLevel("Maps\\Intro.map", false); // the outer load finishes, then the deferred one
   EXPECT_EQ(MapName(), "Maps\\Menu.map");
-  EXPECT_EQ(form_->Game->Menu->ShownMode, 0);
+  EXPECT_EQ(form_->Game->Menu->Mode, 0);
 }
 
 TEST_F(MainFormTest, ZeroClientSizeIsHarmless) {

@@ -1,0 +1,26 @@
+#pragma once
+// The game's handles on engine scene objects: it keeps IDs, never pointers, because a map load
+// or a level script's clear frees the objects at any time. A missing ID reads as "gone".
+#include <cstdint>
+#include <string>
+
+class TVessa3D_MeshInfo;
+class TVessa3D_ParticleEmitter;
+class TVessa3D_Light;
+
+// A placed mesh with its texture loaded; returns its ID.
+int32_t AddGameMesh(const std::string& name, const std::string& texture,
+                    const std::string& meshFile);
+TVessa3D_MeshInfo* FindMesh(int32_t id);
+void DeleteMesh(int32_t id); // nothing when it is gone
+
+// A new emitter of that name; -1 when the name is taken.
+int32_t AddGameEmitter(const std::string& name);
+TVessa3D_ParticleEmitter* FindEmitter(int32_t id);
+void DeleteEmitter(int32_t id);
+
+// A named emitter whose name is a prefix and a fresh Random(range), drawn again a few times when
+// the name is taken; -1 when every draw was taken.
+int32_t AddNumberedEmitter(const std::string& prefix, int32_t range);
+
+TVessa3D_Light* FindLight(int32_t id);

@@ -1,0 +1,27 @@
+#pragma once
+// The live visual effects of a level and the trails that follow projectiles. A caller asks for
+// an effect by kind and forgets it; the list drives it each frame and frees it once finished.
+// Trails stay addressable by the id AddTrail returns.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Vessa3DUtils.h"
+#include "game/TarnFX.h"
+
+class TTARN_EffectList {
+public:
+  std::vector<std::unique_ptr<TTARN_Effect>> Items; // in the order of creation
+  // Told of every effect asked for, before it is made; the game's tests listen here.
+  std::function<void(uint8_t kind, const TVec3& pos)> OnSpawn;
+
+  // Kinds 0-4 and 6-8; 5 and above 8 make nothing.
+  void SpawnEffect(uint8_t kind, const TVec3& pos, const TVec3& colour, const TVec3& extra);
+  int32_t AddTrail(const TVec3& pos, const TVec3& colour, const TVec3& extra);
+  // Both act on every trail with that id; ids are free draws and may repeat.
+  void MoveTrail(int32_t trailID, const TVec3& pos);
+  void StopTrail(int32_t trailID);
+  void Update(float deltaTime);
+  void Clear();
+};

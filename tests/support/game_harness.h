@@ -1,0 +1,188 @@
+#pragma once
+// The game on the recording null device: the real main window, engine, game object and data set
+// in a folder of its own (the bundled data linked in, maps and save slots writable), sounds
+// recorded as they start, the log and message boxes captured, a fixed frame time, scripted keys
+// and clicks. The device reports itself active, so every frame draws.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Vessa3DEngine.h"
+#include "engine/Vessa3DLog.h"
+#include "game/Main.h"
+#include "platform/app/msgbox.h"
+#include "platform/gfx/null_device.h"
+#include "platform/rtl/random.h"
+
+class GameHarness : public ::testing::Test {
+protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    dir_ = fs::temp_directory_path() /
+           ("tarn-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    fs::create_directories(dir_ / "Maps");
+    fs::create_directories(dir_ / "SaveGames");
+    const fs::path data = TARN_DATA;
+    for (const auto& e : fs::directory_iterator(data)) {
+      const std::string name = e.path().filename().string();
+      if (name == "Maps" || name == "SaveGames" || name == "Settings.ini") continue;
+      fs::create_symlink(e.path(), dir_ / name);
+    }
+    for (const auto& e : fs::directory_iterator(data / "Maps"))
+      fs::create_symlink(e.path(), dir_ / "Maps" / e.path().filename());
+    oldCwd_ = fs::current_path();
+    fs::current_path(dir_); // sounds are opened relative to the current folder
+
+    TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) { return CreateDevice(s); });
+    app::SetMessageBoxSink([this](const app::MessageBoxRequest& r) {
+      boxes.push_back(r.Text);
+      return app::MsgResult::Ok;
+    });
+    log = std::make_unique<TVessa3DLogForm>(nullptr);
+    Vessa3DLogForm = log.get();
+    form = new TMainForm(nullptr);
+    form->DataFolder = dir_.string();
+    MainForm = form;
+    rtl::ClearRandomQueue();
+    form->FormShow();
+    rtl::RandSeed(12345);
+    game = form->Game;
+    Engine->Sound->OnPlay = [this](const std::string& name) { sounds.push_back(name); };
+    Engine->GUI->GUIRoot.Clock = [this] { return now_; };
+  }
+  void TearDown() override {
+    rtl::ClearRandomQueue();
+    // The engine and the game live until the process ends, as in the program; the window goes.
+    if (Engine && Engine->Initialized) Engine->Clear();
+    delete form;
+    MainForm = nullptr;
+    Vessa3DLogForm = nullptr;
+    log.reset();
+    TDravoScreen::SetDeviceFactory(nullptr);
+    app::SetMessageBoxSink([](const app::MessageBoxRequest&) { return app::MsgResult::Ok; });
+    std::error_code ec;
+    std::filesystem::current_path(oldCwd_, ec);
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // The recording null device; pixel tests put a GL device here.
+  virtual std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) {
+    gfx::PresentParams p;
+    p.Width = s.Width;
+    p.Height = s.Height;
+    auto dev = std::make_unique<gfx::NullDevice>(p);
+    dev->RecordStates = false;
+    device = dev.get();
+    return dev;
+  }
+
+  // One whole frame of the main window with a fixed, unscaled frame time.
+  void Frame(float dt = 1.0f / 60) {
+    form->Timer->Delta = dt;
+    now_ += uint32_t(dt * 1000);
+    if (device) { // keep only the last frame's calls: long runs would grow without end
+      device->Calls.clear();
+      device->Draws.clear();
+    }
+    form->DoFrame();
+  }
+  void Frames(int n, float dt = 1.0f / 60) {
+    for (int i = 0; i < n; ++i) Frame(dt);
+  }
+  // Runs frames until the condition holds or the limit is reached; true when it held.
+  template <class F> bool RunUntil(F condition, int maxFrames, float dt = 1.0f / 60) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (condition()) return true;
+      Frame(dt);
+    }
+    return condition();
+  }
+
+  void Key(uint16_t key, app::ShiftState shift = 0) { form->FormKeyDown(key, shift); }
+  void KeyUp(uint16_t key) { form->FormKeyUp(key, 0); }
+  void Tap(uint16_t key) {
+    Key(key);
+    KeyUp(key);
+  }
+
+  // Mouse input as the application routes it: the GUI's filter first, then the window.
+  // Positions are in percent of the window's client area.
+  void Mouse(app::MsgType type, float px, float py) {
+    app::Message m;
+    m.Type = type;
+    m.Button = 1;
+    m.X = int(px / 100 * form->ClientWidth());
+    m.Y = int(py / 100 * form->ClientHeight());
+    now_ += type == app::MsgType::MouseMove ? 20 : 100;
+    if (app::App().OnMessage && app::App().OnMessage(form, m)) return;
+    form->Dispatch(m);
+  }
+  void Click(float px, float py) {
+    Mouse(app::MsgType::MouseMove, px, py);
+    Mouse(app::MsgType::MouseDown, px, py);
+    Mouse(app::MsgType::MouseUp, px, py);
+  }
+
+  // Loads a map as the game does (a game level or a plain map), past the intro.
+  void Load(const std::string& map, bool isGameLevel = true) {
+    form->IntroActive = false;
+    form->LoadLevel(map, isGameLevel);
+  }
+  void WriteFile(const std::string& rel, const std::string& text) {
+    std::filesystem::path p = dir_ / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::filesystem::remove(p); // may be a link into the bundled data
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  // A marker dummy's map line at (x, y, z) with "name=value" variables.
+  static std::string Marker(float x, float y, float z, const std::vector<std::string>& vars) {
+    auto fixed = [](float v) {
+      return std::to_string(int64_t(v * 100000.0 + (v < 0 ? -0.5 : 0.5)));
+    };
+    std::string s = "Dummy=M;Pos=(" + fixed(x) + "," + fixed(y) + "," + fixed(z) + ");Vars=";
+    for (const auto& v : vars) s += v + "||";
+    return s + ";";
+  }
+  // A map with only the marker dummies given as map lines.
+  void WriteMarkerMap(const std::string& rel, const std::vector<std::string>& dummyLines) {
+    std::string s = "Vessa3D v0.1 Alpha (DX9.2005)\r\n{?DUMMYS\r\n";
+    for (const auto& l : dummyLines) s += l + "\r\n";
+    s += "END}\r\n";
+    WriteFile(rel, s);
+  }
+  void SetCameraX(float x) {
+    Engine->Camera->Position.x = x;
+    game->Camera->TargetPos.x = x;
+  }
+
+  bool LogHas(const std::string& text) const {
+    return std::any_of(log->Memo1.begin(), log->Memo1.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+  int Played(const std::string& name) const {
+    return int(std::count(sounds.begin(), sounds.end(), name));
+  }
+  TVessa3D_GUIWindow* Window(const std::string& name) const {
+    int32_t i = Engine->GUI->IndexOfWindow(name);
+    return i == -1 ? nullptr : Engine->GUI->Windows[size_t(i)].get();
+  }
+  std::filesystem::path Folder() const { return dir_; }
+
+  TMainForm* form = nullptr;
+  TTARNGame* game = nullptr;
+  gfx::NullDevice* device = nullptr;
+  std::unique_ptr<TVessa3DLogForm> log;
+  std::vector<std::string> boxes;
+  std::vector<std::string> sounds;
+
+private:
+  std::filesystem::path dir_, oldCwd_;
+  uint32_t now_ = 1000;
+  static inline int counter_ = 0;
+};
