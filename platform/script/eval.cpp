@@ -20,7 +20,7 @@ void StepLimitReached(Ctx& c, Pos pos) {
   // A memory count is due.
   c.held = HeldBytes(c);
   c.heldAt = c.steps;
-  if (c.held > c.memLimit) Throw(pos, "Out of memory", true);
+  if (c.memLimit > 0 && c.held > c.memLimit) Throw(pos, "Out of memory", true);
   PlanMemoryCount(c);
 }
 
