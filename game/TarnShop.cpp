@@ -1,0 +1,147 @@
+// The shop between levels: one item of the ship's table at a time, bought and sold with the
+// ship's money; Start plays the next map, Exit goes to the main menu, Save and Load to the slots.
+#include <limits>
+
+#include "engine/Vessa3DEngine.h"
+#include "engine/Vessa3DLog.h"
+#include "game/Main.h"
+#include "game/TarnConst.h"
+#include "game/TarnMenu.h"
+#include "game/TarnMenuLayout.h"
+#include "platform/rtl/strconv.h"
+
+namespace {
+
+using P = MenuPart;
+
+const MenuPart kShop[] = {
+    {P::Label, "Shop", 2, 2, 4, 0, "Shop"},       {P::Label, "YourMoneyLabel", 40, 2, 3, 0, "$0"},
+    {P::Label, "ItemLabel", 30, 13, 4, 3, "..."}, {P::Label, "ExtraLabel", 30, 16, 2, 3, "(...)"},
+    {P::Label, "PriceLabel", 2, 17, 3, 0, "$0"},  {P::Label, "SellPriceLabel", 40, 17, 2, 0, "$0"},
+    {P::Label, "Line1", 2, 22, 3, 0, ""},         {P::Label, "Line2", 2, 26, 3, 0, ""},
+    {P::Label, "Line3", 2, 30, 3, 0, ""},         {P::Label, "Line4", 2, 34, 3, 0, ""},
+    {P::Label, "Line5", 2, 38, 3, 0, ""},         {P::Label, "YouHave", 2, 44, 3, 0, ""},
+    {P::Button, "Prev<", 5, 10, 5, 5, "<"},       {P::Button, "Next>", 50, 10, 5, 5, ">"},
+    {P::Button, "Start", 2, 48, 18, 5, nullptr},  {P::Button, "Buy", 21, 48, 18, 5, nullptr},
+    {P::Button, "Sell", 40, 48, 18, 5, nullptr},  {P::Button, "Exit", 40, 54, 18, 5, nullptr},
+    {P::Button, "Save", 2, 54, 18, 5, nullptr},   {P::Button, "Load", 21, 54, 18, 5, nullptr},
+};
+
+constexpr int32_t kEnergyModule = -4;
+
+// Halves go to the even neighbour: 62.5 gives 62, 63.5 gives 64.
+int32_t RoundedHealth(float health) {
+  int64_t r = rtl::Round(health);
+  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(r);
+}
+
+// Counts have no upper limit, but one bought past the integer range must not wrap.
+void AddCount(TPlayerWeapons& item, int32_t n) {
+  int64_t c = int64_t(item.Count) + n;
+  if (c > std::numeric_limits<int32_t>::max()) c = std::numeric_limits<int32_t>::max();
+  item.Count = int32_t(c);
+}
+
+const MenuWindow kShopWindow = {"ShopWindow", "Textures\\GUI\\Window.tga", 20, 20, 60, 60, true,
+                                kShop};
+
+} // namespace
+
+void TTARN_Menu::BuildShop() {
+  ShopIndex = kEnergyModule;
+  TPlayerShip& ship = *MainForm->Game->Player;
+  ship.Items[kEnergyModule].Count = RoundedHealth(ship.Health);
+  DeleteAllWindows();
+  BuildMenuWindow(kShopWindow);
+}
+
+bool TTARN_Menu::PollShop() {
+  Poll p(*this, "ShopWindow");
+  if (!p) return true;
+  TPlayerShip& ship = *MainForm->Game->Player;
+  if (p.Clicked("Next>")) {
+    PlayMenuSound("GUIClick");
+    if (++ShopIndex > 3) ShopIndex = 3;
+  }
+  if (p.Clicked("Prev<")) {
+    PlayMenuSound("GUIClick");
+    if (--ShopIndex < -4) ShopIndex = -4;
+  }
+  // Kept in range even if the index was set from outside.
+  if (ShopIndex < -4 || ShopIndex > 3) ShopIndex = -4;
+  TPlayerWeapons& item = ship.Items[ShopIndex];
+  const int32_t price = item.Price, half = item.Price / 2;
+
+  if (p.Clicked("Buy")) {
+    if (ShopIndex == kEnergyModule) {
+      if (price > ship.Money || ship.Health >= 100) {
+        PlayMenuSound("GUIDisabled");
+      } else {
+        PlayMenuSound("GUIBuyItem");
+        ship.Money -= price;
+        ship.Health += 25;
+        if (ship.Health > 100) ship.Health = 100;
+      }
+    } else if (price > ship.Money) {
+      PlayMenuSound("GUIDisabled");
+    } else {
+      PlayMenuSound("GUIBuyItem");
+      ship.Money -= price;
+      AddCount(item, 1);
+    }
+  }
+  if (p.Clicked("Sell")) {
+    if (ShopIndex == kEnergyModule) {
+      if (ship.Health > 26) {
+        PlayMenuSound("GUIBuyItem");
+        ship.AddMoney(half);
+        ship.Health -= 25;
+        if (ship.Health < 25) ship.Health = 25;
+      } else {
+        PlayMenuSound("GUIDisabled");
+      }
+    } else if (item.Count < 1) {
+      PlayMenuSound("GUIDisabled");
+    } else {
+      PlayMenuSound("GUIBuyItem");
+      ship.AddMoney(half);
+      item.Count -= 1;
+    }
+  }
+
+  ship.Items[kEnergyModule].Count = RoundedHealth(ship.Health);
+  if (TVessa3D_GUIWindow* w = p.Live()) {
+    w->SetText("YourMoneyLabel", "$" + FormatGroupedInt(ship.Money, 7));
+    w->SetText("PriceLabel", "Price $" + FormatGroupedInt(price, 1));
+    w->SetText("SellPriceLabel", "Sell price $" + FormatGroupedInt(half, 1));
+    w->SetText("ItemLabel", item.Name);
+    w->SetText("ExtraLabel", item.Category);
+    w->SetText("Line1", item.Line1);
+    w->SetText("Line2", item.Line2);
+    w->SetText("Line3", item.Line3);
+    w->SetText("Line4", item.Line4);
+    w->SetText("Line5", item.Line5);
+    w->SetText("YouHave", "You have " + rtl::IntToStr(item.Count));
+  }
+
+  if (p.Clicked("Start")) {
+    PlayMenuSound("GUIClick");
+    ShowLoadingScreen();
+    ship.SelectFirstWeapon();
+    if (IsSafeMapPath(NextMapPath)) {
+      MainForm->LoadLevel(NextMapPath, true);
+    } else {
+      // Never handed to the loader: the level starts on an empty scene, as for a missing map.
+      LogError("Map path refused: " + NextMapPath);
+      MainForm->LoadLevel("", true);
+    }
+    ++generation_;
+    return false;
+  }
+  if (p.Clicked("Exit")) Show(0, "GUIClick");
+  if (p.Clicked("Save")) Show(9, "GUIClick");
+  if (p.Clicked("Load")) Show(8, "GUIClick");
+  return true;
+}
