@@ -1,4 +1,5 @@
-# Front door: `make run` starts the game on the bundled data, `make test` runs every test.
+# Front door: `make run` builds and starts the game on the bundled data, `make test` builds and
+# runs every test, `make bench` the benchmarks.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
@@ -18,8 +19,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only the game, its data and its tools: the tests and benchmarks are built by `make test`.
 # Sounds are opened relative to the current folder, so the game starts from its own.
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target game
 	cd $(BUILD) && ./tarn
 
 test: build
@@ -45,7 +48,7 @@ soak: deps $(ASAN_BUILD)/build.ninja
 	  timeout 3600 tests/tarn_soak
 
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	@bash scripts/bench $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

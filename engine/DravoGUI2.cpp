@@ -200,10 +200,12 @@ bool TDravoGUI::AppMessage(app::Form* target, app::Message& msg) {
     return true;
   }
   case MsgType::Char:
+    if (msg.System) return false; // typed with Alt: a system key, not text
     for (uint32_t cp : CodePoints(msg.Text))
       if (cp <= 0xFFFF) KeyInput(true, uint16_t(cp));
     return true;
   case MsgType::KeyDown:
+    if (msg.System) return false; // Alt+key (Alt+Enter toggles full screen): never the GUI's
     KeyInput(false, msg.Key);
     // Keys that type a control character, which text input does not report.
     if (msg.Key == app::vk::Back || msg.Key == app::vk::Tab || msg.Key == app::vk::Return ||
@@ -264,8 +266,8 @@ void TDravoGUI::MouseButton(uint8_t button, bool down, bool doubleClick) {
 void TDravoGUI::KeyInput(bool isChar, uint16_t key) {
   if (FocusedID < 1) return;
   TDravoGUIComponent* c = LiveComponent(FocusedID);
-  // Keys go only to a component of a live, enabled and shown list.
-  if (!c || !c->List->Enabled || !c->List->Visible) return;
+  // Keys go only to a component of a live and enabled list; a hidden one still takes them.
+  if (!c || !c->List->Enabled) return;
   c->KeyPress(isChar, key, 0);
 }
 

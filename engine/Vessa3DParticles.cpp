@@ -1,7 +1,6 @@
 #include "engine/Vessa3DParticles.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
@@ -28,17 +27,10 @@ std::string RoundText(float x) {
   return rtl::IntToStr(rtl::Round((long double)x));
 }
 
-// Every new emitter re-seeds the generator. The clock alone gives emitters made within one tick
-// the same seed, and the draws that follow (a trail's id) come out equal, so a sequence number
-// is mixed in and the sum scrambled (splitmix64's finaliser) before it is folded to 32 bits.
+// Every new emitter re-seeds the generator from the clock (rtl mixes in a sequence number, so
+// emitters made within one tick still seed differently; tests of long runs can hold the seed).
 void ReseedFromClock() {
-  static uint64_t sequence = 0;
-  uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) +
-               0x9E3779B97F4A7C15ull * ++sequence;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  x ^= x >> 31;
-  rtl::RandSeed(uint32_t(x ^ (x >> 32)));
+  rtl::Randomize();
 }
 
 } // namespace

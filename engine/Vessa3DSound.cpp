@@ -60,6 +60,7 @@ int32_t TVessa3D_Sound::AddSound(const std::string& name, const std::string& fil
                                  const TVec3& pos, int32_t volume, const std::string&) {
   if (!rtl::FileExists(rtl::DataFile("", fileName))) {
     Log("Couldnt add soundinfo: File not found");
+    LogDebug("Sound file not found: " + fileName);
     return -1;
   }
   int32_t index = AddActor(name);

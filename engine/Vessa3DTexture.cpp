@@ -45,7 +45,8 @@ bool TVessa3D_StaticTexture::Load(const std::string& path, const std::string& fi
   if (!id) {
     Loaded = false;
     Name.clear();
-    LogDebug("Unable to load texture " + fileName + " (" + error + ")");
+    LogDebug("Unable to load texture " + fileName);
+    LogDebug("Texture error: " + error); // why, on a line of its own
     return false;
   }
   gfx::TextureDesc desc;

@@ -1,9 +1,146 @@
 #include "game/Enemy.h"
 
-void TEnemyList::Add(const std::string&, TVessa3D_DummyActor&) {}
+#include "engine/Vessa3DEngine.h"
+#include "game/EnemyAstroid.h"
+#include "game/EnemyBossRobot.h"
+#include "game/EnemyBossUboot.h"
+#include "game/EnemyBossUfo.h"
+#include "game/EnemyDestroyers.h"
+#include "game/EnemyFighters.h"
+#include "game/Main.h"
+#include "game/SceneRefs.h"
+#include "platform/rtl/random.h"
+#include "platform/rtl/strconv.h"
+#include "platform/rtl/strings.h"
 
-void TEnemyList::Update(float) {}
+namespace {
+
+template <class T> std::unique_ptr<TDefaultEnemy> Make() {
+  return std::make_unique<T>();
+}
+
+struct EnemyKind {
+  const char* Name;
+  std::unique_ptr<TDefaultEnemy> (*Create)(); // nullptr: a name known but not built here
+};
+
+// The kind names markers may give, in the order they are tried.
+const EnemyKind kKinds[] = {
+    {"drone", Make<TEnemy_Drone>},
+    {"jetfighter", Make<TEnemy_JetFighter>},
+    {"destroyer", Make<TEnemy_Destroyer>},
+    {"armydestroyer", Make<TEnemy_ArmyDestroyer>},
+    {"astroid", Make<TEnemy_Astroid>},
+    {"sharkfighter", Make<TEnemy_SharkFighter>},
+    // The bosses.
+    {"bossufo", Make<TEnemy_BossUfo>},
+    {"bossuboot", Make<TEnemy_BossUboot>},
+    {"bossrobot", Make<TEnemy_BossRobot>},
+};
+
+} // namespace
+
+std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName) {
+  for (const EnemyKind& k : kKinds)
+    if (kindName == k.Name) return k.Create ? k.Create() : nullptr;
+  return nullptr;
+}
+
+TVessa3D_MeshInfo* TDefaultEnemy::Mesh() const {
+  return FindMesh(MeshID);
+}
+
+void TDefaultEnemy::GetPosition(TVec3& pos) const {
+  if (TVessa3D_MeshInfo* mesh = Mesh()) pos = mesh->Pos;
+}
+
+bool TDefaultEnemy::Damage(float amount) {
+  Health -= amount;
+  if (!(Health < 0) || !Die()) return false;
+  MainForm->Game->Player->AddMoney(Bounty);
+  RemoveMesh();
+  return true;
+}
+
+void TDefaultEnemy::LoadMesh(const std::string& meshFile, const std::string& textureName) {
+  MeshID = AddGameMesh("Enemy" + rtl::IntToStr(rtl::Random(9999999)), textureName, meshFile);
+}
+
+void TDefaultEnemy::SpawnAtBody(uint8_t effectKind) {
+  if (TVessa3D_MeshInfo* mesh = Mesh())
+    MainForm->Game->Effects->SpawnEffect(effectKind, mesh->Pos, mesh->Rot, mesh->Scale);
+}
+
+void TDefaultEnemy::DropPickup() {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (PickupKind != 0 && mesh) MainForm->Game->Pickups->Add(PickupKind, mesh->Pos);
+}
+
+void TDefaultEnemy::Explode() {
+  SpawnAtBody(0);
+  if (MainForm->Game->Detail == 0) return;
+  const int32_t pieces = 2 + rtl::Random(3);
+  for (int32_t i = 0; i < pieces; ++i) SpawnAtBody(2);
+}
+
+namespace {
+
+uint8_t MatchWord(TVessa3D_DummyActor& dummy, const char* var, const char* const words[4]) {
+  std::string value;
+  dummy.GetVar(var, value);
+  value = rtl::LowerCase(value);
+  for (uint8_t i = 0; i < 4 && words[i]; ++i)
+    if (value == words[i]) return uint8_t(i + 1);
+  return 0;
+}
+
+} // namespace
+
+uint8_t TDefaultEnemy::ReadPickup(TVessa3D_DummyActor& dummy) {
+  static const char* const words[4] = {"puhealth", "pumoney", "purockets", nullptr};
+  return MatchWord(dummy, "Pickup", words);
+}
+
+uint8_t TDefaultEnemy::ReadMovement(TVessa3D_DummyActor& dummy) {
+  static const char* const words[4] = {"up", "down", "left", "right"};
+  return MatchWord(dummy, "movement", words);
+}
+
+void TEnemyList::Add(const std::string& kindName, TVessa3D_DummyActor& dummy) {
+  std::unique_ptr<TDefaultEnemy> enemy = MakeEnemy(rtl::LowerCase(kindName));
+  if (!enemy) return;
+  if (TVessa3D_MeshInfo* mesh = enemy->Mesh()) mesh->Pos = dummy.Pos;
+  enemy->ApplyDummy(dummy);
+  Items.push_back(std::move(enemy));
+}
+
+void TEnemyList::Update(float deltaTime) {
+  TTARNGame& game = *MainForm->Game;
+  // The crash damage counts frames: while paused it would wear the ship down at full speed.
+  const bool crashTest = !game.Paused();
+  for (size_t i = Items.size(); i-- > 0;) {
+    if (i >= Items.size()) continue;
+    TDefaultEnemy& enemy = *Items[i];
+    enemy.Update(deltaTime);
+    TVessa3D_MeshInfo* ship = game.Player->Mesh();
+    if (!crashTest || !ship || !enemy.Active || !enemy.HitTest(ship->Pos, 30)) continue;
+    Engine->Sound->PlayByName("crash");
+    Damage(enemy, 20); // may erase it: not touched again
+    game.Player->Damage(5);
+  }
+}
+
+bool TEnemyList::Damage(TDefaultEnemy& enemy, float amount) {
+  if (!enemy.Damage(amount)) return false;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (Items[i].get() != &enemy) continue;
+    Items.erase(Items.begin() + std::ptrdiff_t(i));
+    break;
+  }
+  return true;
+}
 
 void TEnemyList::Clear() {
+  for (auto& e : Items) e->RemoveMesh();
   Items.clear();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The enemy base and the list of a level's live enemies.
+// The enemy base every kind derives from, and the list of a level's live enemies.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,22 +8,64 @@
 #include "engine/Vessa3DUtils.h"
 
 class TVessa3D_DummyActor;
+class TVessa3D_MeshInfo;
 
 class TDefaultEnemy {
 public:
+  TDefaultEnemy() = default;
   virtual ~TDefaultEnemy() = default;
+  TDefaultEnemy(const TDefaultEnemy&) = delete;
+  TDefaultEnemy& operator=(const TDefaultEnemy&) = delete;
+
+  // The body is held by ID: a map load or a level script's clear may free it at any time.
   int32_t MeshID = -1;
   float Health = 0;
   int32_t Bounty = 0;
-  bool Active = false;
-  uint8_t PickupKind = 0;
+  bool Active = false;    // set by Update; only active enemies are hit, crash-tested or targeted
+  uint8_t PickupKind = 0; // 0 none, 1 health, 2 money, 3 rockets
+  float Radius = 0;       // the kind's hit radius
+
+  // The body's placed mesh; nullptr before it is loaded and once it is gone.
+  TVessa3D_MeshInfo* Mesh() const;
+
+  virtual void RemoveMesh() = 0;
+  virtual void Update(float deltaTime) = 0;
+  // The body position; unchanged when there is no body.
+  virtual void GetPosition(TVec3& pos) const;
+  // The radius argument is ignored by every kind: the kind's own spheres decide.
+  virtual bool HitTest(const TVec3& pos, float radius) = 0;
+  // Death effects; true: pay the bounty and remove the enemy, false: it stays in the list.
+  virtual bool Die() = 0;
+  virtual void ApplyDummy(TVessa3D_DummyActor& dummy) = 0;
+
+  // Takes health. True when the enemy was killed: it has paid its bounty and removed its meshes,
+  // and whoever holds it must erase it (TEnemyList::Damage does) and touch it no more.
+  bool Damage(float amount);
+  // Places the body mesh ("Enemy" + a random number) with its texture.
+  void LoadMesh(const std::string& meshFile, const std::string& textureName);
+
+protected:
+  // Death effects the regular kinds share, at the body.
+  void DropPickup(); // the marker's bonus item, if it names one
+  void Explode();    // effect 0 and, above detail 0, two to four pieces of debris
+  void SpawnAtBody(uint8_t effectKind);
+  // The marker's "Pickup" variable as a bonus item kind.
+  static uint8_t ReadPickup(TVessa3D_DummyActor& dummy);
+  // The marker's "movement" variable: 0 none, 1 up, 2 down, 3 left, 4 right.
+  static uint8_t ReadMovement(TVessa3D_DummyActor& dummy);
 };
+
+// An enemy of the kind name (already lower-cased), or nullptr for a name no kind answers to.
+std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName);
 
 class TEnemyList {
 public:
-  std::vector<std::unique_ptr<TDefaultEnemy>> Items;
+  std::vector<std::unique_ptr<TDefaultEnemy>> Items; // in the order they were added
 
   void Add(const std::string& kindName, TVessa3D_DummyActor& dummy);
+  // Every enemy from the last to the first, then its crash test against the ship.
   void Update(float deltaTime);
+  // Damages one enemy of the list and erases it when it was killed; true when it was.
+  bool Damage(TDefaultEnemy& enemy, float amount);
   void Clear();
 };

@@ -1,12 +1,150 @@
 #include "game/Weapons.h"
 
+#include "engine/Vessa3DEngine.h"
+#include "game/Main.h"
+#include "game/Projectiles.h"
+#include "game/SceneRefs.h"
+#include "platform/rtl/random.h"
+#include "platform/rtl/strconv.h"
+
+TVessa3D_MeshInfo* TProjectile::Mesh() const {
+  return FindMesh(MeshID);
+}
+
+void TProjectile::RemoveMesh() {
+  DeleteMesh(MeshID);
+  MeshID = -1;
+}
+
+void TProjectile::LoadMesh(const std::string& meshFile, const std::string& textureName) {
+  MeshID = AddGameMesh("Projectile" + rtl::IntToStr(rtl::Random(9999999)), textureName, meshFile);
+}
+
+TVec3 TProjectile::DropStep(const TVec3& pos, float deltaTime, float speed) const {
+  return MakeVec3(pos.x, pos.y - deltaTime * speed, pos.z);
+}
+
+TVec3 TProjectile::ForwardStep(const TVec3& pos, float deltaTime, float speed) const {
+  return MakeVec3(pos.x + deltaTime * speed, pos.y, pos.z + PerFrame(Velocity.z));
+}
+
+TVec3 TProjectile::HomingStep(const TVec3& from, const TVec3& to, float stepLen) {
+  Step = stepLen;
+  auto axis = [stepLen](float f, float t) {
+    if (f - 2 * stepLen < t && t < f + 2 * stepLen) return f;
+    return t > f ? f + stepLen : f - stepLen;
+  };
+  return MakeVec3(axis(from.x, to.x), axis(from.y, to.y), axis(from.z, to.z));
+}
+
+float TProjectile::PerFrame(float step) {
+  return MainForm && MainForm->Game && MainForm->Game->Paused() ? 0 : step;
+}
+
 void TWeaponList::Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner) {
   if (kind > 9) return;
   if (OnFire) OnFire(pos, dir, kind, owner);
+  TVec3 d = dir;
+  std::unique_ptr<TProjectile> p;
+  switch (kind) {
+  case 0:
+  case 1:
+    p = std::make_unique<TProjectile_Laser>();
+    break;
+  case 2:
+    p = std::make_unique<TProjectile_Bomb>();
+    break;
+  case 3:
+    if (MainForm->Game->ViewMode != 0) {
+      p = std::make_unique<TProjectile_Rocket_SideView>();
+    } else {
+      // Successive top-down rockets drift to alternate sides, the first one to -2.
+      TopDownSide = TopDownSide >= 0 ? -2 : 2;
+      d.z = TopDownSide;
+      p = std::make_unique<TProjectile_Rocket_TopDown>();
+    }
+    break;
+  case 4:
+    p = std::make_unique<TProjectile_Straight>();
+    break;
+  case 5:
+    p = std::make_unique<TProjectile_BossRay>();
+    break;
+  case 6:
+    p = std::make_unique<TProjectile_DrunkenPod>();
+    break;
+  case 7:
+    p = std::make_unique<TProjectile_Devastator>();
+    break;
+  case 8:
+    p = std::make_unique<TProjectile_TheepotBomb>();
+    break;
+  default:
+    p = std::make_unique<TProjectile_BossRocketUp>();
+    break;
+  }
+  p->Owner = owner;
+  p->Setup(pos, d);
+  Projectiles.push_back(std::move(p));
 }
 
-void TWeaponList::Update(float) {}
+void TWeaponList::Update(float deltaTime) {
+  // Over the count taken now: nothing fired during the moves is moved this frame.
+  const size_t count = Projectiles.size();
+  for (size_t i = 0; i < count && i < Projectiles.size(); ++i) {
+    TProjectile& p = *Projectiles[i];
+    if (p.SelfDetonating() && p.Spent()) continue; // a bomb gone off stays where it is
+    p.Move(deltaTime);
+  }
+  CheckCollisions();
+}
+
+void TWeaponList::Remove(size_t index) {
+  Projectiles[index]->RemoveMesh();
+  Projectiles.erase(Projectiles.begin() + std::ptrdiff_t(index));
+}
+
+void TWeaponList::CheckCollisions() {
+  TTARNGame& game = *MainForm->Game;
+  for (size_t i = Projectiles.size(); i-- > 0;) {
+    if (i >= Projectiles.size()) continue;
+    TProjectile& p = *Projectiles[i];
+    TVessa3D_MeshInfo* mesh = p.Mesh();
+    // A projectile whose mesh a script's clear freed is gone, a bomb included.
+    if (!mesh) {
+      Remove(i);
+      continue;
+    }
+    if (p.SelfDetonating()) {
+      if (p.Spent()) Remove(i);
+      continue;
+    }
+    const TVec3 pos = mesh->Pos;
+    if (!game.Camera->IsInView(pos, 20)) {
+      Remove(i);
+      continue;
+    }
+    if (p.Owner == OwnerPlayer) {
+      for (size_t e = 0; e < Enemies->Items.size(); ++e) {
+        TDefaultEnemy& enemy = *Enemies->Items[e];
+        if (!enemy.Active || !enemy.HitTest(pos, p.Radius)) continue;
+        // Damage (and any death) first, then the shot's effect; one enemy per shot.
+        Enemies->Damage(enemy, p.Damage);
+        p.HitEffect();
+        Remove(i);
+        break;
+      }
+    } else if (p.Owner == OwnerEnemy) {
+      if (game.Player->IsHit(pos)) {
+        game.Player->Damage(p.Damage);
+        p.HitEffect();
+        Remove(i);
+      }
+    }
+  }
+}
 
 void TWeaponList::Clear() {
+  for (auto& p : Projectiles) p->RemoveMesh();
   Projectiles.clear();
 }

@@ -4,27 +4,72 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Vessa3DUtils.h"
 
 class TEnemyList;
+class TVessa3D_MeshInfo;
+
+// Owners of a shot: the player's hit enemies, the enemies' hit the ship, any other value nothing.
+constexpr uint8_t OwnerPlayer = 0;
+constexpr uint8_t OwnerEnemy = 1;
 
 class TProjectile {
 public:
+  TProjectile() = default;
   virtual ~TProjectile() = default;
+  TProjectile(const TProjectile&) = delete;
+  TProjectile& operator=(const TProjectile&) = delete;
+
+  float Step = 0;      // step length of the last homing move
+  TVec3 Velocity;      // read by each kind in its own way
+  int32_t MeshID = -1; // held by ID: a map load or a script's clear may free the mesh
+  float Radius = 0;
+  float Damage = 0;
+  uint8_t Owner = OwnerPlayer;
+
+  // The placed mesh; nullptr once it is gone.
+  TVessa3D_MeshInfo* Mesh() const;
+
+  // Deletes the placed mesh (trail kinds stop their trail first).
+  virtual void RemoveMesh();
+  virtual void Move(float deltaTime) = 0;
+  virtual void Setup(const TVec3& pos, const TVec3& dir) = 0;
+  // The effects where the projectile hits.
+  virtual void HitEffect() = 0;
+  // A bomb that goes off by itself: never view- or hit-tested, removed once Spent.
+  virtual bool SelfDetonating() const { return false; }
+  virtual bool Spent() const { return false; }
+
+  // Places the mesh ("Projectile" + a random number) with its texture.
+  void LoadMesh(const std::string& meshFile, const std::string& textureName);
+  TVec3 DropStep(const TVec3& pos, float deltaTime, float speed) const;
+  // x by speed per second, z by Velocity.z per frame.
+  TVec3 ForwardStep(const TVec3& pos, float deltaTime, float speed) const;
+  // One step of stepLen toward `to` on each axis that is not within two steps already.
+  TVec3 HomingStep(const TVec3& from, const TVec3& to, float stepLen);
+  // A step counted in frames, not seconds: none while the game is paused.
+  static float PerFrame(float step);
 };
 
 class TWeaponList {
 public:
   explicit TWeaponList(TEnemyList* enemies) : Enemies(enemies) {}
   TEnemyList* Enemies;
-  float TopDownSide = 0;
-  std::vector<std::unique_ptr<TProjectile>> Projectiles;
+  float TopDownSide = 0; // drift of the next top-down rocket; kept across levels
+  std::vector<std::unique_ptr<TProjectile>> Projectiles; // in firing order
   // Told of every shot asked for (kinds 0..9), before it is made; the game's tests listen here.
   std::function<void(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner)> OnFire;
 
+  // One projectile of the kind (0..9) at pos; kinds above 9 make nothing.
   void Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner);
+  // Moves every projectile, then runs the removal and hit pass.
   void Update(float deltaTime);
   void Clear();
+
+private:
+  void CheckCollisions();
+  void Remove(size_t index);
 };

@@ -315,12 +315,15 @@ void TSoundListItem::Load() {
   Segment.reset();
   std::string path = rtl::ResolvePath(fileName_);
   std::string error;
-  std::shared_ptr<audio::Buffer> buffer;
-  if (!path.empty() && rtl::FileExists(fileName_))
-    buffer = audio::Buffer::Load(Sound3D->Performance, path, error);
-  if (!buffer) throw ESound3DError("Error loading sound: " + fileName_);
-  Segment = std::move(buffer);
-  loaded_ = true;
+  std::vector<int16_t> samples;
+  int rate = 0, channels = 1;
+  if (path.empty() || !rtl::FileExists(fileName_) ||
+      !audio::Buffer::Decode(path, samples, rate, channels, error))
+    throw ESound3DError("Error loading sound: " + fileName_);
+  loaded_ = true; // before the upload, which can still fail (no device, out of memory)
+  Segment = audio::Buffer::FromSamples(Sound3D->Performance, samples, rate, error);
+  if (!Segment) throw ESound3DError("Error downloading sound");
+  Segment->SetSourceChannels(channels);
   // The repeat count travels with each play (Repeats); nothing here can fail.
 }
 

@@ -71,6 +71,7 @@ void TDravoVideo::Open(const std::string& fileName) {
   Opened = false;
   Playing = false;
   framePending_ = false;
+  haveFrame_ = false;
   std::string path = rtl::ResolvePath(fileName);
   std::string error;
   if (path.empty() || !rtl::FileExists(fileName) || !decoder_->Open(path, error))
@@ -143,6 +144,7 @@ bool TDravoVideo::EnsureTexture(gfx::Device* device) {
   device->UnlockTexture(id, 0);
   Texture = id;
   textureDevice_ = device;
+  copyAgain_ = true;
   return true;
 }
 
@@ -161,10 +163,12 @@ bool TDravoVideo::Upload(gfx::Device* device) {
         if ((dst[x] & 0xFFFFFFu) == key) dst[x] = 0;
   }
   device->UnlockTexture(Texture, 0);
+  copyAgain_ = false;
   return true;
 }
 
 void TDravoVideo::TextureFailed() {
+  copyAgain_ = true;
   // Once per video, not at every update.
   if (!errorShown_) {
     errorShown_ = true;
@@ -181,12 +185,20 @@ void TDravoVideo::Update() {
     TextureFailed();
     return;
   }
-  if (!Playing) return;
+  if (!Playing) {
+    // A stopped video keeps copying its frame: after a failed texture the next update that
+    // succeeds shows the picture again instead of a blank texture.
+    if (!copyAgain_) return;
+    if (!haveFrame_) haveFrame_ = decoder_->NextFrame();
+    if (haveFrame_ && !Upload(device)) TextureFailed();
+    return;
+  }
   // At most one frame per update, each when its presentation time has come.
   double elapsed = Now() - playStart_;
   if (!framePending_) {
     if (decoder_->NextFrame()) {
       framePending_ = true;
+      haveFrame_ = true;
     } else if (Looped && decoder_->Rewind() && decoder_->NextFrame()) {
       playStart_ = Now();
       elapsed = 0;

@@ -94,6 +94,8 @@ private:
   gfx::Device* textureDevice_ = nullptr;
   double playStart_ = 0;
   bool framePending_ = false; // decoded, waiting for its time
+  bool haveFrame_ = false;    // the decoder holds a frame
+  bool copyAgain_ = false;    // the texture does not show the current frame (new, or failed)
   bool errorShown_ = false;
   float cornerX_[4] = {}, cornerY_[4] = {};
   int32_t red_ = 255, green_ = 255, blue_ = 255, alpha_ = 255;

@@ -81,7 +81,7 @@ inline void WriteText(const fs::path& path, const std::string& text) {
 // Materials pick where a triangle's texture coordinates land in the skin atlas: the hull is
 // projected (top, belly or side by the face's direction); a swatch maps into one of the four
 // small squares along the bottom right, which carry glass, glow and trim colours.
-enum Mat { Hull = 0, Swatch0 = 1, Swatch1, Swatch2, Swatch3, Sphere = 8, Planar = 9 };
+enum Mat { Hull = 0, Swatch0 = 1, Swatch1, Swatch2, Swatch3, Sphere = 8, Planar = 9, Middle = 10 };
 
 struct Tri {
   int I[3];
@@ -326,6 +326,11 @@ inline void CornerUV(const Soup& s, const Tri& t, int k, const UVBox& b, float& 
     V3 d = Unit(p - (b.Lo + b.Hi) * 0.5f);
     u = 0.5f + std::atan2(d.y, d.x) / (2 * kPi);
     v = std::acos(std::max(-1.0f, std::min(1.0f, d.z))) / kPi;
+    return;
+  }
+  if (t.M == Middle) { // the middle of a round sprite (debris drawn with the smoke texture)
+    u = 0.3f + 0.4f * (0.5f * fx + 0.5f * fz);
+    v = 0.3f + 0.4f * fy;
     return;
   }
   if (t.M == Planar) { // one picture along the object, across its height or its width

@@ -1,9 +1,11 @@
 // The device in a real window: a lit, textured, spinning cube and a blended quad, drawn through
 // the screen for a number of frames; the last frame is saved as a BMP.
-//   gfx_demo [frames] [screenshot.bmp]
+//   gfx_demo [FRAMES [SCREENSHOT.bmp]]
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <glm/ext/matrix_clip_space.hpp>
@@ -45,12 +47,37 @@ void BuildCube(MeshVertex* out) {
   }
 }
 
+void Usage(FILE* to) {
+  std::fprintf(to, "usage: gfx_demo [FRAMES [SCREENSHOT.bmp]]\n"
+                   "Draws FRAMES frames (default 120) of a spinning cube in a window and saves\n"
+                   "the last one as a 24-bit BMP file, whatever the file's name ends in.\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    Usage(stdout);
+    return 0;
+  }
   int frames = 120;
-  if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), frames);
+  if (argc > 1) {
+    const char* end = argv[1] + std::strlen(argv[1]);
+    auto [at, ec] = std::from_chars(argv[1], end, frames);
+    if (ec != std::errc() || at != end || frames < 1 || argc > 3) {
+      Usage(stderr);
+      return 2;
+    }
+  }
   std::string shotFile = argc > 2 ? argv[2] : "";
+  if (!shotFile.empty()) {
+    std::string ext = std::filesystem::path(shotFile).extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".bmp")
+      std::fprintf(stderr, "gfx_demo: %s is written as BMP all the same\n", shotFile.c_str());
+    std::error_code ec;
+    std::filesystem::remove(shotFile, ec); // what is there afterwards is this run's
+  }
 
   app::Application& application = app::App();
   if (!application.Initialize()) {
@@ -132,8 +159,14 @@ int main(int argc, char** argv) {
     if (frame % 30 == 0) std::printf("gfx_demo: frame %d\n", frame);
     std::fflush(stdout);
   }
-  std::printf("gfx_demo: done, %d programs compiled\n", dev.Stats().ProgramsCompiled);
-  std::fflush(stdout);
+  int programs = dev.Stats().ProgramsCompiled;
   delete form; // the screen goes with its form
+  std::error_code ec;
+  if (!shotFile.empty() && !std::filesystem::is_regular_file(shotFile, ec)) {
+    std::fprintf(stderr, "gfx_demo: the screenshot could not be written to %s\n", shotFile.c_str());
+    return 1;
+  }
+  std::printf("gfx_demo: done, %d programs compiled\n", programs);
+  std::fflush(stdout);
   return 0;
 }

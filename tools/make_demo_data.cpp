@@ -167,34 +167,6 @@ Shape Icosphere(const std::string& name, float radius, int subdivisions, float r
   return s;
 }
 
-Shape Ship(bool detailed) {
-  Shape s;
-  s.Name = detailed ? "DemoShip" : "DemoShipFar";
-  // Nose, tail top, tail bottom, left and right wing tips, cockpit, fin tip.
-  s.Points = {{0, 0, 70},   {0, 18, -45}, {0, -12, -45}, {-70, 0, -35},
-              {70, 0, -35}, {0, 14, 15},  {0, 42, -58}};
-  auto uv = [&](int i, Corner& c) {
-    c.U = (s.Points[size_t(i)].x + 70) / 140;
-    c.V = (s.Points[size_t(i)].z + 60) / 130;
-  };
-  std::vector<std::array<int, 3>> f;
-  if (detailed)
-    f = {{0, 5, 3}, {0, 4, 5}, {5, 1, 3}, {5, 4, 1}, {0, 3, 2},
-         {0, 2, 4}, {3, 1, 2}, {4, 2, 1}, {1, 6, 5}};
-  else
-    f = {{0, 1, 3}, {0, 4, 1}, {0, 3, 2}, {0, 2, 4}, {3, 1, 2}, {4, 2, 1}};
-  for (auto& tri : f) {
-    Tri t;
-    for (int k = 0; k < 3; ++k) {
-      t.C[k].Index = tri[size_t(k)];
-      uv(tri[size_t(k)], t.C[k]);
-    }
-    s.Tris.push_back(t);
-  }
-  Orient(s, {0, 2, -10}, false);
-  return s;
-}
-
 Shape Spark() {
   Shape s;
   s.Name = "Spark";
@@ -267,17 +239,6 @@ void MakeTextures(const fs::path& dir) {
     WritePNG(dir / "Metal.png", m);
   }
   {
-    Image s(64, 64, 3);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) {
-        bool stripe = (y / 6) % 4 == 1;
-        float edge = std::abs(float(x) - 31.5f) / 32;
-        s.Set(x, y, stripe ? 0.85f : 0.7f, stripe ? 0.3f : 0.72f,
-              stripe ? 0.2f : 0.8f - 0.2f * edge);
-      }
-    WritePNG(dir / "Ship.png", s);
-  }
-  {
     Image r(64, 64, 3);
     Noise a(4), b(16);
     for (int y = 0; y < 64; ++y)
@@ -297,20 +258,6 @@ void MakeTextures(const fs::path& dir) {
         g.Set(x, y, 0.25f + 0.25f * v, 0.45f + 0.2f * v, 0.15f + 0.1f * v);
       }
     WritePNG(dir / "Ground.png", g);
-  }
-  {
-    Image s(128, 64, 3);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 128; ++x) {
-        float t = float(y) / 63;
-        s.Set(x, y, 0.02f + 0.05f * t, 0.03f + 0.06f * t, 0.12f + 0.2f * t);
-      }
-    for (int i = 0; i < 140; ++i) {
-      int x = rtl::Random(128), y = rtl::Random(64);
-      float b = 0.5f + 0.5f * float(rtl::RandomReal());
-      s.Set(x, y, b, b, b * 0.95f + 0.05f);
-    }
-    WritePNG(dir / "Stars.png", s);
   }
   {
     Image g(32, 32, 4);
@@ -452,27 +399,33 @@ std::string Showcase(const Scene& sc) {
   m += "END}\r\n";
   if (sc.Terrain) m += Terrain({-4000, -700, 2600}, 8000, 16);
   m += "{?MESHLIST\r\n";
-  m += MeshLine("Ship", "DemoShip.mesh", "Ship.png", {0, -45, 300}, {0.35f, -0.3f, 0.35f}, 1);
+  // The game's own ship, three-quarter view, nose to the right and a little away.
+  m += "mesh=Ship;meshfile=meshes\\Player.mesh;texture=Textures\\Ships\\Player.jpg;pos=" +
+       Vec({10, -40, 300}) + ";rot=" + Vec({-0.55f, -1.3f, 0.12f}) + ";scale=" + Vec({2, 2, 2}) +
+       ";\r\n";
   m += MeshLine("Rock1", "DemoRock.mesh", "Rock.png", {-210, 40, 520}, {0.3f, 1, 0}, 1);
   m += MeshLine("Rock2", "DemoRock.mesh", "Rock.png", {260, -30, 950}, {1, 0.2f, 0.5f}, 1.3f);
   m += MeshLine("Rock3", "DemoRock.mesh", "Rock.png", {-450, 120, 1700}, {2, 0.7f, 0}, 1.8f);
   m += MeshLine("Rock4", "DemoRock.mesh", "Rock.png", {520, 180, 2600}, {0.4f, 2.5f, 1}, 2.5f);
-  m += MeshLine("Sky", "SkyDome.mesh", "Stars.png", kSkyPos, {0, 0, 0}, 1);
+  // A twilight sky (made by make_levels with the levels' skies), unlit.
+  m += "mesh=Sky;meshfile=meshes\\Sky\\Dome.mesh;texture=Textures\\Sky\\Twilight.vtx;pos=" +
+       Vec(kSkyPos) + ";rot=(0,0,0);scale=(100000,100000,100000);\r\n";
   m += MeshLine("SkyRock", "DemoRock.mesh", "Rock.png", kSkyPos + V3{600, 300, 1500}, {0, 0, 0}, 3);
   m += "END}\r\n";
   if (sc.Particles) {
     m += "{?EMITTERS\r\n";
+    // At the ship's nozzles, blowing back along its length.
     EmitterDef glow{"EngineGlow",
-                    {0, -35, 205},
-                    {6, 4, 2},
+                    {-36, -42, 272},
+                    {3, 3, 2},
                     0,
                     40,
                     2,
                     0.04f,
-                    0.6f,
-                    1.2f,
-                    {-10, -5, -140},
-                    {10, 5, -90},
+                    0.4f,
+                    0.8f,
+                    {-130, -5, -80},
+                    {-90, 5, -50},
                     {18, 18, 18},
                     {26, 26, 26},
                     {-8, -8, -8},
@@ -545,11 +498,9 @@ int main(int argc, char** argv) {
   const fs::path data = argv[1];
   rtl::RandSeed(20261218);
 
-  WriteMesh(data / "meshes" / "DemoShip.mesh", {{0.0f, Ship(true)}, {1500.0f, Ship(false)}});
   WriteMesh(data / "meshes" / "DemoRock.mesh",
             {{0.0f, Icosphere("Rock", 60, 1, 0.35f, false)},
              {1200.0f, Icosphere("RockFar", 60, 0, 0.3f, false)}});
-  WriteMesh(data / "meshes" / "SkyDome.mesh", {{0.0f, Icosphere("SkyDome", 3000, 1, 0, true, 4)}});
   WriteMesh(data / "meshes" / "Spark.mesh", {{0.0f, Spark()}});
   MakeTextures(data / "Textures" / "Demo");
 

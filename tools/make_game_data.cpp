@@ -302,10 +302,12 @@ Soup Pickup(int n) {
 
 Soup Debris() {
   Soup s;
-  // Three jagged shards of hull: thin bent plates.
-  Plate(s, {{-8, -2, 0}, {2, -6, 1}, {9, -1, 0}, {3, 5, -1}, {-5, 4, 0}}, {0.2f, 0, 1}, 1.5f);
-  Plate(s, {{-3, 6, 3}, {4, 9, 5}, {2, 14, 4}}, {0, -0.3f, 1}, 1.2f);
-  Plate(s, {{-10, -5, -3}, {-6, -10, -2}, {-2, -7, -5}}, {0.4f, 0, 1}, 1.0f);
+  // Three jagged shards of hull: thin bent plates. The game draws them with the smoke sprite,
+  // so they map onto its grey middle and read as charred metal.
+  Plate(s, {{-8, -2, 0}, {2, -6, 1}, {9, -1, 0}, {3, 5, -1}, {-5, 4, 0}}, {0.2f, 0, 1}, 1.5f,
+        Middle);
+  Plate(s, {{-3, 6, 3}, {4, 9, 5}, {2, 14, 4}}, {0, -0.3f, 1}, 1.2f, Middle);
+  Plate(s, {{-10, -5, -3}, {-6, -10, -2}, {-2, -7, -5}}, {0.4f, 0, 1}, 1.0f, Middle);
   return s;
 }
 

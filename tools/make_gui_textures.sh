@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the GUI textures the menus and the HUD name (data/Textures/GUI) with ImageMagick.
-# Run from the repository root; the files are committed, so this is needed only to change them.
+# Run from the repository root after make_levels (the wallpaper uses its dusk sky); the files
+# are committed, so this is needed only to change them.
 set -e
 out=data/Textures/GUI
 font=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
@@ -41,14 +42,50 @@ window() {
 window 512x512 508,508 503,56 Window.tga "512 512"
 window 512x128 508,124 503,30 WindowSmall.tga "512 128"
 
-convert -size 512x128 xc:none -font "$font" -pointsize 96 -gravity center \
-  -fill 'rgb(255,200,60)' -stroke 'rgb(120,40,0)' -strokewidth 3 -annotate 0 '.T.A.R.N.' \
-  -depth 8 rgba:- | totga 512 128 "$out/Logo.tga"
+# Logo: ".T.A.R.N." in a geometric face with a hot gradient, a dark rim and a soft glow.
+logo=/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf
+[ -f "$logo" ] || logo="$font"
+tmp=$(mktemp -d)
+convert -size 512x128 xc:none -font "$logo" -pointsize 104 -gravity center -fill white \
+  -annotate +0+4 '.T.A.R.N.' "$tmp/mask.png"
+convert -size 512x128 gradient:'rgb(255,248,170)-rgb(255,110,10)' -alpha set "$tmp/mask.png" \
+  -compose DstIn -composite "$tmp/fill.png"
+convert "$tmp/mask.png" -channel A -morphology Dilate Disk:3 +channel -fill 'rgb(90,20,0)' \
+  -colorize 100 "$tmp/rim.png"
+convert "$tmp/mask.png" -channel A -blur 0x8 -evaluate multiply 0.9 +channel \
+  -fill 'rgb(255,140,40)' -colorize 100 "$tmp/glow.png"
+convert "$tmp/glow.png" "$tmp/rim.png" -compose Over -composite "$tmp/fill.png" -compose Over \
+  -composite "$tmp/logo.png"
+convert "$tmp/logo.png" -depth 8 rgba:- | totga 512 128 "$out/Logo.tga"
 
-convert -size 1024x768 gradient:'rgb(4,6,24)-rgb(30,40,90)' \
-  -fill white -draw "point 100,80 point 300,200 point 700,120 point 900,400 point 500,600" \
-  -font "$font" -pointsize 120 -gravity center -fill 'rgba(255,200,60,0.9)' -annotate 0 '.T.A.R.N.' \
+# Wallpaper: the game's world at dusk (the first level's sky, from make_levels), a coast, the
+# ship with its engine burning and a few raiders, and the logo.
+sky=data/Textures/Sky/Dusk.jpg
+convert "$sky" -crop 512x128+0+0 +repage -resize 1024x560! \
+  \( -size 1024x208 gradient:'rgb(40,60,72)-rgb(10,18,26)' \) -append \
+  -fill 'rgb(24,38,22)' -draw "polygon 0,560 0,520 90,505 200,470 330,488 470,455 600,478 \
+    720,440 860,470 1024,450 1024,560" \
+  -fill 'rgb(60,52,40)' -draw "polygon 0,560 0,548 1024,544 1024,560" \
+  -fill 'rgba(255,190,120,0.25)' -draw "rectangle 0,560 1024,566" \
+  -stroke none \
+  -fill 'rgba(255,150,40,0.35)' -draw "ellipse 300,402 70,10 0,360" \
+  -fill 'rgba(255,220,120,0.9)' -draw "ellipse 330,402 26,5 0,360" \
+  -fill 'rgb(236,236,240)' -draw "polygon 340,402 380,392 430,388 520,398 560,402 520,406 \
+    430,414 380,410" \
+  -fill 'rgb(200,30,30)' -draw "polygon 400,394 450,362 470,362 452,396" \
+  -fill 'rgb(200,30,30)' -draw "polygon 400,410 440,432 458,432 448,408" \
+  -fill 'rgb(225,225,232)' -draw "polygon 378,392 368,370 380,370 400,392" \
+  -fill 'rgb(20,50,110)' -draw "ellipse 470,394 22,5 0,360" \
+  -fill 'rgb(40,44,52)' -draw "polygon 760,300 800,292 830,300 800,306" \
+  -fill 'rgb(40,44,52)' -draw "polygon 800,296 812,280 822,280 816,297" \
+  -fill 'rgb(255,40,20)' -draw "circle 762,300 765,300" \
+  -fill 'rgb(40,44,52)' -draw "polygon 850,350 890,342 920,350 890,356" \
+  -fill 'rgb(255,40,20)' -draw "circle 852,350 855,350" \
+  -fill 'rgba(255,60,140,0.9)' -draw "rectangle 700,318 740,320" \
+  -fill 'rgba(120,255,255,0.9)' -draw "rectangle 590,401 650,403" \
+  "$tmp/logo.png" -gravity north -geometry 900x225+0+40 -compose Over -composite \
   -quality 90 "$out/Wallpaper.jpg"
+rm -rf "$tmp"
 
 # Health bar: the border (drawn first, under the fill) and the fill.
 convert -size 256x32 xc:'rgba(0,0,0,0.6)' -fill none -stroke 'rgb(200,200,200)' -strokewidth 3 \

@@ -518,8 +518,8 @@ std::string LevelScript(const std::string& name, const std::string& line1) {
          "  begin\r\n"
          "    GUIAddWindow('LevelTitle', 'Textures\\GUI\\WindowSmall.tga', 25, 14, 50, 10, "
          "False);\r\n"
-         "    GUIAddButton('LevelTitle', 'Caption', 'Textures\\GUI\\Button.tga', 10, 25, 80, "
-         "50);\r\n"
+         // Components are placed from the window's corner in screen percent.
+         "    GUIAddButton('LevelTitle', 'Caption', 'Textures\\GUI\\Button.tga', 2, 2, 46, 6);\r\n"
          "    GUISetText('LevelTitle', 'Caption', '" +
          line1 +
          "');\r\n"
@@ -543,30 +543,39 @@ std::string LevelScript(const std::string& name, const std::string& line1) {
          line1 +
          "');\r\n"
          "end.\r\n"
+         "\r\n" // the section reader drops the line before END}
          "END}\r\n";
 }
 
-// A backdrop script: the camera sways slowly along the scene while the menus are up, around
-// a middle x, by up to swing units.
-std::string DriftScript(const std::string& name, float middle, float swing) {
-  return "{?SCRIPT\r\n" + name +
-         "\r\nlevelscript\r\n"
-         "var\r\n"
-         "  T: Single;\r\n"
-         "\r\n"
+// The menu backdrop's script: a small window with a button made when the map loads (the game
+// leaves the camera at the origin in its menus, so the scene is framed for that). The game's menu
+// screens delete every window when they are shown, so the window only stays where no menu is built
+// (the engine's own GUI test clicks it).
+std::string MenuScript() {
+  return "{?SCRIPT\r\n"
+         "MenuScript\r\n"
+         "levelscript\r\n"
          "function RUN(DeltaTime: Single): Integer;\r\n"
+         "var\r\n"
+         "  Click: Integer;\r\n"
          "begin\r\n"
-         "  T := T + DeltaTime;\r\n"
-         "  CameraSetPosition(" +
-         std::to_string(int(middle)) + " + Sin(T * 0.05) * " + std::to_string(int(swing)) +
-         ", 20 + Sin(T * 0.4) * 8, -250);\r\n"
-         "  CameraSetRotation(0, -0.05, 0);\r\n"
+         "  if GUIGetStatus('DemoMenu', 'Start') > 0 then\r\n"
+         "  begin\r\n"
+         "    Click := SoundGetIndex('GUIClick');\r\n"
+         "    if Click >= 0 then\r\n"
+         "      SoundPlayIndex(Click);\r\n"
+         "    Log('Menu button pressed: Start');\r\n"
+         "  end;\r\n"
          "  Result := 1;\r\n"
          "end;\r\n"
          "\r\n"
          "begin\r\n"
-         "  T := 0;\r\n"
+         "  GUIAddWindow('DemoMenu', 'Textures\\GUI\\Window.tga', 30, 30, 40, 40, False);\r\n"
+         "  GUIAddButton('DemoMenu', 'Start', 'Textures\\GUI\\Button.tga', 5, 15, 30, 10);\r\n"
+         "  GUISetText('DemoMenu', 'Start', 'START');\r\n"
+         "  Log('Menu script started');\r\n"
          "end.\r\n"
+         "\r\n" // the section reader drops the line before END}
          "END}\r\n";
 }
 
@@ -625,7 +634,7 @@ std::string SkyDummy() {
 // The shore (height -240, the sea's level) runs at about z 650.
 float CoastHeight(float x, float z, const Noise& n) {
   float land = Smooth(200, 1000, z);
-  float hills = 700 * Smooth(1500, 5000, z) * n.Fbm(x / 9000, z / 9000, 4);
+  float hills = 1200 * Smooth(1300, 5000, z) * std::pow(n.Fbm(x / 7000, z / 7000, 4), 1.5f);
   float dunes = 60 * n.At(x / 300, z / 300);
   return -330 + land * (150 + dunes) + hills;
 }
@@ -636,7 +645,7 @@ void Level1(const fs::path& data) {
         MapInfo("Level1", "The coast at dusk: six kinds of raiders, then the saucer.",
                 "Music\\Level1.ogg"));
   // Lights baked into the terrain: a low warm sun far to the west and the lighthouse's lamp.
-  L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 170, 110, 80}, Overhead(255, 200, 160)}));
+  L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 200, 140, 100}, Overhead(255, 210, 170)}));
   Noise hn(4);
   L.Add(Terrain({"Coast", "Textures\\Levels\\CoastGrass.jpg", -1500, 900, 14500, 5100, -500, 160,
                  40, 60, 22, [&](float x, float z) { return CoastHeight(x, z, hn); }}));
@@ -891,7 +900,7 @@ void Backdrops(const fs::path& data) {
     Level L{"Menu",
             std::string(kHeader) + "\r\n" +
                 MapInfo("Menu", "The menu backdrop: the coast at dusk.", "Music\\Menu.ogg")};
-    L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 170, 110, 80}, Overhead(255, 200, 160)}));
+    L.Add(Lights({{"Dusk", {14000, 2500, 9000}, 30000, 200, 140, 100}, Overhead(255, 210, 170)}));
     L.Add(Terrain({"Coast", "Textures\\Levels\\CoastGrass.jpg", -1500, 900, 6000, 5100, -500, 60,
                    30, 24, 22, [&](float x, float z) { return CoastHeight(x, z, hn); }}));
     L.Add(Terrain({"Beach", "Textures\\Levels\\Sand.jpg", -1500, 450, 6000, 449, -500, 60, 4, 32, 2,
@@ -917,13 +926,13 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Menu", "Lighthouse", tower, "Textures\\Levels\\Lighthouse.jpg", 100,
                        land));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dusk.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {420, 60, 120},
-                   {-0.35f, -1.35f, 0.15f}, 1.6f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {120, 45, 330},
+                   {-0.45f, -1.35f, 0.15f}, 1.6f) +
           "END}\r\n");
     L.Add("{?EMITTERS\r\n" + EmitterLine(Beacon("Beacon", {900, 145, 950}, 90, {255, 220, 150})) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(DriftScript("MenuDrift", 700, 600));
+    L.Add(MenuScript());
     WriteText(data / "Maps" / "Menu.map", L.Text);
   }
   {
@@ -948,7 +957,6 @@ void Backdrops(const fs::path& data) {
     L.Add("{?EMITTERS\r\n" + EmitterLine(Plume("Smoke", {150, -280, 450}, 150, true, 30)) +
           EmitterLine(Plume("Sparks", {150, -280, 450}, 120, false, 30)) + "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(DriftScript("GameoverDrift", 150, 120));
     WriteText(data / "Maps" / "Gameover.map", L.Text);
   }
   {
@@ -962,11 +970,10 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Success", "Sea", Sheet(-1500, 4500, -1500, 750, -240, 6, 4),
                        "Textures\\Levels\\SeaDusk.jpg", 400, sea));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dawn.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-200, 40, 60},
-                   {0.3f, -1.5f, -0.2f}, 1.8f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-60, 30, 300},
+                   {0.35f, -1.45f, -0.2f}, 1.8f) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(DriftScript("SuccessDrift", 300, 300));
     WriteText(data / "Maps" / "Success.map", L.Text);
   }
 }
@@ -1005,6 +1012,19 @@ int main(int argc, char** argv) {
                  0,
                  0.9f,
                  Hex(0x302020),
+                 -1,
+                 0,
+                 {1, 1, 1},
+                 0});
+  // The intro's: night above, the last of the dusk along the horizon.
+  MakeSky(data, {"Twilight",
+                 Hex(0x0a1440),
+                 Hex(0x1c3070),
+                 Hex(0xd08058),
+                 Hex(0x201820),
+                 0.8f,
+                 0.5f,
+                 Hex(0x8070a0),
                  -1,
                  0,
                  {1, 1, 1},

@@ -1,7 +1,7 @@
 // Developer tool: checks a script file against a headless engine. Compiles it as a main
 // script, runs its main block, then calls RUN with 1/60 s per frame until it stops or FRAMES
 // frames have passed, and prints the log.
-//   tarn-script FILE [FRAMES]
+//   tarn-script FILE [FRAMES]     (--help for more)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,14 +19,40 @@
 #include "platform/gfx/null_device.h"
 #include "platform/rtl/strconv.h"
 
+namespace {
+constexpr int32_t kDefaultFrames = 600;
+
+void Usage(FILE* to, const char* self) {
+  std::fprintf(to,
+               "usage: %s FILE [FRAMES]\n"
+               "Compiles FILE as a map's main script on a headless engine, runs its main block,\n"
+               "then calls RUN every 1/60 s until it stops or FRAMES frames (default %d) have\n"
+               "passed, and prints the log. Exit code 0: it compiled and did not fail.\n",
+               self, int(kDefaultFrames));
+}
+} // namespace
+
 int main(int argc, char** argv) {
+  for (int a = 1; a < argc; ++a) {
+    std::string arg = argv[a];
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout, argv[0]);
+      return 0;
+    }
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s FILE [FRAMES]\n", argv[0]);
+    Usage(stderr, argv[0]);
     return 2;
   }
-  int32_t frames = 600;
+  int32_t frames = kDefaultFrames;
   if (argc == 3 && (!rtl::TryStrToInt(argv[2], frames) || frames < 0)) {
-    std::fprintf(stderr, "FRAMES must be a number of frames\n");
+    std::fprintf(stderr, "%s: FRAMES must be a number of frames, not \"%s\"\n", argv[0], argv[2]);
+    return 2;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(argv[1], ec)) {
+    std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[1],
+                 std::filesystem::exists(argv[1], ec) ? "not a file" : "no such file");
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -73,6 +99,12 @@ int main(int argc, char** argv) {
   if (savedErr >= 0) dup2(savedErr, 2);
   for (const std::string& line : logForm->Memo1) std::printf("%s\n", line.c_str());
   std::printf("%d frame(s)\n", frame);
+  // The engine's error lines do not say which file; a checker's output must.
+  const std::string errorTag = "LOG> Error in script: ";
+  for (const std::string& line : logForm->Memo1)
+    if (line.rfind(errorTag, 0) == 0)
+      std::fprintf(stderr, "%s: %s\n", argv[1], line.substr(errorTag.size()).c_str());
+  if (!ok) std::fprintf(stderr, "%s: the script did not compile\n", argv[1]);
   list.RemoveScripts(true);
   engine.reset();
   Engine = nullptr;

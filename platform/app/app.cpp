@@ -8,13 +8,15 @@
 #include <unistd.h>
 
 #include "platform/app/msgbox.h"
+#include "platform/app/x11_window.h"
 
 namespace app {
 namespace {
 
-ShiftState CurrentShift() {
+// Keys carry the modifiers held when they were typed: SDL's current state may already have
+// seen the release of Alt when a quick Alt+Enter is dispatched.
+ShiftState CurrentShift(int mod = SDL_GetModState()) {
   ShiftState s = 0;
-  SDL_Keymod mod = SDL_GetModState();
   if (mod & KMOD_SHIFT) s |= ssShift;
   if (mod & KMOD_ALT) s |= ssAlt;
   if (mod & KMOD_CTRL) s |= ssCtrl;
@@ -40,6 +42,12 @@ int ButtonNumber(Uint8 sdlButton) {
   }
 }
 
+// On the desktop the game was made for, keys typed with Alt (and not AltGr, which is Ctrl+Alt
+// there) are system keys: the window sees them, text and GUI key handling do not.
+bool SystemKey(Uint16 mod) {
+  return (mod & KMOD_ALT) && !(mod & KMOD_CTRL);
+}
+
 template <typename F> void Guarded(F&& f) {
   try {
     f();
@@ -63,7 +71,11 @@ Form::Form(Component* owner, std::string caption, int width, int height, bool re
 Form::~Form() {
   DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
-  if (window_) SDL_DestroyWindow(window_);
+  // Without a display SDL would wait for the server forever.
+  if (window_ && !App().DisplayLost) {
+    SDL_DestroyWindow(window_);
+    x11::Sync(); // a window destroyed from outside answers with an error: ours to survive
+  }
 }
 
 bool Form::CreateHandle() {
@@ -77,12 +89,27 @@ bool Form::CreateHandle() {
     std::fprintf(stderr, "Unable to create window \"%s\": %s\n", Caption.c_str(), SDL_GetError());
     return false;
   }
+  SDL_SetWindowData(window_, "app.form", this);
+  x11::WatchWindow(window_);
+  ReadBackSize();
   return true;
+}
+
+void Form::ReadBackSize() {
+  if (!window_) return;
+  if (x11::WindowSize(window_, drawW_, drawH_)) return;
+  if (OpenGL)
+    SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  else
+    SDL_GetWindowSize(window_, &drawW_, &drawH_);
 }
 
 void Form::Show() {
   if (!window_) CreateHandle();
-  if (window_) SDL_ShowWindow(window_);
+  if (window_) {
+    SDL_ShowWindow(window_);
+    ReadBackSize();
+  }
   bool wasVisible = visible_;
   visible_ = true;
   if (!wasVisible) {
@@ -93,8 +120,17 @@ void Form::Show() {
 }
 
 void Form::Hide() {
-  if (window_) SDL_HideWindow(window_);
   visible_ = false;
+  if (App().DisplayLost) return; // SDL would wait for the server to unmap it
+  bool hadFocus = Focused();
+  if (window_) SDL_HideWindow(window_);
+  // As on the desktop the game was made for, hiding the active window activates the main one;
+  // otherwise, with no window manager, nothing has the focus and a full-screen game stops.
+  Form* main = App().MainForm;
+  if (hadFocus && main && main != this && main->Visible() && main->Handle()) {
+    SDL_RaiseWindow(main->Handle());
+    SDL_SetWindowInputFocus(main->Handle());
+  }
 }
 
 void Form::BringToFront() {
@@ -106,23 +142,18 @@ bool Form::Focused() const {
 }
 
 int Form::ClientWidth() const {
-  if (!window_) return width_;
-  int w, h;
-  SDL_GetWindowSize(window_, &w, &h);
-  return w;
+  return window_ ? drawW_ : width_;
 }
 
 int Form::ClientHeight() const {
-  if (!window_) return height_;
-  int w, h;
-  SDL_GetWindowSize(window_, &w, &h);
-  return h;
+  return window_ ? drawH_ : height_;
 }
 
 void Form::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
   if (window_) SDL_SetWindowSize(window_, width, height);
+  ReadBackSize();
 }
 
 void Form::SetCaption(const std::string& caption) {
@@ -131,7 +162,11 @@ void Form::SetCaption(const std::string& caption) {
 }
 
 void Form::SetFullScreenWindow(bool on) {
-  if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!window_) return;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // A window manager applies the change later and reports it as a size event; without one the
+  // window keeps its size whatever SDL assumes.
+  ReadBackSize();
 }
 
 uint32_t Form::WindowId() const {
@@ -167,8 +202,10 @@ void Form::Dispatch(Message& msg) {
       Hide();
     break;
   case MsgType::Resize:
-    width_ = msg.X;
-    height_ = msg.Y;
+    if (!window_) {
+      width_ = msg.X;
+      height_ = msg.Y;
+    }
     if (OnResize) OnResize(*this);
     break;
   case MsgType::KeyDown:
@@ -210,7 +247,7 @@ bool Application::Initialize() {
 
 void Application::Finalize() {
   DestroyComponents();
-  if (initialized_) SDL_Quit();
+  if (initialized_ && !DisplayLost) SDL_Quit(); // closing a broken display would wait forever
   initialized_ = false;
 }
 
@@ -233,6 +270,25 @@ void Application::HandleException(const std::string& text) {
     return;
   }
   ShowMessageBox(Title, text, MsgKind::Error);
+}
+
+void Application::CloseLostForms() {
+  if (!initialized_) return;
+  DisplayLost = DisplayLost || x11::DisplayLost();
+  std::vector<Form*> lost;
+  for (Form* f : forms_)
+    if (f->Handle() && !f->Lost && (DisplayLost || x11::WindowLost(f->Handle()))) lost.push_back(f);
+  for (Form* f : lost) {
+    // Still registered? A close handler may have destroyed other forms.
+    if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) continue;
+    f->Lost = true;
+    Message m;
+    m.Type = MsgType::Close;
+    Guarded([&] {
+      if (OnMessage && OnMessage(f, m)) return;
+      f->Dispatch(m);
+    });
+  }
 }
 
 void Application::DispatchSdlEvent(const void* ev) {
@@ -258,9 +314,11 @@ void Application::DispatchSdlEvent(const void* ev) {
       m.Type = MsgType::Close;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!target) return;
+      target->ReadBackSize();
       m.Type = MsgType::Resize;
-      m.X = e.window.data1;
-      m.Y = e.window.data2;
+      m.X = target->ClientWidth();
+      m.Y = target->ClientHeight();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       m.Type = MsgType::Activate;
@@ -282,12 +340,14 @@ void Application::DispatchSdlEvent(const void* ev) {
     m.Key = VirtualKeyFromSdl(e.key.keysym.sym);
     m.Scancode = e.key.keysym.scancode;
     m.Repeat = e.key.repeat != 0;
-    m.Shift = CurrentShift();
+    m.Shift = CurrentShift(e.key.keysym.mod);
+    m.System = SystemKey(e.key.keysym.mod);
     break;
   case SDL_TEXTINPUT:
     target = formOf(e.text.windowID);
     m.Type = MsgType::Char;
     m.Text = e.text.text;
+    m.System = SystemKey(Uint16(SDL_GetModState()));
     break;
   case SDL_MOUSEMOTION:
     target = formOf(e.motion.windowID);
@@ -329,6 +389,7 @@ void Application::ProcessMessages() {
   lastPump_ = now;
   SDL_Event e;
   while (!terminated_ && SDL_PollEvent(&e)) DispatchSdlEvent(&e);
+  if (!terminated_) CloseLostForms();
 }
 
 int Application::Run() {
@@ -336,6 +397,7 @@ int Application::Run() {
   while (!terminated_) {
     SDL_Event e;
     while (!terminated_ && initialized_ && SDL_PollEvent(&e)) DispatchSdlEvent(&e);
+    if (!terminated_) CloseLostForms();
     if (terminated_) break;
     bool done = true;
     if (OnIdle) Guarded([&] { OnIdle(done); });
@@ -360,6 +422,17 @@ std::string ExeFolder() {
   std::string path(buf, size_t(n));
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void DrawableSize(SDL_Window* window, int& width, int& height) {
+  width = height = 0;
+  if (!window) return;
+  if (auto* f = static_cast<Form*>(SDL_GetWindowData(window, "app.form"))) {
+    width = f->ClientWidth();
+    height = f->ClientHeight();
+    return;
+  }
+  SDL_GL_GetDrawableSize(window, &width, &height);
 }
 
 void DesktopSize(int& width, int& height) {

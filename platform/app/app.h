@@ -36,6 +36,7 @@ struct Message {
   uint16_t Key = 0;     // virtual-key code (KeyDown/KeyUp)
   int32_t Scancode = 0; // SDL scancode (KeyDown/KeyUp)
   bool Repeat = false;  // auto-repeated key-down
+  bool System = false;  // key or character typed with Alt held: the GUI's key handling skips it
   ShiftState Shift = 0; // shift keys and mouse buttons held
   int X = 0, Y = 0;     // client pixels (mouse), or new client size (Resize)
   int Button = 0;       // 1 left, 2 right, 3 middle, 4 X1 (MouseDown/MouseUp)
@@ -72,6 +73,8 @@ public:
   void BringToFront();
   bool Visible() const { return visible_; }
   bool Focused() const;
+  // The window's real drawable size, read back from the window system after every mode change
+  // and size event (SDL's own idea of it can differ when no window manager obeys a request).
   int ClientWidth() const;
   int ClientHeight() const;
   void SetClientSize(int width, int height);
@@ -81,6 +84,7 @@ public:
 
   int AddHook(WindowHook hook); // returns a handle for RemoveHook
   void RemoveHook(int handle);
+  size_t HookCount() const { return hooks_.size(); }
 
   // Runs a message through the hooks and then the form's handlers. Tests call it directly.
   void Dispatch(Message& msg);
@@ -89,9 +93,14 @@ public:
   uint32_t WindowId() const;
   // Makes the native window when there is none yet (a display is needed).
   bool CreateHandle();
+  // Reads the drawable size back from the window system.
+  void ReadBackSize();
+  // The window system reported the window gone; the loop closes the form.
+  bool Lost = false;
 
 private:
   SDL_Window* window_ = nullptr;
+  int drawW_ = 0, drawH_ = 0;
   bool visible_ = false;
   bool resizable_;
   int width_, height_;
@@ -140,6 +149,10 @@ public:
   void UnregisterForm(Form* form);
   // Routes one SDL event to its form; used by the loop and by ProcessMessages.
   void DispatchSdlEvent(const void* sdlEvent);
+  // Closes every form whose window (or the whole display) was lost, as its close box would.
+  void CloseLostForms();
+  // Set when the display connection broke; nothing more is asked of the window system.
+  bool DisplayLost = false;
 
   int ExitCode = 0;
 
@@ -155,6 +168,8 @@ Application& App();
 
 // Folder of the running executable, without a trailing separator.
 std::string ExeFolder();
+// Real drawable size of a form's native window (what presentation scales into).
+void DrawableSize(SDL_Window* window, int& width, int& height);
 // Size of the primary display in pixels (800x600 when none is known).
 void DesktopSize(int& width, int& height);
 // The desktop's beep: there is none here, so it is logged.

@@ -5,8 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include <dlfcn.h>
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -124,9 +128,28 @@ void Context::RemoveStream(Stream* s) {
 }
 
 namespace {
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the sound library and ALSA below it say so in about ten lines of their
+// own on the terminal; the game says it in one. Setting ALSOFT_LOGLEVEL brings them back.
+void QuietSoundLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (std::getenv("ALSOFT_LOGLEVEL")) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0); // read when the library first opens a device
+  // The library loads ALSA itself; loading it first reaches the same instance. It stays loaded.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(SilentAlsa);
+  }
+}
+
 std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error) {
   auto impl = std::make_unique<Context::Impl>();
   const ALCint plain[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+  QuietSoundLibraries();
   if (!forceLoopback) {
     impl->Device = alcOpenDevice(nullptr);
     if (impl->Device) {
@@ -135,6 +158,9 @@ std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error
       alcCloseDevice(impl->Device);
       impl->Device = nullptr;
     }
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "no audio device: sound is silent\n");
+    told = true;
   }
   // No sound device (or a test): OpenAL Soft's loopback device.
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
@@ -248,13 +274,14 @@ std::shared_ptr<Buffer> Buffer::FromSamples(const std::shared_ptr<Context>& cont
   return b;
 }
 
-std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
-                                     const std::string& path, std::string& error) {
+bool Buffer::Decode(const std::string& path, std::vector<int16_t>& mono, int& rate, int& channels,
+                    std::string& error) {
+  mono.clear();
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
     error = sf_strerror(nullptr);
-    return nullptr;
+    return false;
   }
   struct Closer {
     SNDFILE* F;
@@ -263,10 +290,9 @@ std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
   if (info.channels <= 0 || info.channels > 64 || info.samplerate <= 0 ||
       info.samplerate > 384000 || info.frames < 0 || info.frames > kMaxFrames) {
     error = "unsupported sound format";
-    return nullptr;
+    return false;
   }
   // Mono: positional sources need it, and a stereo file then sounds from its place too.
-  std::vector<int16_t> mono;
   mono.reserve(size_t(info.frames));
   std::vector<float> chunk(size_t(4096) * size_t(info.channels));
   for (;;) {
@@ -282,11 +308,21 @@ std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
     }
     if (sf_count_t(mono.size()) > kMaxFrames) {
       error = "sound file too long";
-      return nullptr;
+      return false;
     }
   }
-  auto b = FromSamples(context, mono, info.samplerate, error);
-  if (b) b->sourceChannels_ = info.channels;
+  rate = info.samplerate;
+  channels = info.channels;
+  return true;
+}
+
+std::shared_ptr<Buffer> Buffer::Load(const std::shared_ptr<Context>& context,
+                                     const std::string& path, std::string& error) {
+  std::vector<int16_t> mono;
+  int rate = 0, channels = 1;
+  if (!Decode(path, mono, rate, channels, error)) return nullptr;
+  auto b = FromSamples(context, mono, rate, error);
+  if (b) b->sourceChannels_ = channels;
   return b;
 }
 

@@ -64,7 +64,12 @@ public:
   // path is opened as given (callers resolve it); nullptr and error on failure.
   static std::shared_ptr<Buffer> Load(const std::shared_ptr<Context>& context,
                                       const std::string& path, std::string& error);
-  // Mono 16-bit samples already in memory (tests, generated sounds).
+  // Decodes a sound file to mono 16-bit samples without touching the device (the first half of
+  // Load); false and error on failure.
+  static bool Decode(const std::string& path, std::vector<int16_t>& samples, int& rate,
+                     int& channels, std::string& error);
+  // Mono 16-bit samples already in memory (decoded files, tests, generated sounds): the upload
+  // to the device.
   static std::shared_ptr<Buffer> FromSamples(const std::shared_ptr<Context>& context,
                                              const std::vector<int16_t>& samples, int rate,
                                              std::string& error);
@@ -73,6 +78,7 @@ public:
   int Frames() const { return frames_; }
   int Rate() const { return rate_; }
   int SourceChannels() const { return sourceChannels_; } // channels of the file before downmix
+  void SetSourceChannels(int channels) { sourceChannels_ = channels; }
 
 private:
   Buffer() = default;

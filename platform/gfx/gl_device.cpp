@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/app/app.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/gl_shaders.h"
 
@@ -238,7 +239,7 @@ public:
       return true;
     }
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    app::DrawableSize(window_, w, h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);

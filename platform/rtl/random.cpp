@@ -7,6 +7,7 @@ namespace rtl {
 namespace {
 
 uint32_t seed_ = 0;
+bool clockSeeding_ = true;
 std::deque<uint32_t> queued_;
 
 uint32_t Step() {
@@ -40,10 +41,22 @@ size_t QueuedRandomCount() {
   return queued_.size();
 }
 
+void SetClockSeeding(bool enabled) {
+  clockSeeding_ = enabled;
+}
+
 void Randomize() {
-  auto now = std::chrono::system_clock::now().time_since_epoch().count() ^
-             std::chrono::steady_clock::now().time_since_epoch().count();
-  seed_ = uint32_t(uint64_t(now) ^ (uint64_t(now) >> 32));
+  if (!clockSeeding_) return;
+  // Calls within one clock tick must still seed differently: a sequence number is mixed in and
+  // the sum scrambled (splitmix64's finaliser) before it is folded to 32 bits.
+  static uint64_t sequence = 0;
+  uint64_t x = uint64_t(std::chrono::system_clock::now().time_since_epoch().count() ^
+                        std::chrono::steady_clock::now().time_since_epoch().count()) +
+               0x9E3779B97F4A7C15ull * ++sequence;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  seed_ = uint32_t(x ^ (x >> 32));
 }
 
 int32_t Random(int32_t n) {

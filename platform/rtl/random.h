@@ -8,6 +8,8 @@ namespace rtl {
 void RandSeed(uint32_t seed);
 uint32_t GetRandSeed();
 void Randomize(); // seed from the clock
+// Tests of long runs turn clock seeding off: Randomize then leaves the sequence as it is.
+void SetClockSeeding(bool enabled);
 // Uniform integer in [0, n); 0 when n <= 0.
 int32_t Random(int32_t n);
 // Random(n) widened to 64-bit bounds: (seed * n) >> 32 after the step; 0 when n <= 0.

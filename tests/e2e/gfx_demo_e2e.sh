@@ -31,6 +31,13 @@ start_x
 grep -qF "gfx_demo: done" "$LOG" || fail "the demo did not finish"
 check_frame "$OUT/$NAME-frame.bmp"
 
+# A screenshot that cannot be written is an error; the usage says the file is a BMP.
+(cd "$(dirname "$DEMO")" && exec ./gfx_demo 2 /nonexistent/shot.bmp) >"$LOG" 2>&1 </dev/null &&
+  fail "an unwritable screenshot ended with exit code 0"
+grep -qF "could not be written to /nonexistent/shot.bmp" "$LOG" || fail "no word on the lost screenshot"
+"$DEMO" --help | grep -q "usage: gfx_demo .*BMP\|BMP file" || fail "the usage does not name the format"
+"$DEMO" lots >/dev/null 2>&1 && fail "a bad frame count was taken"
+
 # What reaches the window at present.
 (cd "$(dirname "$DEMO")" && exec ./gfx_demo 100000) >"$LOG" 2>&1 </dev/null &
 GAME_PID=$!

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The menu map's script makes a window with a button; a real mouse click on it reaches the
+# A menu map whose script makes a window with a button: a real mouse click on it reaches the
 # script through the GUI.
 source "$(dirname "$0")/lib.sh"
 
 start_x
+private_game ButtonMenu.map
 start_game
 wait_log "LOG> File loaded: Maps\\Intro.map" 20
 main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."

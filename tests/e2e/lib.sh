@@ -70,3 +70,23 @@ wait_exit() {
   done
   fail "the game did not end"
 }
+
+# private_game MAP: the game in a folder of its own whose menu map is tests/e2e/fixtures/MAP,
+# for tests that need a menu with one button whatever the game's own menu shows. The program is
+# copied (it finds its data beside its real path); the data folders are linked.
+private_game() {
+  local src dir data d m
+  src=$(dirname "$TARN")
+  dir="$OUT/$NAME-game"
+  data="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data" && pwd)"
+  rm -rf "$dir"
+  mkdir -p "$dir/Maps" "$dir/SaveGames"
+  cp "$TARN" "$dir/tarn"
+  for d in "$data"/*; do
+    d=$(basename "$d")
+    case $d in Maps | SaveGames) ;; *) ln -s "$src/$d" "$dir/$d" ;; esac
+  done
+  for m in "$src"/Maps/*; do ln -s "$m" "$dir/Maps/"; done
+  ln -sf "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fixtures/$1" "$dir/Maps/Menu.map"
+  TARN="$dir/tarn"
+}

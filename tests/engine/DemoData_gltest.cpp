@@ -51,7 +51,7 @@ const std::vector<Kind>& Kinds() {
        {{"Meshes\\Pickup.mesh", "Textures\\Meshes\\Pickup.vtx", {}, {0.5f, 0.3f, 0}, 1}}},
       {"Derbis",
        22,
-       {{"Meshes\\Derbis.mesh", "Textures\\Ships\\Player.jpg", {}, {0.4f, 0.5f, 0.2f}, 1.5f}}},
+       {{"Meshes\\Derbis.mesh", "Textures\\Particles\\Smoke.jpg", {}, {0.4f, 0.5f, 0.2f}, 1.5f}}},
       {"Laser", 22, {{"meshes\\Laser.mesh", "Textures\\Weapons\\Laser.vtx", {}, {kPi, 0, 0}, 1}}},
       {"EnemyLaser", 22, {{"meshes\\Laser.mesh", "Textures\\Weapons\\Laser2.vtx", {}, {}, 1}}},
       {"BossRay",
@@ -258,13 +258,27 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
     const char* Map;
     float X;
     bool Top;
+    const char* Boss = nullptr; // a kind of Kinds() placed as the game engages it
+    TVec3 BossAt{};
   };
-  const Shot shots[] = {{"Maps\\Menu.map", 0, false},      {"Maps\\Gameover.map", 0, false},
-                        {"Maps\\Success.map", 0, false},   {"Maps\\Level1.map", 300, false},
-                        {"Maps\\Level1.map", 4600, false}, {"Maps\\Level1.map", 9000, true},
-                        {"Maps\\Level2.map", 3000, true},  {"Maps\\Level2.map", 9000, false},
-                        {"Maps\\Level3.map", 800, false},  {"Maps\\Level3.map", 7800, false},
-                        {"Maps\\Level3.map", 10000, true}};
+  const Shot shots[] = {{"Maps\\Menu.map", 0, false},
+                        {"Maps\\Gameover.map", 0, false},
+                        {"Maps\\Success.map", 0, false},
+                        {"Maps\\Level1.map", 300, false},
+                        {"Maps\\Level1.map", 4600, false},
+                        {"Maps\\Level1.map", 9000, true},
+                        {"Maps\\Level2.map", 3000, true},
+                        {"Maps\\Level2.map", 9000, false},
+                        {"Maps\\Level3.map", 800, false},
+                        {"Maps\\Level3.map", 7800, false},
+                        {"Maps\\Level3.map", 10000, true},
+                        {"Maps\\Intro.map", 0, false},
+                        {"Maps\\Level1.map", 10180, true, "BossUfo", {10300, 0, 0}},
+                        {"Maps\\Level1.map", 10180, false, "BossUfo", {10300, 0, 0}},
+                        {"Maps\\Level2.map", 10180, true, "BossUBoot", {10500, 0, 0}},
+                        {"Maps\\Level2.map", 10180, false, "BossUBoot", {10500, 0, 0}},
+                        {"Maps\\Level3.map", 10230, false, "BossRobot", {10400, -100, 0}},
+                        {"Maps\\Level3.map", 10230, true, "BossRobot", {10400, -100, 0}}};
   for (const Shot& s : shots) {
     engine->Clear();
     ASSERT_TRUE(engine->LoadMap(s.Map)) << s.Map;
@@ -279,7 +293,28 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
     ship.Pos = {s.X - 120, 0, 0};
     ship.Rot = {0, -kPi / 2, 0};
     ship.Scale = {1.4f, 1.4f, 1.4f};
-    engine->Camera->Position = s.Top ? TVec3{s.X, 250, 0} : TVec3{s.X, 0, -250};
+    if (s.Boss)
+      for (const Kind& k : Kinds())
+        if (std::string(k.Name) == s.Boss)
+          for (const Part& p : k.Parts) {
+            // The preview parts stand around the origin of their kind's frame; the boss's body
+            // is the first part.
+            TVec3 off{p.Pos.x - k.Parts[0].Pos.x, p.Pos.y - k.Parts[0].Pos.y,
+                      p.Pos.z - k.Parts[0].Pos.z};
+            int b = ml.AddMeshInfo("Boss", p.Texture, p.Mesh);
+            auto& info = *ml.Infos[size_t(b)];
+            info.TextureName = p.Texture;
+            info.TextureIndex = engine->Textures->Load(p.Texture);
+            info.Pos = {s.BossAt.x + off.x, s.BossAt.y + off.y, s.BossAt.z + off.z};
+            info.Rot = p.Rot;
+            info.Scale = {p.Scale, p.Scale, p.Scale};
+          }
+    // The game leaves the camera at the origin outside levels.
+    const std::string map = s.Map;
+    const bool backdrop = map.find("Level") == std::string::npos;
+    engine->Camera->Position = backdrop ? TVec3{}
+                               : s.Top  ? TVec3{s.X, 250, 0}
+                                        : TVec3{s.X, 0, -250};
     engine->Camera->Rotation = s.Top ? TVec3{-kPi / 2, kPi / 2, -kPi} : TVec3{};
     std::vector<uint32_t> px;
     int w = 0, h = 0;
@@ -295,7 +330,7 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
     if (const char* dir = std::getenv("TARN_PREVIEW_DIR")) {
       std::string name = std::string(s.Map).substr(5);
       std::string file = std::string(dir) + "/" + name + "_" + std::to_string(int(s.X)) +
-                         (s.Top ? "_top" : "_side") + ".ppm";
+                         (s.Top ? "_top" : "_side") + (s.Boss ? "_boss" : "") + ".ppm";
       if (FILE* f = std::fopen(file.c_str(), "wb")) {
         std::fprintf(f, "P6 %d %d 255\n", w, h);
         for (uint32_t p : px) {

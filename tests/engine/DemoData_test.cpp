@@ -175,6 +175,7 @@ TEST_F(DemoDataTest, EverySoundAndSongExists) {
 }
 
 TEST_F(DemoDataTest, EveryMapLoadsCleanly) {
+  engine->RunScriptsOnLoad = true; // as the game loads maps: their scripts compile and start
   for (const char* map : kMaps) {
     engine->Clear();
     log->Memo1.clear();

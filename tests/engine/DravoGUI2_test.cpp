@@ -219,14 +219,39 @@ TEST_F(RootFixture, DeletedWindowTakesNoMoreInput) {
   EXPECT_EQ(rig.gui->IndexOfWindow("Menu"), -1);
 }
 
-TEST_F(RootFixture, HiddenWindowTakesNoKeys) {
+TEST_F(RootFixture, HiddenWindowKeepsKeysButNotTheMouse) {
   rig.Click(20, 20);
   win->SetVisible("", false);
-  rig.Key(app::vk::Space);
+  rig.Key(app::vk::Space); // only an enabled list is asked for
   rig.Key(app::vk::Return);
-  EXPECT_EQ(win->Statuses.size(), 1u);
+  EXPECT_EQ(win->Statuses.size(), 3u);
   rig.Move(21, 20);
-  EXPECT_EQ(root().HoverID, 0); // nor is it hit-tested
+  EXPECT_EQ(root().HoverID, 0); // it is not hit-tested
+  win->Panel->Enabled = false;
+  rig.Key(app::vk::Return);
+  EXPECT_EQ(win->Statuses.size(), 3u);
+}
+
+TEST_F(RootFixture, AltHeldKeysAndCharactersAreSystemKeysTheGuiNeverSees) {
+  rig.Click(20, 20);
+  rig.windowSaw.clear();
+  for (uint16_t vk : {uint16_t(app::vk::Return), uint16_t(app::vk::Space)}) {
+    app::Message m;
+    m.Type = app::MsgType::KeyDown;
+    m.Key = vk;
+    m.Shift = app::ssAlt;
+    m.System = true;
+    EXPECT_FALSE(rig.Send(m)); // Alt+Enter is the window's (full screen), never a click
+  }
+  app::Message c;
+  c.Type = app::MsgType::Char;
+  c.Text = " ";
+  c.System = true;
+  EXPECT_FALSE(rig.Send(c));
+  EXPECT_EQ(win->Statuses.size(), 1u);
+  std::vector<app::MsgType> saw = {app::MsgType::KeyDown, app::MsgType::KeyDown,
+                                   app::MsgType::Char};
+  EXPECT_EQ(rig.windowSaw, saw);
 }
 
 TEST_F(RootFixture, ZeroBackBufferSizeMapsToZero) {

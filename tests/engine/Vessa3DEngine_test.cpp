@@ -137,12 +137,19 @@ TEST_F(EngineTest, LoadMapProgressStopsJustBelowAHundred) {
 }
 
 TEST_F(EngineTest, UnreadableMapFailsWithoutStayingInLoad) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   InitEngine();
-  WriteFile("Maps/Locked.map", "Vessa3D v0.1 Alpha (DX9.2005)\r\n");
-  ::chmod((dir_ / "Maps/Locked.map").c_str(), 0);
+  // A file whose reads fail for root too (CI runs as root, who ignores permission bits): this
+  // process's own memory file, read from address 0, answers every read with an error.
+  std::filesystem::create_directories(dir_ / "Maps");
+  std::filesystem::create_symlink("/proc/self/mem", dir_ / "Maps/Locked.map");
   EXPECT_FALSE(engine->LoadMap("Maps\\Locked.map"));
   EXPECT_FALSE(engine->Loading);
+  if (::geteuid() != 0) { // and one without read permission, where that holds
+    WriteFile("Maps/Closed.map", "Vessa3D v0.1 Alpha (DX9.2005)\r\n");
+    ::chmod((dir_ / "Maps/Closed.map").c_str(), 0);
+    EXPECT_FALSE(engine->LoadMap("Maps\\Closed.map"));
+    EXPECT_FALSE(engine->Loading);
+  }
 }
 
 TEST_F(EngineTest, AFolderNamedLikeAMapIsNoMap) {

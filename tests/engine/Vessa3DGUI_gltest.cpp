@@ -60,7 +60,7 @@ class GUIPixels : public testing::Test {
 protected:
   void SetUp() override {
     ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
+    TARN_REQUIRE_GL(*ctx_);
     TDravoScreen::SetDeviceFactory([](TDravoScreen& s) {
       gfx::PresentParams p;
       p.Width = s.Width;
@@ -182,7 +182,7 @@ TEST_F(GUIPixels, HiddenWindowDrawsNothing) {
 // renderer's own quads.
 TEST(GUIEnginePixels, AWindowInAFrame) {
   tarn_test::GLContext ctx;
-  if (!ctx.Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx.Error();
+  TARN_REQUIRE_GL(ctx);
   TDravoScreen::SetDeviceFactory([](TDravoScreen& s) {
     gfx::PresentParams p;
     p.Width = s.Width;

@@ -35,7 +35,7 @@ protected:
   void SetUp() override {
     EngineFixture::SetUp();
     ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
+    TARN_REQUIRE_GL(*ctx_);
     TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) {
       gfx::PresentParams p;
       p.Width = s.Width;

@@ -107,6 +107,7 @@ TEST_F(SoundActors, AddSoundByName) {
   EXPECT_EQ(sound->AddSound("gone", "Sounds\\Missing.wav", TVec3{}, 100, ""), -1);
   EXPECT_EQ(sound->Count(), 0);
   EXPECT_TRUE(LogHas("LOG> Couldnt add soundinfo: File not found"));
+  EXPECT_TRUE(LogHas("DEBUG> Sound file not found: Sounds\\Missing.wav")); // which file
 
   rtl::RandSeed(7);
   int32_t id = sound->AddSound("GUIClick", "Sounds\\Menu\\Click.wav", TVec3{}, 100, "");

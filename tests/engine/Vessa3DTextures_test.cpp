@@ -60,7 +60,8 @@ TEST_F(TexturesTest, MissingUnsupportedAndUnreadableFiles) {
   EXPECT_EQ(T->Get(first)->Name, "");
   int32_t second = T->Load("Textures\\bad.PNG");
   EXPECT_EQ(second, first + 1);
-  EXPECT_TRUE(LogContains("DEBUG> Unable to load texture Textures\\bad.PNG"));
+  EXPECT_TRUE(LogHas("DEBUG> Unable to load texture Textures\\bad.PNG")); // the line exactly
+  EXPECT_TRUE(LogContains("DEBUG> Texture error: "));
   // A video that cannot be played keeps its name: later loads answer the same entry.
   WriteFile("Textures/clip.avi", "RIFF");
   int32_t v = T->Load("Textures\\clip.avi");

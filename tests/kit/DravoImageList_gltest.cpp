@@ -21,7 +21,7 @@ class ImageListGLTest : public testing::Test {
 protected:
   void SetUp() override {
     ctx = std::make_unique<tarn_test::GLContext>();
-    if (!ctx->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx->Error();
+    TARN_REQUIRE_GL(*ctx);
     TDravoScreen::SetDeviceFactory([](TDravoScreen& s) -> std::unique_ptr<gfx::Device> {
       gfx::PresentParams p;
       p.Width = s.Width;

@@ -202,11 +202,14 @@ TEST(DravoInput, JoystickSetterLimits) {
 
 TEST(DravoInput, DestroyedBeforeItsFormRemovesItsHook) {
   app::Form form(nullptr, "f", 10, 10);
-  { TDravoInput di(&form); }
+  {
+    TDravoInput di(&form);
+    EXPECT_EQ(form.HookCount(), 1u);
+  }
+  EXPECT_EQ(form.HookCount(), 0u);
   app::Message m;
   m.Type = app::MsgType::Activate;
-  form.Dispatch(m); // no hook of a freed component may run
-  SUCCEED();
+  form.Dispatch(m); // and nothing runs for it (the sanitizer build catches a freed one)
 }
 
 TEST(DravoInput, KeyNames) {

@@ -13,7 +13,7 @@ class DravoScreenGLTest : public testing::Test {
 protected:
   void SetUp() override {
     ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
+    TARN_REQUIRE_GL(*ctx_);
     TDravoScreen::SetDeviceFactory([](TDravoScreen& s) {
       std::string error;
       return gfx::CreateGLDeviceOnCurrentContext(s.DeviceParams(), error);

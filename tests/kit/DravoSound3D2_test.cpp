@@ -199,6 +199,27 @@ TEST_F(Sound3D, ErrorTexts) {
   }
   EXPECT_FALSE(s->Loaded());
 
+  // A file that decodes but cannot reach the device (here: none) is loaded without a segment.
+  TSoundListItem* u = AddSound(dir.File("tone.wav"));
+  u->AudioPathIndex = 0;
+  auto device = s3d->Performance;
+  s3d->Performance.reset();
+  try {
+    u->Load();
+    FAIL();
+  } catch (const ESound3DError& e) {
+    EXPECT_STREQ(e.what(), "Error downloading sound");
+  }
+  s3d->Performance = device;
+  EXPECT_TRUE(u->Loaded());
+  EXPECT_EQ(u->Segment, nullptr);
+  try {
+    u->Play();
+    FAIL();
+  } catch (const ESound3DError& e) {
+    EXPECT_STREQ(e.what(), "Error playing sound");
+  }
+
   // A path that was added but never created cannot play.
   TSoundListItem* t = AddSound(dir.File("tone.wav"));
   s3d->AudioPathList->Add();

@@ -169,6 +169,23 @@ TEST_F(Video, TextureFailureBoxOnce) {
   EXPECT_NE(v.Texture, 0u);
 }
 
+TEST_F(Video, StoppedByAFailedTextureTheNextUpdateCopiesTheFrameAgain) {
+  std::string clip = Clip();
+  if (clip.empty()) GTEST_SKIP() << "no mpeg4 or mjpeg encoder in this FFmpeg";
+  TDravoVideo v(form.get());
+  v.Open(clip);
+  v.Play();
+  device->FailCreateTexture = true;
+  v.Update();
+  EXPECT_FALSE(v.Playing);
+  device->FailCreateTexture = false;
+  v.Update(); // no Play: the video stays stopped, and still shows its frame
+  ASSERT_NE(v.Texture, 0u);
+  EXPECT_FALSE(v.Playing);
+  EXPECT_NEAR(RedOf(Pixel(v, 5, 5)), 20, 12);
+  EXPECT_EQ(Pixel(v, 5, 5) >> 24, 0xFFu);
+}
+
 TEST_F(Video, KeyColourBecomesTransparent) {
   std::string clip = Clip();
   if (clip.empty()) GTEST_SKIP() << "no mpeg4 or mjpeg encoder in this FFmpeg";

@@ -40,7 +40,7 @@ class GLDeviceTest : public testing::Test {
 protected:
   void SetUp() override {
     ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
+    TARN_REQUIRE_GL(*ctx_);
     PresentParams p;
     p.Width = 64;
     p.Height = 64;

@@ -50,3 +50,13 @@ TEST(RtlRandom, RandomizeSeedsFromTheClock) {
   Randomize();
   EXPECT_NE(GetRandSeed(), first);
 }
+
+TEST(RtlRandom, ClockSeedingOffLeavesTheSequence) {
+  SetClockSeeding(false);
+  RandSeed(77);
+  Randomize();
+  EXPECT_EQ(GetRandSeed(), 77u);
+  SetClockSeeding(true);
+  Randomize();
+  EXPECT_NE(GetRandSeed(), 77u);
+}

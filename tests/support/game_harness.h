@@ -129,6 +129,17 @@ protected:
     Mouse(app::MsgType::MouseUp, px, py);
   }
 
+  // A click in the middle of a window's component, found by its name.
+  bool ClickComponent(const std::string& window, const std::string& component) {
+    TVessa3D_GUIWindow* w = Window(window);
+    if (!w) return false;
+    int32_t i = w->IndexOfComponent(component);
+    if (i == -1) return false;
+    const TDravoGUIComponent& c = *w->Panel->Components[size_t(i)];
+    Click(c.X + c.Width / 2, c.Y + c.Height / 2);
+    return true;
+  }
+
   // Loads a map as the game does (a game level or a plain map), past the intro.
   void Load(const std::string& map, bool isGameLevel = true) {
     form->IntroActive = false;

@@ -2,7 +2,14 @@
 
 #include <epoxy/egl.h>
 
+#include <cstdlib>
+
 namespace tarn_test {
+
+bool GLRequired() {
+  const char* ci = std::getenv("CI");
+  return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";
+}
 
 GLContext::GLContext() {
   EGLDisplay dpy = EGL_NO_DISPLAY;

@@ -3,7 +3,13 @@
 // display is needed.
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace tarn_test {
+
+// Under CI (CI=true) a missing context fails the pixel tests: skipped, they would let a run
+// pass with no check of the GL layer at all. Elsewhere they are skipped.
+bool GLRequired();
 
 class GLContext {
 public:
@@ -24,3 +30,12 @@ private:
 };
 
 } // namespace tarn_test
+
+// In a test body or SetUp: skips (or, under CI, fails) when ctx has no context.
+#define TARN_REQUIRE_GL(ctx)                                                                       \
+  do {                                                                                             \
+    if (!(ctx).Ok()) {                                                                             \
+      if (tarn_test::GLRequired()) GTEST_FAIL() << "no offscreen GL under CI: " << (ctx).Error();  \
+      GTEST_SKIP() << "no offscreen GL: " << (ctx).Error();                                        \
+    }                                                                                              \
+  } while (0)

@@ -1,0 +1,108 @@
+# Shared by fullscreen_e2e.sh (no window manager: the window keeps its size) and
+# fullscreen_wm_e2e.sh (a window manager makes it fill the screen). Alt+Enter twice must give
+# back the same window and picture, the picture must always fill the window unclipped, clicks
+# must reach the button under the mouse, and Alt+Enter must never press the focused button.
+# Needs lib.sh sourced and X started.
+
+geometry() { # -> "x y w h" of the game window as the server has it
+  xwininfo -id "$main" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+window_shot() { # window_shot NAME: the window's own pixels
+  import -window "$main" "$OUT/$NAME-$1.png" || fail "no screenshot of the window"
+}
+
+# differs A B -> RMSE in 0..1 of two window shots, both reduced to a thumbnail
+differs() {
+  convert "$OUT/$NAME-$1.png" -resize '40x30!' "$OUT/$NAME-a.png"
+  convert "$OUT/$NAME-$2.png" -resize '40x30!' "$OUT/$NAME-b.png"
+  compare -metric RMSE "$OUT/$NAME-a.png" "$OUT/$NAME-b.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
+}
+
+same_picture() { # same_picture A B: the same scene, scaled alike
+  local d
+  d=$(differs "$1" "$2")
+  echo "picture $1 vs $2: $d"
+  awk -v d="$d" 'BEGIN { exit !(d < 0.08) }' || fail "the picture of $2 is not that of $1 ($d)"
+}
+
+presses() { grep -c "Menu button pressed: Start" "$LOG"; }
+
+click_button() { # click the middle of the window (the menu's button) and expect press N
+  local w h i
+  read -r _ _ w h < <(geometry)
+  xdotool mousemove --window "$main" $((w / 2 - 20)) $((h / 2 - 5))
+  sleep 0.2
+  xdotool mousemove --window "$main" $((w / 2)) $((h / 2))
+  sleep 0.2
+  xdotool click --window "$main" 1
+  for ((i = 0; i < 30; i++)); do
+    [ "$(presses)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the click on the button in the middle of the ${w}x$h window did not press it"
+}
+
+alt_enter() {
+  # Real key events (XTEST): keys sent to a window skip the server's keyboard state, which SDL
+  # reads back when the window gains the focus, and Alt could be lost on the way.
+  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+  sleep 0.3
+  xdotool key alt+Return
+  sleep 2
+  [ "$(presses)" -eq "$1" ] || fail "Alt+Enter pressed the focused button"
+}
+
+run_fullscreen_steps() { # run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unchanged)
+  private_game ButtonMenu.map # a menu with one button in the middle, which logs its presses
+  start_game
+  wait_log "LOG> File loaded: Maps\\Intro.map" 20
+  main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
+  press "$main" Escape
+  wait_log "Menu script started" 10
+  sleep 1
+  # No sound card here: one line of the game's own, none of the sound library's.
+  ! grep -E "^(ALSA lib|AL lib)" "$LOG" || fail "the sound library's lines reached the terminal"
+  [ "$(grep -c "no audio device" "$LOG")" -le 1 ] || fail "more than one line on the missing sound device"
+  windowed=$(geometry)
+  echo "windowed: $windowed"
+  click_button 1 # the button now has the focus: Enter would press it
+  window_shot 1-windowed
+
+  alt_enter 1
+  full=$(geometry)
+  echo "full screen: $full"
+  [ "$full" = "${1:-$windowed}" ] || fail "full screen window is $full, expected ${1:-$windowed}"
+  window_shot 2-full
+  same_picture 1-windowed 2-full
+  click_button 2
+
+  # The log window over the full-screen game: once closed, none of its pixels stay.
+  press "$main" l
+  sleep 1
+  logw=$(xdotool search --onlyvisible --name "^Vessa3D Log\$" | head -n 1)
+  [ -n "$logw" ] || fail "no log window"
+  "$XCLOSE" "$logw"
+  # The game takes its device back once it has the focus again: give it a few seconds.
+  for ((i = 0; i < 10; i++)); do
+    sleep 0.5
+    window_shot 3-log-closed
+    awk -v d="$(differs 2-full 3-log-closed)" 'BEGIN { exit !(d < 0.08) }' && break
+  done
+  same_picture 2-full 3-log-closed
+
+  alt_enter 2
+  back=$(geometry)
+  echo "windowed again: $back"
+  [ "$back" = "$windowed" ] || fail "back from full screen the window is $back, not $windowed"
+  window_shot 4-windowed-again
+  same_picture 1-windowed 4-windowed-again
+  click_button 3
+  shot screen
+
+  "$XCLOSE" "$main"
+  wait_exit 10
+  [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+  echo "PASS"
+}

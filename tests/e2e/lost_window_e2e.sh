@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A window destroyed from outside, and a display that goes away (as at the end of an X
+# session), are a close: the game shuts down in order and exits 0, with no X error ending it.
+source "$(dirname "$0")/lib.sh"
+
+for how in destroy-window kill-display; do
+  start_x
+  start_game
+  wait_log "LOG> File loaded: Maps\\Intro.map" 20
+  main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
+  sleep 1
+  if [ "$how" = destroy-window ]; then
+    "$XCLOSE" --destroy "$main"
+  else
+    press "$main" l # the log window open too: nothing may wait for the server to hide it
+    sleep 1
+    kill "$XVFB_PID"
+  fi
+  wait_exit 20
+  echo "$how: exit code $EXIT_CODE"
+  [ "$EXIT_CODE" -eq 0 ] || fail "$how: exit code $EXIT_CODE"
+  ! grep -q "X Error of failed request" "$LOG" || fail "$how: an X error reached Xlib's handler"
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+done
+echo "PASS"
