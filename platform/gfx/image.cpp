@@ -146,6 +146,20 @@ bool TGAComplete(const uint8_t* d, size_t size) {
   return true;
 }
 
+// Whether every chunk of a PNG lies inside the data: the decoder grows its buffer to a chunk's
+// claimed length before it reads, so a few bytes could ask for gigabytes.
+bool PNGChunksFit(const uint8_t* d, size_t size) {
+  if (size < 8 || std::memcmp(d, "\x89PNG", 4) != 0) return true; // not a PNG
+  for (size_t pos = 8; pos + 12 <= size;) {
+    uint64_t len = uint64_t(d[pos]) << 24 | uint64_t(d[pos + 1]) << 16 | uint64_t(d[pos + 2]) << 8 |
+                   d[pos + 3];
+    if (len > size - pos - 12) return false;
+    if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return true;
+    pos += 12 + size_t(len);
+  }
+  return true;
+}
+
 } // namespace
 
 void SetLoadBudget(LoadBudget* budget) {
@@ -266,6 +280,10 @@ bool DecodeImage(const uint8_t* data, size_t size, Image& image, std::string& er
   }
   if (!SideOk(uint32_t(w), uint32_t(h))) {
     error = "image size " + std::to_string(w) + "x" + std::to_string(h) + " out of range";
+    return false;
+  }
+  if (!PNGChunksFit(data, size)) {
+    error = "PNG file truncated";
     return false;
   }
   if (IsTGA(data, size) && !TGAComplete(data, size)) {

@@ -38,7 +38,8 @@ LoadBudget* CurrentLoadBudget();
 bool TakeLoadBudget(uint64_t bytes);
 
 // Decodes by content ("DDS " magic, else stb_image). False with an error text on failure. A TGA
-// whose data ends before its last pixel is refused (it would decode with pixels made up).
+// whose data ends before its last pixel is refused (it would decode with pixels made up), and
+// so is a PNG with a chunk longer than the data left.
 bool DecodeImage(const uint8_t* data, size_t size, Image& image, std::string& error);
 bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& error);
 // Reads a data file through the path resolver and decodes it.

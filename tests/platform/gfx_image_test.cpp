@@ -344,3 +344,28 @@ TEST(GfxImage, LoadBudgetBoundsDecodesAndTextures) {
   gfx::SetLoadBudget(nullptr);
   EXPECT_NE(gfx::CreateTextureFromImage(dev, img, {}, "t", err), 0u);
 }
+
+// Found by fuzzing: 185 bytes of PNG whose image data chunk claims a length far beyond the
+// file, which the decoder allocated (2 GB) before it read.
+TEST(GfxImage, PngChunkLongerThanTheFileIsRefused) {
+  const char* b64 =
+      "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAABGdBTUEAALGPC/xhBQAAACBjSFJNAAB6"
+      "JgAAgIQAANoAAACA6AAAdTAAAOpgAQAAAAAAAACculE8AAAABmJLR0QA/wD/AP+gvaeTAAAAGklEQVQI"
+      "1zqYAAAXcJwBATwAAAAGYktHRAD/AP8A/6C9RU5EfQAaSURBVAjXBcGBAQAA+no/TUFQSU5GT8VQcw+O"
+      "MLZCYII=";
+  std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> png;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (const char* p = b64; *p && *p != '='; ++p) {
+    acc = acc << 6 | uint32_t(alphabet.find(*p));
+    if ((bits += 6) >= 8) png.push_back(uint8_t(acc >> (bits -= 8)));
+  }
+  ASSERT_EQ(png.size(), 185u);
+  gfx::Image img;
+  std::string err;
+  EXPECT_FALSE(Decode(png, img, err));
+  EXPECT_EQ(err, "PNG file truncated");
+  // The fixture PNG still decodes.
+  EXPECT_TRUE(gfx::LoadImageFile(kFixtures + "rgba3x2.png", img, err)) << err;
+}
