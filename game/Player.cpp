@@ -239,39 +239,33 @@ void TPlayerShip::UpdateBoost() {
   }
 }
 
+void TPlayerShip::Steer(bool positive, bool negative, float& axis, float d) {
+  const float lateral = float(LateralSpeed);
+  if (positive) {
+    axis += lateral * d;
+    TargetRot.y += 2 * kPi * d;
+    TapPressPositive(TapState);
+  }
+  if (negative) {
+    axis -= lateral * d;
+    TargetRot.y -= 2 * kPi * d;
+    TapPressNegative(TapState);
+  }
+  if (!positive && !negative) TapRelease(TapState, BoostFrames);
+}
+
 void TPlayerShip::Move(TVessa3D_MeshInfo& mesh, float d) {
   TTARN_Camera& camera = *MainForm->Game->Camera;
-  const float lateral = float(LateralSpeed);
   if (ViewMode == 1) {
-    if (MoveUp) {
-      TargetPos.y += lateral * d;
-      TargetRot.y += 2 * kPi * d;
-      TapPressPositive(TapState);
-    }
-    if (MoveDown) {
-      TargetPos.y -= lateral * d;
-      TargetRot.y -= 2 * kPi * d;
-      TapPressNegative(TapState);
-    }
+    Steer(MoveUp, MoveDown, TargetPos.y, d);
     if (MoveLeft) TargetPos.x -= 300 * d;
     if (MoveRight) TargetPos.x += 300 * d;
-    if (!MoveUp && !MoveDown) TapRelease(TapState, BoostFrames);
     camera.TargetPos.y = -(mesh.Pos.y / 2);
     camera.TargetRot.y = -(mesh.Pos.y / 1000);
   } else if (ViewMode == 0) {
     if (MoveUp) TargetPos.x += 300 * d;
     if (MoveDown) TargetPos.x -= 300 * d;
-    if (MoveLeft) {
-      TargetPos.z += lateral * d;
-      TargetRot.y += 2 * kPi * d;
-      TapPressPositive(TapState);
-    }
-    if (MoveRight) {
-      TargetPos.z -= lateral * d;
-      TargetRot.y -= 2 * kPi * d;
-      TapPressNegative(TapState);
-    }
-    if (!MoveLeft && !MoveRight) TapRelease(TapState, BoostFrames);
+    Steer(MoveLeft, MoveRight, TargetPos.z, d);
     camera.TargetPos.z = mesh.Pos.z / 8;
   }
 }

@@ -82,6 +82,8 @@ public:
 
 private:
   void UpdateBoost();
+  // The sideways keys of the view: the lateral axis at the boost's speed, a roll, the taps.
+  void Steer(bool positive, bool negative, float& axis, float d);
   void Move(TVessa3D_MeshInfo& mesh, float d);
   void FireWeapons(const TVessa3D_MeshInfo& mesh, float d);
 };

@@ -16,6 +16,7 @@
 
 #include "engine/Vessa3DUtils.h"
 #include "platform/rtl/random.h"
+#include "tools/engine_demo_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -286,6 +287,92 @@ void MakeTextures(const fs::path& dir) {
   }
 }
 
+// ------------------------------------------------------------------ engine test scenes
+
+void WriteImage(const fs::path& path, const Image& img) {
+  fs::create_directories(path.parent_path());
+  const std::string ext = path.extension().string();
+  const std::string f = path.string();
+  if (ext == ".png") stbi_write_png(f.c_str(), img.W, img.H, img.N, img.Px.data(), img.W * img.N);
+  if (ext == ".jpg") stbi_write_jpg(f.c_str(), img.W, img.H, img.N, img.Px.data(), 90);
+  if (ext == ".bmp") stbi_write_bmp(f.c_str(), img.W, img.H, img.N, img.Px.data());
+  if (ext == ".tga") stbi_write_tga(f.c_str(), img.W, img.H, img.N, img.Px.data());
+  std::printf("%s\n", f.c_str());
+}
+
+// The renderer's system textures (a white texel, icons for emitters, lights, sounds and
+// triggers), the texture demo's sprites, water and grass, and the hand-written texts of the
+// engine's test scenes.
+void MakeEngineDemo(const fs::path& data) {
+  stbi_write_tga_with_rle = 0;
+  Image white(8, 8, 3);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) white.Set(x, y, 1, 1, 1);
+  WriteImage(data / "System" / "Textures" / "White.bmp", white);
+  auto disc = [](float r, float g, float b) {
+    Image d(32, 32, 4);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        float dist = std::hypot(float(x) - 15.5f, float(y) - 15.5f);
+        d.Set(x, y, r, g, b, std::max(0.0f, std::min(1.0f, 14.5f - dist)));
+      }
+    return d;
+  };
+  WriteImage(data / "System" / "Textures" / "Emitter.tga", disc(0.25f, 0.95f, 0.3f));
+  WriteImage(data / "System" / "Textures" / "Light.tga", disc(1, 0.95f, 0.25f));
+  WriteImage(data / "System" / "Textures" / "Sound.tga", disc(0.25f, 0.5f, 1));
+  WriteImage(data / "System" / "Textures" / "Trigger.tga", disc(0.95f, 0.25f, 0.25f));
+
+  auto sprite = [](int n, float r, float g, float b, float power) {
+    Image sp(n, n, 4);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = (float(x) + 0.5f) / float(n) * 2 - 1, dy = (float(y) + 0.5f) / float(n) * 2 - 1;
+        float a = std::pow(std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy)), power);
+        sp.Set(x, y, r, g, b, a);
+      }
+    return sp;
+  };
+  WriteImage(data / "Textures" / "Particles" / "Fire.png", sprite(32, 1, 0.6f, 0.2f, 1.5f));
+  WriteImage(data / "Textures" / "Particles" / "Spark.png", sprite(32, 1, 1, 1, 3));
+  Image smoke = sprite(64, 0.7f, 0.7f, 0.7f, 1.2f);
+  Noise sn(8);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = &smoke.Px[size_t((y * 64 + x) * 4)];
+      p[3] = uint8_t(float(p[3]) * (0.5f + 0.5f * sn.At(float(x) / 8, float(y) / 8)));
+    }
+  WriteImage(data / "Textures" / "Particles" / "Smoke.png", smoke);
+
+  for (int f = 0; f < 2; ++f) {
+    Image w(64, 64, 3);
+    Noise a(4), b(16);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float n = a.At(float(x) / 16, float(y) / 16), m = b.At(float(x) / 4, float(y) / 4);
+        w.Set(x, y, 0.1f + 0.15f * m, 0.3f + 0.3f * n, 0.5f + 0.3f * m);
+      }
+    WriteImage(data / "Textures" / "Water" / (f ? "WaterBase2.png" : "WaterBase.png"), w);
+  }
+  Image ripple(64, 64, 3);
+  Noise rn(8);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      float v = 0.35f + 0.3f * rn.At(float(x) / 8, float(y) / 8);
+      ripple.Set(x, y, v, v, v);
+    }
+  WriteImage(data / "Textures" / "Water" / "WaterRipple.png", ripple);
+  Image grass(128, 128, 3);
+  Noise g1(8), g2(32);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      float n = g1.At(float(x) / 16, float(y) / 16), m = g2.At(float(x) / 4, float(y) / 4);
+      grass.Set(x, y, 0.15f + 0.15f * m, 0.35f + 0.25f * n, 0.1f + 0.1f * m);
+    }
+  WriteImage(data / "Textures" / "Terrain" / "Grass.jpg", grass);
+  for (const EngineDemoText& t : kEngineDemoTexts) WriteText(data / t.File, t.Text);
+}
+
 // ------------------------------------------------------------------ maps
 
 std::string MapInfo(const std::string& name, const std::string& description,
@@ -509,5 +596,6 @@ int main(int argc, char** argv) {
               true,    {},
               ""};
   WriteText(data / "Maps" / "Intro.map", Showcase(intro));
+  MakeEngineDemo(data); // last, so the showcase's random draws stay as they are
   return 0;
 }

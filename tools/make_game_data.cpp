@@ -123,11 +123,11 @@ void MakeSprites(const fs::path& data) {
              float a = Clamp01(ring + inner) * Clamp01((1 - r) * 12);
              return Glow(Lerp(Col{0.5f, 0.85f, 1}, Col{1, 1, 1}, ring), a);
            }));
-  // Trail: a streak, bright along the middle, fading to both long ends.
-  WriteJPG(dir / "Trail.jpg", Sprite(64, [](float dx, float dy, float) {
-             float across = std::exp(-dy * dy * 10), along = Clamp01(1 - dx * dx);
-             float a = Clamp01(across * along * (1 - std::fabs(dy)) * 1.2f);
-             return Glow(Lerp(Col{0.7f, 0.8f, 1}, Col{1, 1, 1}, across * along), a);
+  // Trail: drawn as a ribbon, one band per segment from u 1 to u 0, so it is the same all
+  // along u (the bands join without a seam) and falls to black across v.
+  WriteJPG(dir / "Trail.jpg", Sprite(64, [](float, float dy, float) {
+             float across = std::exp(-dy * dy * 6) * Clamp01((1 - std::fabs(dy)) * 4);
+             return Glow(Lerp(Col{0.7f, 0.8f, 1}, Col{1, 1, 1}, across), across);
            }));
   // Theepot bomb's blast: a fiery disc with a rim.
   WriteJPG(dir / "TheepotFX.jpg", Sprite(128, [&](float dx, float dy, float r) {
@@ -711,7 +711,7 @@ Soup RobotGuns() {
   // Two gun pods at lateral 40, each with three barrels stacked at heights -13, 0 and 13, the
   // muzzles at x -19. Modelled with z up, placed unrotated (y up).
   Soup half;
-  Loft(half, {{14, 40, 0, 7, 15, 15, 5}, {-6, 40, 0, 8, 17, 17, 5}, {-10, 40, 0, 6, 15, 15, 5}},
+  Loft(half, {{3, 40, 0, 7, 14, 14, 5}, {-5, 40, 0, 8, 17, 17, 5}, {-9, 40, 0, 6, 15, 15, 5}},
        10);
   for (float z : {-13.0f, 0.0f, 13.0f})
     Lathe(half, {{-8, 40, z}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},

@@ -547,38 +547,6 @@ std::string LevelScript(const std::string& name, const std::string& line1) {
          "END}\r\n";
 }
 
-// The menu backdrop's script: a small window with a button made when the map loads (the game
-// leaves the camera at the origin in its menus, so the scene is framed for that). The game's menu
-// screens delete every window when they are shown, so the window only stays where no menu is built
-// (the engine's own GUI test clicks it).
-std::string MenuScript() {
-  return "{?SCRIPT\r\n"
-         "MenuScript\r\n"
-         "levelscript\r\n"
-         "function RUN(DeltaTime: Single): Integer;\r\n"
-         "var\r\n"
-         "  Click: Integer;\r\n"
-         "begin\r\n"
-         "  if GUIGetStatus('DemoMenu', 'Start') > 0 then\r\n"
-         "  begin\r\n"
-         "    Click := SoundGetIndex('GUIClick');\r\n"
-         "    if Click >= 0 then\r\n"
-         "      SoundPlayIndex(Click);\r\n"
-         "    Log('Menu button pressed: Start');\r\n"
-         "  end;\r\n"
-         "  Result := 1;\r\n"
-         "end;\r\n"
-         "\r\n"
-         "begin\r\n"
-         "  GUIAddWindow('DemoMenu', 'Textures\\GUI\\Window.tga', 30, 30, 40, 40, False);\r\n"
-         "  GUIAddButton('DemoMenu', 'Start', 'Textures\\GUI\\Button.tga', 5, 15, 30, 10);\r\n"
-         "  GUISetText('DemoMenu', 'Start', 'START');\r\n"
-         "  Log('Menu script started');\r\n"
-         "end.\r\n"
-         "\r\n" // the section reader drops the line before END}
-         "END}\r\n";
-}
-
 // ------------------------------------------------------------------ enemy markers
 
 struct Wave {
@@ -905,7 +873,8 @@ void Backdrops(const fs::path& data) {
                    30, 24, 22, [&](float x, float z) { return CoastHeight(x, z, hn); }}));
     L.Add(Terrain({"Beach", "Textures\\Levels\\Sand.jpg", -1500, 450, 6000, 449, -500, 60, 4, 32, 2,
                    [&](float x, float z) { return CoastHeight(x, z, hn); }}));
-    L.Add(Lights({{"SunMesh", {12000, 14000, -16000}, 200000, 22000, 16500, 12000}}));
+    L.Add(Lights({{"SunMesh", {12000, 14000, -16000}, 200000, 22000, 16500, 12000},
+                  {"Fill", {-3000, 2000, -9000}, 200000, 5000, 5000, 6000}}));
     Bake sea{{0.35f, 0.3f, 0.35f}, {0.4f, 0.5f, -0.7f}, {0.9f, 0.6f, 0.4f}, {}};
     L.Add(StaticObject(data, "Menu", "Sea", Sheet(-1500, 4500, -1500, 750, -240, 6, 4),
                        "Textures\\Levels\\SeaDusk.jpg", 400, sea));
@@ -926,13 +895,12 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Menu", "Lighthouse", tower, "Textures\\Levels\\Lighthouse.jpg", 100,
                        land));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dusk.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {120, 45, 330},
-                   {-0.45f, -1.35f, 0.15f}, 1.6f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {130, 10, 330},
+                   {-0.55f, -1.85f, 0.1f}, 1.6f) +
           "END}\r\n");
     L.Add("{?EMITTERS\r\n" + EmitterLine(Beacon("Beacon", {900, 145, 950}, 90, {255, 220, 150})) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
-    L.Add(MenuScript());
     WriteText(data / "Maps" / "Menu.map", L.Text);
   }
   {
@@ -970,8 +938,8 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Success", "Sea", Sheet(-1500, 4500, -1500, 750, -240, 6, 4),
                        "Textures\\Levels\\SeaDusk.jpg", 400, sea));
     L.Add("{?MESHLIST\r\n" + SkyMesh("Textures\\Sky\\Dawn.vtx") +
-          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-60, 30, 300},
-                   {0.35f, -1.45f, -0.2f}, 1.8f) +
+          MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-60, 5, 300},
+                   {0.35f, -1.85f, -0.15f}, 1.8f) +
           "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
     WriteText(data / "Maps" / "Success.map", L.Text);

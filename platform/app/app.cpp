@@ -72,7 +72,7 @@ Form::~Form() {
   DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
   // Without a display SDL would wait for the server forever.
-  if (window_ && !App().DisplayLost) {
+  if (window_ && !App().DisplayLost && !x11::DisplayLost()) {
     SDL_DestroyWindow(window_);
     x11::Sync(); // a window destroyed from outside answers with an error: ours to survive
   }
@@ -120,14 +120,17 @@ void Form::Show() {
 }
 
 void Form::Hide() {
+  bool wasVisible = visible_;
   visible_ = false;
-  if (App().DisplayLost) return; // SDL would wait for the server to unmap it
+  if (App().DisplayLost || x11::DisplayLost()) return; // SDL would wait for the server
   bool hadFocus = Focused();
   if (window_) SDL_HideWindow(window_);
   // As on the desktop the game was made for, hiding the active window activates the main one;
-  // otherwise, with no window manager, nothing has the focus and a full-screen game stops.
+  // otherwise, with no window manager, nothing has the focus and a full-screen game stops. The
+  // focus flags may not have caught up yet: a main window without the focus takes it too.
   Form* main = App().MainForm;
-  if (hadFocus && main && main != this && main->Visible() && main->Handle()) {
+  if (wasVisible && main && main != this && main->Visible() && main->Handle() &&
+      (hadFocus || !main->Focused())) {
     SDL_RaiseWindow(main->Handle());
     SDL_SetWindowInputFocus(main->Handle());
   }
@@ -246,6 +249,7 @@ bool Application::Initialize() {
 }
 
 void Application::Finalize() {
+  DisplayLost = DisplayLost || x11::DisplayLost(); // also when a quit request came first
   DestroyComponents();
   if (initialized_ && !DisplayLost) SDL_Quit(); // closing a broken display would wait forever
   initialized_ = false;

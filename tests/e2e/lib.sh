@@ -90,3 +90,42 @@ private_game() {
   ln -sf "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fixtures/$1" "$dir/Maps/Menu.map"
   TARN="$dir/tarn"
 }
+
+# Helpers on the game's window "$main" (set by the caller), in percent of the window.
+# game_geometry: W and H of the window
+game_geometry() {
+  read -r W H < <(xdotool getwindowgeometry "$main" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }')
+}
+wshot() { import -window "$main" "$OUT/$NAME-$1.png" || fail "no screenshot $1"; }
+
+# click X Y: a left click at percent of the window, after two moves so that the GUI's thinned
+# hit test has seen the final position; the pause after it keeps two clicks of one button from
+# making a double click.
+click() {
+  local x y
+  x=$(awk -v p="$1" -v w="$W" 'BEGIN { printf "%d", p * w / 100 }')
+  y=$(awk -v p="$2" -v h="$H" 'BEGIN { printf "%d", p * h / 100 }')
+  xdotool mousemove --window "$main" $((x - 4)) $((y - 4))
+  sleep 0.15
+  xdotool mousemove --window "$main" "$x" "$y"
+  sleep 0.15
+  xdotool click --window "$main" 1
+  sleep 0.7
+}
+# region IMAGE X Y W H: the crop geometry of a region given in percent of the image
+region() {
+  identify -format "%w %h" "$1" |
+    awk -v x="$2" -v y="$3" -v cw="$4" -v ch="$5" \
+      '{ printf "%dx%d+%d+%d", $1 * cw / 100, $2 * ch / 100, $1 * x / 100, $2 * y / 100 }'
+}
+# bright IMAGE X Y W H: pixels of the region that are near white (text)
+bright() {
+  convert "$1" -crop "$(region "$@")" +repage -fx "(r > 0.75 && g > 0.75 && b > 0.75) ? 1 : 0" \
+    -format "%[fx:int(mean * w * h)]" info:
+}
+
+# mean IMAGE X Y W H -> "r g b" of the region
+mean() {
+  convert "$1" -crop "$(region "$@")" +repage \
+    -format "%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]" info:
+}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A window destroyed from outside, and a display that goes away (as at the end of an X
-# session), are a close: the game shuts down in order and exits 0, with no X error ending it.
+# session, also together with a quit request), are a close: the game shuts down in order and
+# exits 0, with no X error ending it and nothing waiting for the lost server.
 source "$(dirname "$0")/lib.sh"
 
-for how in destroy-window kill-display; do
+for how in destroy-window kill-display quit-and-kill-display; do
   start_x
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
@@ -11,10 +12,12 @@ for how in destroy-window kill-display; do
   sleep 1
   if [ "$how" = destroy-window ]; then
     "$XCLOSE" --destroy "$main"
-  else
+  elif [ "$how" = kill-display ]; then
     press "$main" l # the log window open too: nothing may wait for the server to hide it
     sleep 1
     kill "$XVFB_PID"
+  else
+    kill "$GAME_PID" "$XVFB_PID" # a quit request and the end of the display at once
   fi
   wait_exit 20
   echo "$how: exit code $EXIT_CODE"

@@ -7,42 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-
 #include "engine/Vessa3DMeshInfo.h"
 #include "game/SceneRefs.h"
-#include "platform/gfx/gl_device.h"
-#include "tests/support/game_harness.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/game_gl.h"
 
 namespace {
 
 constexpr float kDt = 1.0f / 64;
 
-class BossGLTest : public GameHarness {
+class BossGLTest : public GameOnGL<> {
 protected:
-  void SetUp() override {
-    ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
-    GameHarness::SetUp();
-  }
-  void TearDown() override {
-    if (ctx_->Ok()) GameHarness::TearDown();
-    ctx_.reset();
-  }
-  std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) override {
-    gfx::PresentParams p;
-    p.Width = s.Width;
-    p.Height = s.Height;
-    std::string error;
-    auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
-    EXPECT_TRUE(dev) << error;
-    gl_ = dev.get();
-    return dev;
-  }
-
   // One frame, its back buffer kept.
   void Shoot(std::vector<uint32_t>& pixels) {
     gl_->RequestScreenshot([&](const std::vector<uint32_t>& p, int w, int h) {
@@ -51,18 +25,6 @@ protected:
       height_ = h;
     });
     Frame(kDt);
-  }
-  void Save(const std::string& name, const std::vector<uint32_t>& pixels) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "boss-shots";
-    fs::create_directories(dir);
-    std::vector<unsigned char> rgb;
-    for (uint32_t p : pixels) {
-      rgb.push_back(uint8_t(p >> 16));
-      rgb.push_back(uint8_t(p >> 8));
-      rgb.push_back(uint8_t(p));
-    }
-    stbi_write_png((dir / (name + ".png")).c_str(), width_, height_, 3, rgb.data(), width_ * 3);
   }
   static double ChangedShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     if (a.size() != b.size() || a.empty()) return 0;
@@ -106,7 +68,7 @@ protected:
     ASSERT_TRUE(boss->Active);
     std::vector<uint32_t> with, late, without;
     Shoot(with);
-    Save(kind, with);
+    SaveShot(kind, with);
     boss->Damage(damage);
     for (int i = 0; i < lateFrames; ++i) {
       game->Player->Health = 1000;
@@ -116,11 +78,11 @@ protected:
     auto alive = std::find_if(items.begin(), items.end(), [&](auto& e) { return e.get() == boss; });
     ASSERT_NE(alive, items.end()) << kind << " did not live to its late stage";
     Shoot(late);
-    Save(kind + "-late", late);
+    SaveShot(kind + "-late", late);
     boss->RemoveMesh(); // only the boss goes: the level's other enemies stay in both frames
     items.erase(alive);
     Shoot(without);
-    Save(kind + "-gone", without);
+    SaveShot(kind + "-gone", without);
     double share = ChangedShare(late, without);
     std::cout << kind << " covers " << share * 100 << " % of the screen\n";
     EXPECT_GT(share, 0.03) << kind << " is hardly drawn";
@@ -135,9 +97,6 @@ protected:
   }
 
 private:
-  std::unique_ptr<tarn_test::GLContext> ctx_;
-  gfx::Device* gl_ = nullptr;
-  int width_ = 0, height_ = 0;
 };
 
 TEST_F(BossGLTest, UfoInTheFirstLevel) {

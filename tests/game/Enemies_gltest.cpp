@@ -5,61 +5,14 @@
 #include <filesystem>
 #include <iostream>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "engine/Vessa3DMeshInfo.h"
-#include "platform/gfx/gl_device.h"
 #include "tests/game/combat_fixture.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/game_gl.h"
 
 namespace {
 
-class EnemiesGLTest : public CombatTest {
+class EnemiesGLTest : public GameOnGL<CombatTest> {
 protected:
-  void SetUp() override {
-    ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
-    CombatTest::SetUp();
-  }
-  void TearDown() override {
-    if (ctx_ && ctx_->Ok()) CombatTest::TearDown();
-    ctx_.reset();
-  }
-  std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) override {
-    gfx::PresentParams p;
-    p.Width = s.Width;
-    p.Height = s.Height;
-    std::string error;
-    auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
-    EXPECT_TRUE(dev) << error;
-    gl_ = dev.get();
-    return dev;
-  }
-  // One engine frame of the scene as it stands (the game does not move it), read back.
-  std::vector<uint32_t> Shoot() {
-    std::vector<uint32_t> pixels;
-    Engine->BeginScene();
-    Engine->Frame(1.0f / 60);
-    EXPECT_TRUE(gl_->ReadBackBuffer(pixels, width_, height_));
-    Engine->EndScene();
-    return pixels;
-  }
-  void Save(const std::string& name, const std::vector<uint32_t>& pixels) const {
-    const char* env = std::getenv("TARN_SHOT_DIR");
-    std::filesystem::path dir =
-        env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "tarn-shots";
-    std::filesystem::create_directories(dir);
-    std::vector<uint8_t> rgb;
-    for (uint32_t p : pixels) {
-      rgb.push_back(uint8_t(p >> 16));
-      rgb.push_back(uint8_t(p >> 8));
-      rgb.push_back(uint8_t(p));
-    }
-    stbi_write_png((dir / (name + ".png")).string().c_str(), width_, height_, 3, rgb.data(),
-                   width_ * 3);
-  }
   static double ChangedShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     if (a.size() != b.size() || a.empty()) return 0;
     size_t changed = 0;
@@ -76,10 +29,6 @@ protected:
     SetCameraX(1000);
     ShipMesh().Pos = MakeVec3(-5000, 0, 0);
   }
-
-  std::unique_ptr<tarn_test::GLContext> ctx_;
-  gfx::Device* gl_ = nullptr;
-  int width_ = 0, height_ = 0;
 };
 
 TEST_F(EnemiesGLTest, EveryRegularKindIsDrawn) {
@@ -90,25 +39,25 @@ TEST_F(EnemiesGLTest, EveryRegularKindIsDrawn) {
               {"sharkfighter", {1180, 80, 0}}, {"astroid", {820, -90, 0}},
               {"destroyer", {1000, -90, 0}},   {"armydestroyer", {1180, -90, 0}}};
   Stage();
-  const std::vector<uint32_t> empty = Shoot();
+  const std::vector<uint32_t> empty = ShootScene();
   for (const Row& r : rows) {
     TDefaultEnemy* e = AddEnemy(r.Kind, r.Pos);
     ASSERT_NE(e, nullptr);
     if (!e->Mesh()->Ready) GTEST_SKIP() << "no " << r.Kind << " mesh or skin in the data yet";
     e->Update(0); // its flying pose, without moving
-    const std::vector<uint32_t> with = Shoot();
+    const std::vector<uint32_t> with = ShootScene();
     const double share = ChangedShare(with, empty);
     std::cout << r.Kind << " covers " << share * 100 << " % of the picture\n";
     EXPECT_GT(share, 0.0005) << r.Kind << " is hardly drawn"; // the drone is small and dark
     game->Enemies->Clear();
   }
   for (const Row& r : rows) AddEnemy(r.Kind, r.Pos)->Update(0);
-  Save("RegularEnemies", Shoot());
+  SaveShot("RegularEnemies", ShootScene());
 }
 
 TEST_F(EnemiesGLTest, EveryProjectileKindIsDrawn) {
   Stage();
-  const std::vector<uint32_t> empty = Shoot();
+  const std::vector<uint32_t> empty = ShootScene();
   // Two rows of five, each shot as it stands at Setup.
   for (uint8_t kind = 0; kind <= 9; ++kind) {
     const float x = 840 + 80 * float(kind % 5), y = kind < 5 ? 70 : -70;
@@ -117,8 +66,8 @@ TEST_F(EnemiesGLTest, EveryProjectileKindIsDrawn) {
     ASSERT_NE(p, nullptr);
     if (!p->Mesh()->Ready) GTEST_SKIP() << "no mesh or skin for kind " << int(kind) << " yet";
   }
-  const std::vector<uint32_t> with = Shoot();
-  Save("Projectiles", with);
+  const std::vector<uint32_t> with = ShootScene();
+  SaveShot("Projectiles", with);
   EXPECT_GT(ChangedShare(with, empty), 0.002);
 }
 

@@ -7,14 +7,8 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include "engine/Vessa3DCamera.h"
-#include "platform/gfx/gl_device.h"
-#include "tests/support/game_harness.h"
-#include "tests/support/gl_context.h"
+#include "tests/support/game_gl.h"
 
 namespace {
 
@@ -22,32 +16,16 @@ constexpr float kPi = 3.14159265358979f;
 
 // The game on GL, on a plain map without a ship: the effects alone on black, the camera placed
 // as the game places it in side view (or top-down for the bomb ring).
-class EffectsGLTest : public GameHarness {
+class EffectsGLTest : public GameOnGL<> {
 protected:
   void SetUp() override {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::setenv("ALSOFT_DRIVERS", "null", 0);
-    ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
-    GameHarness::SetUp();
-    ASSERT_NE(gl_, nullptr);
+    GameOnGL::SetUp();
+    if (!gl_) return; // no GL: skipped or failed already
     WriteMarkerMap("Maps/Empty.map", {});
     Load("Maps\\Empty.map", false);
     game->Detail = 2;
-  }
-  void TearDown() override {
-    if (gl_) GameHarness::TearDown();
-    ctx_.reset();
-  }
-  std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) override {
-    gfx::PresentParams p;
-    p.Width = s.Width;
-    p.Height = s.Height;
-    std::string error;
-    auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
-    EXPECT_TRUE(dev) << error;
-    gl_ = dev.get();
-    return dev;
   }
   void SideView() {
     Engine->Camera->Position = MakeVec3(0, 0, -250);
@@ -78,25 +56,10 @@ protected:
     }
   }
   void Save(const std::string& name) const {
-    const char* dir = std::getenv("TARN_FX_IMAGES");
-    if (!dir) return;
-    std::filesystem::create_directories(dir);
-    std::vector<uint8_t> rgb;
-    rgb.reserve(pixels_.size() * 3);
-    for (uint32_t p : pixels_) {
-      rgb.push_back(uint8_t(p >> 16));
-      rgb.push_back(uint8_t(p >> 8));
-      rgb.push_back(uint8_t(p));
-    }
-    stbi_flip_vertically_on_write(1); // the back buffer is read bottom row first
-    stbi_write_png((std::filesystem::path(dir) / (name + ".png")).c_str(), width_, height_, 3,
-                   rgb.data(), width_ * 3);
+    if (std::getenv("TARN_FX_IMAGES")) SaveShot(name, pixels_);
   }
 
-  std::unique_ptr<tarn_test::GLContext> ctx_;
-  gfx::Device* gl_ = nullptr;
   std::vector<uint32_t> pixels_;
-  int width_ = 0, height_ = 0;
 };
 
 TEST_F(EffectsGLTest, EveryKindShowsOnScreen) {

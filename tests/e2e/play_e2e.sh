@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# A player's first minute: the intro, the main menu, GAME and the shop, Start, then Level1 with
+# fire held: shots on screen, an enemy killed (the money on the HUD changes), the health bonus
+# it drops collected (the health bar fills up), the pause window, and the window closed.
+source "$(dirname "$0")/lib.sh"
+rm -f "$OUT/$NAME"-*.png
+
+start_x
+start_game
+wait_log "LOG> File loaded: Maps\\Intro.map" 20
+main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
+game_geometry
+sleep 1.5
+wshot intro
+read -r r g b < <(mean "$OUT/$NAME-intro.png" 0 0 100 100)
+echo "intro: mean $r $g $b"
+[ $((r + g + b)) -gt 60 ] || fail "the intro is black"
+
+press "$main" Escape
+wait_log "LOG> File loaded: Maps\\Menu.map" 10
+sleep 1
+wshot menu
+text=$(bright "$OUT/$NAME-menu.png" 0 91 100 8)
+echo "menu: $text bright pixels in the button row"
+[ "$text" -gt 100 ] || fail "no main menu buttons"
+
+click 15 95 # GAME
+wshot shop
+text=$(bright "$OUT/$NAME-shop.png" 20 20 60 60)
+[ "$text" -gt 300 ] || fail "no shop window ($text)"
+click 31 70.5 # Start
+wait_log "LOG> File loaded: Maps\\Level1.map" 20
+sleep 1
+wshot level-start
+
+# Fire held for the first half minute of the level.
+xdotool windowfocus "$main" 2>/dev/null
+xdotool keydown --window "$main" space
+sleep 2
+wshot firing
+# The player's shots are cyan and green.
+shots=$(convert "$OUT/$NAME-firing.png" -crop "$(region "$OUT/$NAME-firing.png" 45 20 55 60)" +repage \
+  -fx "(g > 0.6 && b > 0.5 && r < 0.5) || (g > 0.7 && r < 0.45 && b < 0.45) ? 1 : 0" \
+  -format "%[fx:int(mean * w * h)]" info:)
+echo "firing: $shots shot pixels ahead of the ship"
+[ "$shots" -gt 20 ] || fail "no shots on screen while firing"
+
+money_changed=0
+healed=0
+for i in $(seq 1 34); do
+  sleep 1
+  wshot "level-$i"
+  if [ $money_changed -eq 0 ]; then
+    crop() { convert "$1" -crop "$(region "$1" 40 1 20 5)" +repage "$2"; }
+    crop "$OUT/$NAME-level-start.png" "$OUT/$NAME-money-0.png"
+    crop "$OUT/$NAME-level-$i.png" "$OUT/$NAME-money-1.png"
+    d=$(compare -metric AE -fuzz 20% "$OUT/$NAME-money-0.png" "$OUT/$NAME-money-1.png" null: 2>&1)
+    [ "${d%%.*}" -gt 15 ] && { money_changed=$i; echo "money label changed after ${i}s ($d pixels)"; }
+  fi
+  # The health bar's last fifth is empty at the start's 75 and filled at 100.
+  read -r r g b < <(mean "$OUT/$NAME-level-$i.png" 17 3 3 5)
+  if [ $healed -eq 0 ] && [ $((r + g + b)) -gt 200 ]; then
+    healed=$i
+    echo "health bar full after ${i}s ($r $g $b)"
+  fi
+  [ $money_changed -gt 0 ] && [ $healed -gt 0 ] && break
+done
+xdotool keyup --window "$main" space
+[ $money_changed -gt 0 ] || fail "no enemy was killed: the money never changed"
+[ $healed -gt 0 ] || fail "the health bonus was never collected"
+
+press "$main" Escape
+sleep 0.7
+wshot pause
+paused=$(bright "$OUT/$NAME-pause.png" 20 40 60 20)
+echo "pause window: $paused bright pixels"
+[ "$paused" -gt 50 ] || fail "no pause window"
+
+"$XCLOSE" "$main"
+wait_exit 10
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+echo "PASS"
