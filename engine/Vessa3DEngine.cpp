@@ -1,11 +1,14 @@
 #include "engine/Vessa3DEngine.h"
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/Vessa3DLog.h"
 #include "kit/DravoUtils.h"
 #include "platform/app/app.h"
+#include "platform/gfx/image.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
 
@@ -236,19 +239,40 @@ void TVessa3D_Engine::HandSection(uint8_t code, const std::string& text) {
   }
 }
 
+namespace {
+// Far beyond any map: a larger file is refused before it is read (its lines cost 32 bytes each).
+constexpr size_t kMaxMapFileBytes = size_t(16) << 20;
+// The budget a map load's decodes and allocations are counted against, until the load ends.
+struct BudgetScope {
+  gfx::LoadBudget budget;
+  gfx::LoadBudget* saved = gfx::CurrentLoadBudget(); // a map loaded by a script of a map
+  explicit BudgetScope(uint64_t bytes) : budget{bytes, false} { gfx::SetLoadBudget(&budget); }
+  ~BudgetScope() { gfx::SetLoadBudget(saved); }
+  void Check() const {
+    if (budget.Exceeded) throw std::length_error("the map asks for more memory than it may take");
+  }
+};
+} // namespace
+
 bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
   Loading = true;
   FlagGuard guard{Loading}; // cleared on every way out, an escaping error too
   LoadProgress = 0;
 
-  std::string path = rtl::ResolvePath(BasePath + fileName);
+  std::string path = rtl::ResolvePath(rtl::DataFile(BasePath, fileName));
   if (path.empty() || !rtl::FileExists(path)) {
     LogError("Unable to find file " + fileName);
     return false;
   }
   std::vector<std::string> lines;
-  if (!rtl::LoadLines(path, lines)) {
-    // It exists but cannot be read (no permission, a folder, an I/O error).
+  bool read = false;
+  try {
+    read = rtl::LoadLines(path, lines, kMaxMapFileBytes);
+  } catch (const std::bad_alloc&) {
+    lines.clear();
+  }
+  if (!read) {
+    // It exists but cannot be read (no permission, a folder, an I/O error, far too big).
     LogError("Unable to read file " + fileName);
     return false;
   }
@@ -264,6 +288,7 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
   MapProperties->FileName = fileName;
   bool result = false;
   try {
+    BudgetScope scope(MapMemoryLimit);
     TMapSectionReader reader;
     LoadSection = lsNone;
     const size_t count = lines.size();
@@ -273,10 +298,12 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
       bool ended = reader.Feed(lines[i], code, text);
       LoadSection = reader.Section;
       if (ended) HandSection(code, text);
+      if (ended) scope.Check();
       LoadProgress = float(double(i) / double(count) * 100.0);
       app::App().ProcessMessages();
     }
     Geometry->LoadObjectTextures();
+    scope.Check();
     Log("File loaded: " + fileName);
     result = true;
   } catch (const std::exception& e) {

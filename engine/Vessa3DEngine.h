@@ -44,6 +44,8 @@ public:
   uint8_t LoadSection = lsNone;
   bool InFrame = false;
   int64_t RenderTime = 0, ScriptTime = 0, PhysicsTime = 0, FrameTime = 0;
+  // Bytes the pixels, terrain and emitters of one map may take; beyond them the map is in error.
+  uint64_t MapMemoryLimit = uint64_t(1) << 30;
   bool LightmapOnLoad = false;
   bool RunScriptsOnLoad = false;
   bool GUIInputHook = false;

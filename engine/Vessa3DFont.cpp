@@ -70,8 +70,12 @@ void TVessa3D_Font::Load(const std::string& faceName, const std::string& chars, 
   if (!same) Build(faceName, chars, size, flags);
   if (index == -1 || !same) {
     if (index == -1 && Textures) index = Textures->Add(0);
-    if (Textures && index != -1)
+    // The smaller levels are kept too: computing them again would cost every map change.
+    if (Textures && index != -1 &&
+        !(same && Textures->SetStaticLevels(index, name, TextureWidth, TextureHeight, levels_))) {
       Textures->SetStaticPixels(index, name, TextureWidth, TextureHeight, Pixels);
+      levels_ = Textures->StaticLevels(index);
+    }
   }
   TextureName = name;
   TextureIndex = index;

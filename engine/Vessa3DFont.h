@@ -85,6 +85,7 @@ private:
   };
   bool built_ = false;
   BuildKey last_;
+  std::vector<std::vector<uint32_t>> levels_; // the atlas's texture levels, once made
   std::array<TVessa3D_FontGlyph, 256> builtGlyphs_{};
 };
 

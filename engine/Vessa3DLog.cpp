@@ -1,5 +1,6 @@
 #include "engine/Vessa3DLog.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/app/msgbox.h"
@@ -35,6 +36,9 @@ void TVessa3DLogForm::FormCreate() {
 void TVessa3DLogForm::AddLine(const std::string& s) {
   Label1 = "Last log: " + s;
   Memo1.push_back(s);
+  bytes_ += s.size();
+  // Trimmed in batches, down to the limits from twice them, so that adding stays cheap.
+  if (Memo1.size() > 2 * MaxLines || bytes_ > 2 * MaxBytes) Trim();
   ToStderr(s);
   if (OnChange) OnChange();
 }
@@ -57,8 +61,22 @@ void TVessa3DLogForm::Critical(const std::string& s) {
   app::App().Terminate();
 }
 
+void TVessa3DLogForm::Trim() {
+  // Counted again here: the memo may have been edited directly. The last line always stays.
+  size_t keep = 0, bytes = 0;
+  for (size_t k = Memo1.size(); k > 0; --k) {
+    size_t n = Memo1[k - 1].size();
+    if (keep > 0 && (keep == MaxLines || bytes + n > MaxBytes)) break;
+    ++keep;
+    bytes += n;
+  }
+  Memo1.erase(Memo1.begin(), Memo1.end() - std::ptrdiff_t(keep));
+  bytes_ = bytes;
+}
+
 void TVessa3DLogForm::Clear() {
   Memo1.clear();
+  bytes_ = 0;
   if (OnChange) OnChange();
 }
 

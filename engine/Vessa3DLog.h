@@ -12,6 +12,11 @@ class TVessa3DLogForm : public app::TextWindow {
 public:
   explicit TVessa3DLogForm(app::Component* owner);
 
+  // The memo keeps the last lines only (standard error gets them all): a line logged every
+  // frame must not grow the memory without end.
+  static constexpr size_t MaxLines = 10000;
+  static constexpr size_t MaxBytes = size_t(4) << 20;
+
   std::vector<std::string> Memo1; // the memo's lines
   std::string Label1 = "Label1";  // the status line
   bool DebugEnabled = false;
@@ -25,6 +30,10 @@ public:
   void Clear();
   void FormCreate();
   void Button1Click();
+
+private:
+  void Trim();
+  size_t bytes_ = 0; // of the memo's lines, as far as AddLine knows
 };
 
 extern TVessa3DLogForm* Vessa3DLogForm;

@@ -18,11 +18,15 @@ void TVessa3D_Mesh::Clear() {
   LODs.clear();
 }
 
+namespace {
+constexpr size_t kMaxMeshFileBytes = size_t(32) << 20;
+} // namespace
+
 bool TVessa3D_Mesh::LoadFromFile(const std::string& path, const std::string& fileName) {
-  std::string full = rtl::ResolvePath(path + fileName);
+  std::string full = rtl::ResolvePath(rtl::DataFile(path, fileName));
   if (full.empty() || !rtl::FileExists(full)) return false;
   std::vector<std::string> lines;
-  if (!rtl::LoadLines(full, lines)) return false;
+  if (!rtl::LoadLines(full, lines, kMaxMeshFileBytes)) return false;
 
   int32_t current = -1;
   bool collecting = false;

@@ -81,7 +81,7 @@ int32_t TVessa3D_MeshList::GetMesh(const std::string& fileName) {
 }
 
 int32_t TVessa3D_MeshList::LoadMeshFile(const std::string& fileName) {
-  if (!rtl::FileExists(BasePath + fileName)) return -1;
+  if (!rtl::FileExists(rtl::DataFile(BasePath, fileName))) return -1;
   int32_t id = NewMeshID();
   auto mesh = std::make_unique<TVessa3D_Mesh>(id);
   mesh->FileName = fileName;

@@ -16,7 +16,7 @@ void TVessa3D_Music::Init() {
 }
 
 int32_t TVessa3D_Music::Play(const std::string& fileName) {
-  std::string path = DataPath + fileName;
+  std::string path = rtl::DataFile(DataPath, fileName);
   if (!rtl::FileExists(path)) return -1;
   TSongListItem* song = Music->Songs->Add();
   int32_t index = Music->Songs->Count() - 1;

@@ -8,6 +8,7 @@
 #include "engine/Vessa3DMapFile.h"
 #include "engine/Vessa3DMeshList.h"
 #include "engine/Vessa3DTextures.h"
+#include "platform/gfx/image.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
@@ -50,6 +51,8 @@ void TVessa3D_ParticleEmitter::SetMaxParticles(int32_t n) {
     n = MaxPoolSize;
   }
   MaxParticles = std::max(n, 0);
+  // Emitters of a map being loaded count towards what the load may take.
+  if (!gfx::TakeLoadBudget(uint64_t(MaxParticles) * sizeof(TVessa3D_Particle))) MaxParticles = 0;
   LastSpawned = -1;
   Particles.assign(size_t(MaxParticles), TVessa3D_Particle{});
 }

@@ -80,11 +80,11 @@ void TVessa3D_Script::Run(float deltaTime) {
 }
 
 bool TVessa3D_Script::LoadFromFile(const std::string& fileName, bool isMain) {
-  std::string path = rtl::ResolvePath(DataPath + fileName);
+  std::string path = rtl::ResolvePath(rtl::DataFile(DataPath, fileName));
   if (path.empty() || !rtl::FileExists(path)) return false;
   Kind = isMain ? skMain : skLevel;
   std::vector<std::string> lines;
-  if (!rtl::LoadLines(path, lines)) return false;
+  if (!rtl::LoadLines(path, lines, script::kMaxScriptFileBytes)) return false;
   PSScript->Lines = std::move(lines);
   Log("Script loaded: " + fileName);
   if (Compile()) {
@@ -151,7 +151,14 @@ void TVessa3D_ScriptList::StartLevelScripts() {
 }
 
 void TVessa3D_ScriptList::UpdateScripts(float deltaTime) {
-  for (int32_t i = 0; i < Count(); ++i) {
+  // Only the scripts there were when the pass began, each found again by its ID: a RUN may
+  // load scripts (they start next frame) or remove some, itself included.
+  std::vector<int32_t> ids;
+  ids.reserve(Scripts.size());
+  for (const auto& s : Scripts) ids.push_back(s->ID);
+  for (int32_t id : ids) {
+    int32_t i = IndexOfID(id);
+    if (i == -1) continue;
     TVessa3D_Script* s = Scripts[i].get();
     if (s->State == ssRunning) s->Run(deltaTime);
   }

@@ -41,7 +41,7 @@ int32_t TVessa3D_ShaderList::Add() {
 int32_t TVessa3D_ShaderList::Load(const std::string& name) {
   int32_t handle = IndexOf(name);
   if (handle >= 0) return handle;
-  if (!rtl::FileExists(BasePath + name)) {
+  if (!rtl::FileExists(rtl::DataFile(BasePath, name))) {
     Log("Effect file not exists: " + name);
     return -1;
   }

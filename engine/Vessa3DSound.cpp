@@ -1,5 +1,7 @@
 #include "engine/Vessa3DSound.h"
 
+#include <exception>
+
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DMapFile.h"
 #include "kit/DravoSound3D2.h"
@@ -56,7 +58,7 @@ TVessa3D_SoundInfo* TVessa3D_Sound::Actor(int32_t index) const {
 
 int32_t TVessa3D_Sound::AddSound(const std::string& name, const std::string& fileName,
                                  const TVec3& pos, int32_t volume, const std::string&) {
-  if (!rtl::FileExists(fileName)) {
+  if (!rtl::FileExists(rtl::DataFile("", fileName))) {
     Log("Couldnt add soundinfo: File not found");
     LogDebug("Sound file not found: " + fileName);
     return -1;
@@ -97,11 +99,19 @@ void TVessa3D_Sound::LoadPending() {
 }
 
 int32_t TVessa3D_Sound::LoadSound(TVessa3D_SoundInfo& actor) {
-  if (!rtl::FileExists(actor.FileName)) return -1;
+  // Sounds are named relative to the current folder and stay under it.
+  std::string file = rtl::DataFile("", actor.FileName);
+  if (!rtl::FileExists(file)) return -1;
   TSoundListItem* item = Sound3D->SoundList->Add();
   int32_t index = Sound3D->SoundList->Count() - 1;
-  item->SetFileName(actor.FileName);
-  item->Load();
+  item->SetFileName(file);
+  try {
+    item->Load();
+  } catch (const std::exception& e) {
+    // One sound that cannot be decoded costs only itself; the item stays unloaded and unused.
+    LogError(e.what());
+    return -1;
+  }
   item->SetSoundPosition(actor.Pos.x, actor.Pos.y, actor.Pos.z);
   item->Volume = actor.Volume;
   return index;
@@ -111,7 +121,7 @@ void TVessa3D_Sound::Play(int32_t index) {
   TVessa3D_SoundInfo* a = Actor(index);
   if (!a || a->SoundIndex == -1 || a->SoundIndex >= Sound3D->SoundList->Count()) return;
   // The file is looked for at every play.
-  if (!rtl::FileExists(a->FileName)) return;
+  if (!rtl::FileExists(rtl::DataFile("", a->FileName))) return;
   if (OnPlay) OnPlay(a->Name);
   Sound3D->SoundList->GetItem(a->SoundIndex)->Play();
 }

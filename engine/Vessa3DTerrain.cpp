@@ -9,6 +9,7 @@
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DVertexDefs.h"
 #include "kit/DravoScreen.h"
+#include "platform/gfx/image.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
@@ -175,7 +176,12 @@ bool TVessa3D_TerrainEngine::LoadFromMapSection(const std::string& text) {
             HeightCursor = 1;
             t.SetGrid(t.CellsX, t.CellsY, t.Length, t.Width);
             for (auto& p : t.Points) p.Height = NextHeight(value, ',');
-            t.Build(Screen, Lights);
+            // The points and the vertex buffer, six 36-byte vertices a cell, count towards
+            // what a map load may take.
+            uint64_t cells = uint64_t(t.CellsX) * uint64_t(t.CellsY);
+            if (gfx::TakeLoadBudget(uint64_t(t.Points.size()) * sizeof(TVessa3D_TerrainPoint) +
+                                    cells * 6 * 36))
+              t.Build(Screen, Lights);
           }
         }
       }

@@ -41,7 +41,7 @@ bool TVessa3D_StaticTexture::Load(const std::string& path, const std::string& fi
   gfx::Device* device = DeviceOf(screen);
   std::string error = "no device";
   gfx::TextureId id = 0;
-  if (device) id = gfx::CreateTextureFromFile(*device, path + fileName, {}, error);
+  if (device) id = gfx::CreateTextureFromFile(*device, rtl::DataFile(path, fileName), {}, error);
   if (!id) {
     Loaded = false;
     Name.clear();
@@ -81,6 +81,9 @@ void TVessa3D_StaticTexture::CreateBlank(TDravoScreen* screen, int32_t width, in
   desc.Height = height;
   desc.Fmt = gfx::Format::ARGB8888;
   desc.Levels = 0;
+  // With its smaller levels: a third more.
+  uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+  if (!gfx::TakeLoadBudget(bytes + bytes / 3)) return;
   gfx::TextureId id = device->CreateTexture(desc, name);
   if (!id) return;
   Texture = id;
@@ -188,7 +191,7 @@ void TVessa3D_StaticTexture::LoadFromMapSection(const std::string& text) {
 bool TVessa3D_MultiTexture::Load(const std::string& path, const std::string& fileName,
                                  TDravoScreen*) {
   Loaded = false;
-  rtl::IniFile ini(rtl::ResolvePath(path + fileName));
+  rtl::IniFile ini(rtl::ResolvePath(rtl::DataFile(path, fileName)));
   // Booleans are integers: 0 false, any other number true; anything else the default.
   auto flag = [&](const std::string& section, const char* key, bool def) {
     return ini.ReadInteger(section, key, def ? 1 : 0) != 0;
@@ -295,7 +298,7 @@ bool TVessa3D_VideoTexture::Load(const std::string& path, const std::string& fil
     Video->SetDravoScreen(Screen);
   }
   try {
-    Video->Open(path + fileName);
+    Video->Open(rtl::DataFile(path, fileName));
     Video->Looped = true;
     Video->Play();
     Loaded = true;

@@ -1,5 +1,6 @@
 #include "engine/Vessa3DTextures.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Vessa3DLog.h"
@@ -128,7 +129,7 @@ int32_t TVessa3D_Textures::Load(const std::string& name) {
   std::string full = BasePath + name;
   int32_t found = IndexOf(name);
   if (found >= 0) return found;
-  if (!rtl::FileExists(full)) {
+  if (!rtl::FileExists(rtl::DataFile(BasePath, name))) {
     LogError("Error loading texture " + full + ", No such file or directory");
     return -1;
   }
@@ -318,6 +319,65 @@ void TVessa3D_Textures::Clear() {
 void TVessa3D_Textures::ReleaseRenderTargets() {
   for (auto& t : Items)
     if (t->Kind == tkRenderTarget) t->Release();
+}
+
+namespace {
+// Sides of level k of a full chain.
+int32_t LevelSide(int32_t side, size_t level) {
+  return std::max(1, side >> std::min<size_t>(level, 30));
+}
+size_t LevelCount(int32_t w, int32_t h) {
+  size_t n = 1;
+  while (w > 1 || h > 1) w = std::max(1, w / 2), h = std::max(1, h / 2), ++n;
+  return n;
+}
+} // namespace
+
+std::vector<std::vector<uint32_t>> TVessa3D_Textures::StaticLevels(int32_t index) const {
+  std::vector<std::vector<uint32_t>> levels;
+  TVessa3D_Texture* entry = Get(index);
+  if (!entry || entry->Kind != tkStatic) return levels;
+  auto* tex = static_cast<TVessa3D_StaticTexture*>(entry);
+  gfx::Device* dev = tex->Device();
+  gfx::TextureDesc desc;
+  if (!tex->Loaded || !dev || !dev->TextureInfo(tex->Texture, desc)) return levels;
+  for (size_t k = 0; k < LevelCount(desc.Width, desc.Height); ++k) {
+    int32_t w = LevelSide(desc.Width, k), h = LevelSide(desc.Height, k);
+    gfx::LockedRect rect;
+    if (!dev->LockTexture(tex->Texture, int(k), rect) || !rect.Bits) return {};
+    std::vector<uint32_t>& level = levels.emplace_back(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(&level[size_t(y) * size_t(w)], rect.Bits + size_t(y) * size_t(rect.Pitch),
+                  size_t(w) * 4);
+    dev->UnlockTexture(tex->Texture, int(k));
+  }
+  return levels;
+}
+
+bool TVessa3D_Textures::SetStaticLevels(int32_t index, const std::string& name, int32_t width,
+                                        int32_t height,
+                                        const std::vector<std::vector<uint32_t>>& levels) {
+  TVessa3D_Texture* entry = Get(index);
+  if (!entry || entry->Kind != tkStatic || width <= 0 || height <= 0 ||
+      levels.size() != LevelCount(width, height))
+    return false;
+  for (size_t k = 0; k < levels.size(); ++k)
+    if (levels[k].size() != size_t(LevelSide(width, k)) * size_t(LevelSide(height, k)))
+      return false;
+  auto* tex = static_cast<TVessa3D_StaticTexture*>(entry);
+  tex->CreateBlank(Screen, width, height, name);
+  gfx::Device* dev = tex->Device();
+  if (!tex->Loaded || !dev) return false;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    int32_t w = LevelSide(width, k), h = LevelSide(height, k);
+    gfx::LockedRect rect;
+    if (!dev->LockTexture(tex->Texture, int(k), rect) || !rect.Bits) return false;
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(rect.Bits + size_t(y) * size_t(rect.Pitch), &levels[k][size_t(y) * size_t(w)],
+                  size_t(w) * 4);
+    dev->UnlockTexture(tex->Texture, int(k));
+  }
+  return true;
 }
 
 void TVessa3D_Textures::LoadStaticTextureSection(const std::string& sectionText) {

@@ -48,6 +48,11 @@ public:
   // Makes entry index a named static texture of top-down ARGB texels (the GUI font's sheet).
   bool SetStaticPixels(int32_t index, const std::string& name, int32_t width, int32_t height,
                        const std::vector<uint32_t>& argb);
+  // Texels of every level of a static entry, level 0 first; empty when it has no texture.
+  std::vector<std::vector<uint32_t>> StaticLevels(int32_t index) const;
+  // As SetStaticPixels, with all levels given: none is computed again.
+  bool SetStaticLevels(int32_t index, const std::string& name, int32_t width, int32_t height,
+                       const std::vector<std::vector<uint32_t>>& levels);
 
   // "{?TEXTURE" section: a new static entry read from the section text.
   void LoadStaticTextureSection(const std::string& sectionText);

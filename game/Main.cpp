@@ -51,6 +51,12 @@ TMainForm::TMainForm(app::Component* owner)
   };
 }
 
+TMainForm::~TMainForm() {
+  delete Game;
+  Game = nullptr;
+  if (Engine && Engine->Initialized) Engine->Clear(); // buffers back while the device lives
+}
+
 void TMainForm::FormShow() {
   IntroActive = false;
   rtl::Randomize();

@@ -12,12 +12,15 @@
 class TMainForm : public app::Form {
 public:
   explicit TMainForm(app::Component* owner);
+  // Frees the game while the engine and its screen still live; the engine goes after the
+  // window (its screen's last event still reaches it).
+  ~TMainForm() override;
 
   TDravoTimer* Timer = nullptr; // owned by the window
   bool ResizeEnabled = false;
   bool IntroActive = false;
   float IntroTime = 0;
-  TTARNGame* Game = nullptr; // created once, never freed
+  TTARNGame* Game = nullptr; // created once, freed with the window
   float TimeScale = 0;
   std::string DataFolder; // the executable's folder; tests point it elsewhere
 

@@ -1,5 +1,6 @@
 // The program: the application, the main window, the log window, and the message loop.
 #include "game/Main.h"
+#include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
 #include "platform/app/app.h"
 
@@ -12,8 +13,10 @@ int main() {
   Vessa3DLogForm = new TVessa3DLogForm(&application);
   int code = application.Run();
   // The windows go, and with them the kit components they own (the screen releases the device).
+  // The main window frees the game first; the engine goes last, after its screen.
   Vessa3DLogForm = nullptr; // what is logged from here on goes to standard error only
   MainForm = nullptr;
   application.Finalize();
+  delete Engine;
   return code;
 }

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <numbers>
 
 #include "platform/app/msgbox.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/strings.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void WriteState(gfx::Device& d, const ManagedState& s, uint32_t v) {
   }
 }
 
-// A 24-bit BMP, rows bottom-up.
+// A 24-bit BMP, rows bottom-up, written whole or not at all (a full disk leaves no torn file).
 bool SaveBmp(const std::string& file, const std::vector<uint32_t>& px, int w, int h) {
   if (w <= 0 || h <= 0) return false;
   int row = (w * 3 + 3) & ~3;
@@ -93,20 +94,20 @@ bool SaveBmp(const std::string& file, const std::vector<uint32_t>& px, int w, in
   hdr[26] = 1;
   hdr[28] = 24;
   put32(34, dataSize);
-  std::ofstream out(file, std::ios::binary);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(hdr), sizeof hdr);
-  std::vector<uint8_t> line(size_t(row), 0);
+  std::string out(reinterpret_cast<const char*>(hdr), sizeof hdr);
+  out.reserve(fileSize);
+  std::string line(size_t(row), '\0');
   for (int y = h - 1; y >= 0; --y) {
     for (int x = 0; x < w; ++x) {
       uint32_t c = px[size_t(y) * size_t(w) + size_t(x)];
-      line[size_t(x) * 3] = uint8_t(c);
-      line[size_t(x) * 3 + 1] = uint8_t(c >> 8);
-      line[size_t(x) * 3 + 2] = uint8_t(c >> 16);
+      line[size_t(x) * 3] = char(uint8_t(c));
+      line[size_t(x) * 3 + 1] = char(uint8_t(c >> 8));
+      line[size_t(x) * 3 + 2] = char(uint8_t(c >> 16));
     }
-    out.write(reinterpret_cast<const char*>(line.data()), row);
+    out += line;
   }
-  return bool(out);
+  std::string path = rtl::ResolveForWrite(file);
+  return !path.empty() && rtl::WriteFileAtomic(path, out);
 }
 
 } // namespace
@@ -432,8 +433,11 @@ void TDravoScreen::EndScene() {
   device_->EndScene();
   if (screenshotRequested_) {
     std::string file = screenshotFile_;
-    device_->RequestScreenshot([this, file](const std::vector<uint32_t>& px, int w, int h) {
-      if (SaveBmp(file, px, w, h) && screenshotFile_ == file) screenshotRequested_ = false;
+    // One try per request: a folder that cannot be written fails the same way every frame.
+    screenshotRequested_ = false;
+    device_->RequestScreenshot([file](const std::vector<uint32_t>& px, int w, int h) {
+      if (!SaveBmp(file, px, w, h))
+        std::fprintf(stderr, "Screenshot not saved: %s\n", file.c_str());
     });
   }
   device_->Present();

@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
     gfx::PresentParams p;
     p.Width = s.Width;
     p.Height = s.Height;
-    return std::make_unique<gfx::NullDevice>(p);
+    auto dev = std::make_unique<gfx::NullDevice>(p);
+    dev->Record = false; // a long-running script must not fill memory with the call list
+    return dev;
   });
 
   // The log window copies every line to standard error; the log is printed once, at the end.

@@ -496,7 +496,8 @@ std::unique_ptr<Effect> Effect::Compile(const std::string& source, const std::st
 
 std::unique_ptr<Effect> Effect::CompileFile(const std::string& path, std::string& messages) {
   std::string real = rtl::ResolvePath(path), text;
-  if (real.empty() || !rtl::ReadFile(real, text)) {
+  constexpr size_t kMaxEffectFileBytes = size_t(1) << 20;
+  if (real.empty() || !rtl::ReadFile(real, text, kMaxEffectFileBytes)) {
     messages = path + ": cannot read the file";
     return nullptr;
   }

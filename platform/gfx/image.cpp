@@ -109,7 +109,68 @@ void DecodeBlock(const uint8_t* block, int kind, uint32_t out[16]) {
   }
 }
 
+LoadBudget* currentBudget = nullptr;
+
+// Pixels of an image as the budget counts them.
+bool TakePixels(uint64_t w, uint64_t h, std::string& error) {
+  if (TakeLoadBudget(w * h * 4)) return true;
+  error = "image " + std::to_string(w) + "x" + std::to_string(h) + " beyond the load's budget";
+  return false;
+}
+
+// TGA has no magic: what stb_image reads that is no JPEG, PNG or BMP.
+bool IsTGA(const uint8_t* d, size_t size) {
+  if (size >= 2 && d[0] == 0xFF && d[1] == 0xD8) return false;
+  if (size >= 4 && std::memcmp(d, "\x89PNG", 4) == 0) return false;
+  if (size >= 2 && d[0] == 'B' && d[1] == 'M') return false;
+  return true;
+}
+
+// Whether the data holds every pixel the header claims, raw or run-length encoded.
+bool TGAComplete(const uint8_t* d, size_t size) {
+  if (size < 18) return false;
+  uint64_t w = d[12] | d[13] << 8, h = d[14] | d[15] << 8;
+  uint64_t cmapLen = d[5] | d[6] << 8, cmapBytes = (uint64_t(d[7]) + 7) / 8;
+  uint64_t pos = 18 + uint64_t(d[0]) + (d[1] ? cmapLen * cmapBytes : 0);
+  uint64_t px = (uint64_t(d[16]) + 7) / 8, need = w * h;
+  if (px == 0) return false;
+  if (d[2] < 8) return pos + need * px <= size;
+  for (uint64_t got = 0; got < need;) {
+    if (pos >= size) return false;
+    uint8_t packet = d[pos++];
+    uint64_t n = (packet & 0x7F) + 1;
+    pos += packet & 0x80 ? px : n * px;
+    if (pos > size) return false;
+    got += n;
+  }
+  return true;
+}
+
+// Whether every chunk of a PNG lies inside the data: the decoder grows its buffer to a chunk's
+// claimed length before it reads, so a few bytes could ask for gigabytes.
+bool PNGChunksFit(const uint8_t* d, size_t size) {
+  if (size < 8 || std::memcmp(d, "\x89PNG", 4) != 0) return true; // not a PNG
+  for (size_t pos = 8; pos + 12 <= size;) {
+    uint64_t len = uint64_t(d[pos]) << 24 | uint64_t(d[pos + 1]) << 16 | uint64_t(d[pos + 2]) << 8 |
+                   d[pos + 3];
+    if (len > size - pos - 12) return false;
+    if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return true;
+    pos += 12 + size_t(len);
+  }
+  return true;
+}
+
 } // namespace
+
+void SetLoadBudget(LoadBudget* budget) {
+  currentBudget = budget;
+}
+LoadBudget* CurrentLoadBudget() {
+  return currentBudget;
+}
+bool TakeLoadBudget(uint64_t bytes) {
+  return !currentBudget || currentBudget->Take(bytes);
+}
 
 bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& error) {
   constexpr size_t kHeader = 128;
@@ -155,6 +216,7 @@ bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& erro
       error = "DDS file truncated";
       return false;
     }
+    if (!TakePixels(width, height, error)) return false;
     out.Pixels.assign(size_t(width) * height, 0); // only once the file holds the data
     uint32_t block[16];
     for (size_t by = 0; by < bh; ++by)
@@ -182,6 +244,7 @@ bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& erro
       error = "DDS file truncated";
       return false;
     }
+    if (!TakePixels(width, height, error)) return false;
     out.Pixels.assign(size_t(width) * height, 0);
     for (size_t y = 0; y < height; ++y)
       for (size_t x = 0; x < width; ++x) {
@@ -219,6 +282,15 @@ bool DecodeImage(const uint8_t* data, size_t size, Image& image, std::string& er
     error = "image size " + std::to_string(w) + "x" + std::to_string(h) + " out of range";
     return false;
   }
+  if (!PNGChunksFit(data, size)) {
+    error = "PNG file truncated";
+    return false;
+  }
+  if (IsTGA(data, size) && !TGAComplete(data, size)) {
+    error = "TGA file truncated";
+    return false;
+  }
+  if (!TakePixels(uint64_t(w), uint64_t(h), error)) return false;
   stbi_uc* rgba = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
   if (!rgba) {
     const char* why = stbi_failure_reason();
@@ -241,7 +313,9 @@ bool DecodeImage(const uint8_t* data, size_t size, Image& image, std::string& er
 bool LoadImageFile(const std::string& path, Image& image, std::string& error) {
   std::string real = rtl::ResolvePath(path);
   std::string data;
-  if (real.empty() || !rtl::ReadFile(real, data)) {
+  // The largest image there can be: the biggest side, four bytes a pixel, and some header.
+  constexpr size_t kMaxImageFileBytes = size_t(MaxImageSide) * MaxImageSide * 4 + (size_t(1) << 20);
+  if (real.empty() || !rtl::ReadFile(real, data, kMaxImageFileBytes)) {
     error = "cannot read " + path;
     return false;
   }
@@ -266,6 +340,12 @@ TextureId CreateTextureFromImage(Device& device, const Image& image, const Textu
   desc.Height = options.PadPowerOfTwo ? NextPowerOfTwo(image.Height) : image.Height;
   desc.Fmt = Format::ARGB8888;
   desc.Levels = options.Mipmaps ? 0 : 1;
+  // A full chain of smaller levels adds a third.
+  uint64_t bytes = uint64_t(desc.Width) * uint64_t(desc.Height) * 4;
+  if (!TakeLoadBudget(options.Mipmaps ? bytes + bytes / 3 : bytes)) {
+    error = "texture beyond the load's budget";
+    return 0;
+  }
   TextureId id = device.CreateTexture(desc, label);
   if (!id) {
     error = "the device cannot create a " + std::to_string(desc.Width) + "x" +

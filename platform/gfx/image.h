@@ -18,7 +18,28 @@ struct Image {
   std::vector<uint32_t> Pixels; // top-down rows, ARGB8888 (alpha in the top byte)
 };
 
-// Decodes by content ("DDS " magic, else stb_image). False with an error text on failure.
+// Bytes that the decodes and textures of one job (a map load) may take together. While one is
+// set, a decode or texture beyond what is left fails, and Exceeded tells the job why.
+struct LoadBudget {
+  uint64_t Left = 0;
+  bool Exceeded = false;
+  bool Take(uint64_t bytes) {
+    if (bytes > Left) {
+      Exceeded = true;
+      return false;
+    }
+    Left -= bytes;
+    return true;
+  }
+};
+void SetLoadBudget(LoadBudget* budget); // nullptr: none
+LoadBudget* CurrentLoadBudget();
+// Takes bytes from the current budget; true when there is none.
+bool TakeLoadBudget(uint64_t bytes);
+
+// Decodes by content ("DDS " magic, else stb_image). False with an error text on failure. A TGA
+// whose data ends before its last pixel is refused (it would decode with pixels made up), and
+// so is a PNG with a chunk longer than the data left.
 bool DecodeImage(const uint8_t* data, size_t size, Image& image, std::string& error);
 bool DecodeDDS(const uint8_t* data, size_t size, Image& image, std::string& error);
 // Reads a data file through the path resolver and decodes it.

@@ -61,12 +61,12 @@ NullDevice::NullDevice(const PresentParams& params) {
 }
 
 DeviceStatus NullDevice::TestCooperativeLevel() {
-  Calls.push_back("TestCooperativeLevel");
+  if (Record) Calls.push_back("TestCooperativeLevel");
   return Status;
 }
 
 bool NullDevice::Reset(const PresentParams& params) {
-  Calls.push_back("Reset");
+  if (Record) Calls.push_back("Reset");
   ++Resets;
   if (FailReset || Status == DeviceStatus::Lost) return false;
   params_ = params;
@@ -82,7 +82,7 @@ bool NullDevice::GetCaps(Caps& caps) const {
 }
 
 bool NullDevice::BeginScene() {
-  Calls.push_back("BeginScene");
+  if (Record) Calls.push_back("BeginScene");
   if (InScene) return false;
   InScene = true;
   ++Scenes;
@@ -90,21 +90,22 @@ bool NullDevice::BeginScene() {
 }
 
 bool NullDevice::EndScene() {
-  Calls.push_back("EndScene");
+  if (Record) Calls.push_back("EndScene");
   if (!InScene) return false;
   InScene = false;
   return true;
 }
 
 bool NullDevice::Present() {
-  Calls.push_back("Present");
+  if (Record) Calls.push_back("Present");
   ++Presents;
   DeliverScreenshot();
   return Status == DeviceStatus::Ok;
 }
 
 void NullDevice::Clear(bool target, bool depth, uint32_t argb) {
-  Calls.push_back(std::string("Clear") + (target ? " target" : "") + (depth ? " depth" : ""));
+  if (Record)
+    Calls.push_back(std::string("Clear") + (target ? " target" : "") + (depth ? " depth" : ""));
   ++Clears;
   LastClearTarget = target;
   LastClearDepth = depth;
@@ -112,117 +113,123 @@ void NullDevice::Clear(bool target, bool depth, uint32_t argb) {
 }
 
 void NullDevice::SetRenderState(RS state, uint32_t value) {
-  if (RecordStates)
+  if (Record && RecordStates)
     Calls.push_back(std::string("SetRenderState(") + StateName(state) + ", " +
                     std::to_string(value) + ")");
   DeviceState::SetRenderState(state, value);
 }
 
 void NullDevice::SetTextureStageState(int stage, TSS state, uint32_t value) {
-  if (RecordStates)
+  if (Record && RecordStates)
     Calls.push_back("SetTextureStageState(" + std::to_string(stage) + ", " + StateName(state) +
                     ", " + std::to_string(value) + ")");
   DeviceState::SetTextureStageState(stage, state, value);
 }
 
 void NullDevice::SetSamplerState(int stage, SS state, uint32_t value) {
-  if (RecordStates)
+  if (Record && RecordStates)
     Calls.push_back("SetSamplerState(" + std::to_string(stage) + ", " + StateName(state) + ", " +
                     std::to_string(value) + ")");
   DeviceState::SetSamplerState(stage, state, value);
 }
 
 void NullDevice::SetTransform(Transform t, const glm::mat4& m) {
-  if (RecordStates) Calls.push_back("SetTransform(" + std::to_string(int(t)) + ")");
+  if (Record && RecordStates) Calls.push_back("SetTransform(" + std::to_string(int(t)) + ")");
   DeviceState::SetTransform(t, m);
 }
 
 void NullDevice::SetLight(int index, const Light& light) {
-  if (RecordStates) Calls.push_back("SetLight(" + std::to_string(index) + ")");
+  if (Record && RecordStates) Calls.push_back("SetLight(" + std::to_string(index) + ")");
   DeviceState::SetLight(index, light);
 }
 
 void NullDevice::LightEnable(int index, bool on) {
-  if (RecordStates)
+  if (Record && RecordStates)
     Calls.push_back("LightEnable(" + std::to_string(index) + ", " + (on ? "1" : "0") + ")");
   DeviceState::LightEnable(index, on);
 }
 
 void NullDevice::SetMaterial(const Material& m) {
-  if (RecordStates) Calls.push_back("SetMaterial");
+  if (Record && RecordStates) Calls.push_back("SetMaterial");
   DeviceState::SetMaterial(m);
 }
 
 TextureId NullDevice::CreateTexture(const TextureDesc& desc, const std::string& label) {
-  Calls.push_back("CreateTexture(" + std::to_string(desc.Width) + "x" +
-                  std::to_string(desc.Height) + ")");
+  if (Record)
+    Calls.push_back("CreateTexture(" + std::to_string(desc.Width) + "x" +
+                    std::to_string(desc.Height) + ")");
   if (FailCreateTexture) return 0;
   return DeviceState::CreateTexture(desc, label);
 }
 
 void NullDevice::ReleaseTexture(TextureId id) {
-  Calls.push_back("ReleaseTexture(" + std::to_string(id) + ")");
+  if (Record) Calls.push_back("ReleaseTexture(" + std::to_string(id) + ")");
   DeviceState::ReleaseTexture(id);
 }
 
 bool NullDevice::LockTexture(TextureId id, int level, LockedRect& rect) {
-  Calls.push_back("LockTexture(" + std::to_string(id) + ", " + std::to_string(level) + ")");
+  if (Record)
+    Calls.push_back("LockTexture(" + std::to_string(id) + ", " + std::to_string(level) + ")");
   if (FailLock) return false;
   return DeviceState::LockTexture(id, level, rect);
 }
 
 void NullDevice::SetTexture(int stage, TextureId id) {
-  if (RecordStates)
+  if (Record && RecordStates)
     Calls.push_back("SetTexture(" + std::to_string(stage) + ", " + std::to_string(id) + ")");
   DeviceState::SetTexture(stage, id);
 }
 
 bool NullDevice::SetRenderTarget(TextureId id) {
-  Calls.push_back("SetRenderTarget(" + std::to_string(id) + ")");
+  if (Record) Calls.push_back("SetRenderTarget(" + std::to_string(id) + ")");
   return DeviceState::SetRenderTarget(id);
 }
 
 BufferId NullDevice::CreateVertexBuffer(int bytes, VertexLayout layout, bool dynamic,
                                         const std::string& label) {
-  Calls.push_back("CreateVertexBuffer(" + std::to_string(bytes) + ")");
+  if (Record) Calls.push_back("CreateVertexBuffer(" + std::to_string(bytes) + ")");
   if (FailCreateBuffer) return 0;
   return DeviceState::CreateVertexBuffer(bytes, layout, dynamic, label);
 }
 
 void NullDevice::ReleaseVertexBuffer(BufferId id) {
-  Calls.push_back("ReleaseVertexBuffer(" + std::to_string(id) + ")");
+  if (Record) Calls.push_back("ReleaseVertexBuffer(" + std::to_string(id) + ")");
   DeviceState::ReleaseVertexBuffer(id);
 }
 
 uint8_t* NullDevice::LockVertexBuffer(BufferId id, int offset, int bytes, bool discard) {
-  Calls.push_back("LockVertexBuffer(" + std::to_string(id) + ", " + std::to_string(offset) + ", " +
-                  std::to_string(bytes) + (discard ? ", discard)" : ")"));
+  if (Record)
+    Calls.push_back("LockVertexBuffer(" + std::to_string(id) + ", " + std::to_string(offset) +
+                    ", " + std::to_string(bytes) + (discard ? ", discard)" : ")"));
   if (FailLock) return nullptr;
   return DeviceState::LockVertexBuffer(id, offset, bytes, discard);
 }
 
 void NullDevice::SetVertexLayout(VertexLayout layout) {
-  if (RecordStates) Calls.push_back("SetVertexLayout(" + std::to_string(int(layout)) + ")");
+  if (Record && RecordStates)
+    Calls.push_back("SetVertexLayout(" + std::to_string(int(layout)) + ")");
   DeviceState::SetVertexLayout(layout);
 }
 
 void NullDevice::SetStreamSource(BufferId id, int stride) {
-  if (RecordStates)
+  if (Record && RecordStates)
     Calls.push_back("SetStreamSource(" + std::to_string(id) + ", " + std::to_string(stride) + ")");
   DeviceState::SetStreamSource(id, stride);
 }
 
 void NullDevice::DrawPrimitive(Primitive type, int startVertex, int primitiveCount) {
-  Calls.push_back("DrawPrimitive");
+  if (Record) Calls.push_back("DrawPrimitive");
   ++stats_.Draws;
-  Draws.push_back(
-      {type, startVertex, primitiveCount, layout_, stream_, stageTextures_, InScene, {}});
+  if (Record)
+    Draws.push_back(
+        {type, startVertex, primitiveCount, layout_, stream_, stageTextures_, InScene, {}});
 }
 
 void NullDevice::DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                                  int stride) {
-  Calls.push_back("DrawPrimitiveUP");
   ++stats_.Draws;
+  if (!Record) return;
+  Calls.push_back("DrawPrimitiveUP");
   Draw d{type, 0, primitiveCount, layout_, 0, stageTextures_, InScene, {}};
   int n = VertexCount(type, primitiveCount);
   if (vertices && stride > 0 && n > 0) {

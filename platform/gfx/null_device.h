@@ -68,6 +68,7 @@ public:
   bool FailCreateBuffer = false;
   bool FailLock = false;    // texture and buffer locks
   bool RecordStates = true; // state setters appear in Calls
+  bool Record = true;       // Calls and Draws are kept (off for long runs: they only grow)
 
   // What tests look at.
   bool InScene = false;

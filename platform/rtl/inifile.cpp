@@ -6,6 +6,9 @@
 namespace rtl {
 namespace {
 
+// Settings, slots and texture lists are small; a huge file is read as an empty one.
+constexpr size_t kMaxIniFileBytes = size_t(4) << 20;
+
 // "[name]" (blanks around allowed) gives the trimmed name.
 bool SectionName(const std::string& line, std::string& name) {
   std::string t = Trim(line);
@@ -68,7 +71,7 @@ std::string OneLine(const std::string& s) {
 } // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  LoadLines(path_, lines_);
+  LoadLines(path_, lines_, kMaxIniFileBytes);
 }
 
 bool IniFile::SectionLines(const std::string& section, size_t& begin, size_t& end) const {

@@ -164,6 +164,18 @@ std::string ResolveForWrite(const std::string& path) {
   return "";
 }
 
+std::string DataFile(const std::string& base, const std::string& name) {
+  for (size_t i = 0; i < name.size();) {
+    size_t j = name.find_first_of("/\\", i);
+    if (j == std::string::npos) j = name.size();
+    if (j - i == 2 && name[i] == '.' && name[i + 1] == '.') return "";
+    i = j + 1;
+  }
+  if (!base.empty()) return base + name;
+  size_t start = name.find_first_not_of("/\\");
+  return start == std::string::npos ? "" : name.substr(start);
+}
+
 std::string IncludeTrailingDelimiter(const std::string& path) {
   // An empty folder stays empty (the current folder), never the root.
   if (path.empty() || path.back() == '/' || path.back() == '\\') return path;

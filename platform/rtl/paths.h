@@ -13,6 +13,11 @@ bool FileExists(const std::string& path);      // a regular file at the resolved
 bool DirectoryExists(const std::string& path); // a folder at the resolved path
 // Path for writing a file that may not exist yet: the folder is resolved, the name kept.
 std::string ResolveForWrite(const std::string& path);
+// A file name taken from data (a map, a mesh, a texture list, a script) under a folder: base +
+// name, with leading separators of the name staying under base ("\\Maps\\Menu.map"), also
+// when base is empty (the current folder). Empty when a part of the name is "..", which would
+// leave the folder: callers treat that as a file not found.
+std::string DataFile(const std::string& base, const std::string& name);
 // "a/b" -> "a/b/"; a path that already ends with a separator is kept.
 std::string IncludeTrailingDelimiter(const std::string& path);
 void ClearPathCache();

@@ -34,13 +34,13 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-bool ReadFile(const std::string& path, std::string& data) {
+bool ReadFile(const std::string& path, std::string& data, size_t maxBytes) {
   data.clear();
   // Non-blocking open, so a pipe or device named like a data file cannot stall the caller.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= maxBytes;
   if (ok) data.reserve(size_t(st.st_size));
   char buf[65536];
   while (ok) {
@@ -48,6 +48,8 @@ bool ReadFile(const std::string& path, std::string& data) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
+    if (size_t(n) > maxBytes - data.size()) ok = false; // it grew while read
+    if (!ok) break;
     data.append(buf, size_t(n));
   }
   ::close(fd);
@@ -55,9 +57,9 @@ bool ReadFile(const std::string& path, std::string& data) {
   return ok;
 }
 
-bool LoadLines(const std::string& path, std::vector<std::string>& lines) {
+bool LoadLines(const std::string& path, std::vector<std::string>& lines, size_t maxBytes) {
   std::string data;
-  if (!ReadFile(path, data)) {
+  if (!ReadFile(path, data, maxBytes)) {
     lines.clear();
     return false;
   }

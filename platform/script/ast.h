@@ -26,33 +26,57 @@ struct RuntimeError {
 
 struct Routine;
 
+// The frames of the calls under way, innermost first, for the memory count.
+struct FrameLink {
+  const FrameLink* prev;
+  const Value* values;
+  int size;
+};
+
 struct Ctx {
   Value* globals = nullptr;
   Value* frame = nullptr;
   int depth = 0;
   int maxDepth = 0;
   int64_t steps = 0;
+  // Steps at which Step leaves its fast path: the step limit, or earlier the next count of the
+  // memory the script holds.
   int64_t stepLimit = 0;
+  int64_t hardStepLimit = 0;
   bool stop = false;
   uintptr_t stackBase = 0; // where the outermost call began
+  size_t globalCount = 0;
+  const FrameLink* frames = nullptr;
+  int64_t memLimit = 0; // bytes; 0 = no budget
+  int64_t held = 0;     // bytes held at the last count, plus what was charged since
+  int64_t heldAt = 0;   // steps at that moment
 };
 
 [[noreturn]] void Throw(Pos pos, std::string text, bool fatal = false);
-// Raises the stop or step-limit error; kept out of line so that Step stays small.
-[[noreturn]] void StepLimitReached(const Ctx& c, Pos pos);
+// Past stepLimit: raises the stop or step-limit error, or counts the memory the script holds
+// and raises "Out of memory" beyond its budget. Kept out of line so that Step stays small.
+void StepLimitReached(Ctx& c, Pos pos);
 // Counts one step (a loop iteration or a call) and raises the step-limit and stop errors.
 [[gnu::always_inline]] inline void Step(Ctx& c, Pos pos) {
   if (++c.steps > c.stepLimit || c.stop) [[unlikely]]
     StepLimitReached(c, pos);
 }
+// Bytes a value holds (its elements and string buffers), and the script's total: globals and
+// the frames of the calls under way.
+int64_t HeldBytes(const Value& v);
+int64_t HeldBytes(const Ctx& c);
+// Sets stepLimit for the next memory count, from what is held now.
+void PlanMemoryCount(Ctx& c);
 
 // Work proportional to data (copying strings and arrays) is charged as steps too, one per
 // kBytesPerStep bytes or per array element, so that no loop of big copies can hang the caller.
 constexpr int64_t kBytesPerStep = 64;
+// Every step stands for at most kBytesPerStep bytes allocated (an array cell is about as big),
+// so what a script holds grows by no more than that between two memory counts.
 inline void Charge(Ctx& c, int64_t steps, Pos pos) {
   c.steps += steps;
   if (c.steps > c.stepLimit) [[unlikely]]
-    Step(c, pos);
+    StepLimitReached(c, pos);
 }
 inline void ChargeBytes(Ctx& c, size_t bytes, Pos pos) {
   if (bytes >= static_cast<size_t>(kBytesPerStep))

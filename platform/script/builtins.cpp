@@ -134,6 +134,25 @@ std::string FormatText(Ctx& c, BuiltinExpr& b) {
   return out;
 }
 
+// First occurrence of needle in text, or npos, in time linear in both: a hostile script may
+// search a long text for a long, nearly matching needle (Knuth-Morris-Pratt).
+size_t FindLinear(const std::string& text, const std::string& needle) {
+  size_t m = needle.size();
+  if (m == 1) return text.find(needle[0]);
+  if (m > text.size()) return std::string::npos;
+  std::vector<uint32_t> fail(m, 0); // longest proper border of needle[0..k]
+  for (size_t k = 1, b = 0; k < m; ++k) {
+    while (b > 0 && needle[k] != needle[b]) b = fail[b - 1];
+    if (needle[k] == needle[b]) ++b;
+    fail[k] = uint32_t(b);
+  }
+  for (size_t k = 0, q = 0; k < text.size(); ++k) {
+    while (q > 0 && text[k] != needle[q]) q = fail[q - 1];
+    if (text[k] == needle[q] && ++q == m) return k + 1 - m;
+  }
+  return std::string::npos;
+}
+
 std::string Upper(std::string s, bool up) {
   for (char& ch : s) {
     if (up && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
@@ -211,8 +230,8 @@ int64_t BuiltinExpr::Int(Ctx& c) {
   case BPos: {
     StrArg sub(args[0].get(), c, true), s(args[1].get(), c);
     if ((*sub).empty()) return 0;
-    ChargeBytes(c, (*s).size(), pos);
-    size_t k = (*s).find(*sub);
+    ChargeBytes(c, (*s).size() + (*sub).size(), pos);
+    size_t k = FindLinear(*s, *sub);
     return k == std::string::npos ? 0 : static_cast<int64_t>(k) + 1;
   }
   case BChr:

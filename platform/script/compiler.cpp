@@ -922,7 +922,7 @@ private:
   Value ConstValue(Expr& e, Pos pos) {
     if (!e.IsConst()) Fail(pos, "Constant expression expected");
     Ctx c;
-    c.stepLimit = INT64_MAX / 2;
+    c.stepLimit = c.hardStepLimit = INT64_MAX / 2;
     Value v;
     try {
       e.Get(c, v);

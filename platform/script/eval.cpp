@@ -14,9 +14,40 @@ void Throw(Pos pos, std::string text, bool fatal) {
   throw RuntimeError{pos, std::move(text), fatal};
 }
 
-void StepLimitReached(const Ctx& c, Pos pos) {
+void StepLimitReached(Ctx& c, Pos pos) {
   if (c.stop) Throw(pos, "Script stopped", true);
-  Throw(pos, "Step limit exceeded", true);
+  if (c.steps > c.hardStepLimit) Throw(pos, "Step limit exceeded", true);
+  // A memory count is due.
+  c.held = HeldBytes(c);
+  c.heldAt = c.steps;
+  if (c.memLimit > 0 && c.held > c.memLimit) Throw(pos, "Out of memory", true);
+  PlanMemoryCount(c);
+}
+
+int64_t HeldBytes(const Value& v) {
+  int64_t n = static_cast<int64_t>(v.a.capacity() * sizeof(Value));
+  if (v.s.capacity() > 15) n += static_cast<int64_t>(v.s.capacity()); // beyond the inline buffer
+  for (const Value& e : v.a)
+    if (!e.a.empty() || e.s.capacity() > 15) n += HeldBytes(e);
+  return n;
+}
+
+int64_t HeldBytes(const Ctx& c) {
+  int64_t n = 0;
+  for (size_t k = 0; k < c.globalCount; ++k) n += HeldBytes(c.globals[k]);
+  for (const FrameLink* f = c.frames; f; f = f->prev)
+    for (int k = 0; k < f->size; ++k) n += HeldBytes(f->values[k]);
+  return n;
+}
+
+void PlanMemoryCount(Ctx& c) {
+  c.stepLimit = c.hardStepLimit;
+  if (c.memLimit <= 0) return;
+  // Counting costs as much as what is held: never more often than every 64K steps, unless
+  // the budget is spent already.
+  int64_t room = (c.memLimit - c.held) / kBytesPerStep;
+  int64_t at = room < 0 ? c.steps : c.heldAt + std::max<int64_t>(room, 65536);
+  if (at < c.stepLimit) c.stepLimit = at;
 }
 
 // ------------------------------------------------------------------ types
@@ -784,12 +815,16 @@ struct LocalFrame {
 struct FrameSwitch {
   Ctx& c;
   Value* saved;
-  FrameSwitch(Ctx& ctx, Value* frame) : c(ctx), saved(ctx.frame) {
+  FrameLink link;
+  FrameSwitch(Ctx& ctx, Value* frame, int size)
+      : c(ctx), saved(ctx.frame), link{ctx.frames, frame, size} {
     c.frame = frame;
+    c.frames = &link;
     ++c.depth;
   }
   ~FrameSwitch() {
     c.frame = saved;
+    c.frames = link.prev;
     --c.depth;
   }
 };
@@ -810,7 +845,7 @@ void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
     Charge(c, t->cells, pos);
     InitValue(t, frame[slot]);
   }
-  FrameSwitch sw(c, frame);
+  FrameSwitch sw(c, frame, r->frameSize);
   r->body->Exec(c);
 }
 

@@ -70,6 +70,7 @@ bool Script::Compile() {
   globals_.assign(static_cast<size_t>(program_->globalCount), Value{});
   for (const auto& [slot, t] : program_->globalInits)
     InitValue(t, globals_[static_cast<size_t>(slot)]);
+  held_ = -1;
   return true;
 }
 
@@ -89,7 +90,12 @@ template <typename F> bool Script::Guarded(F&& body) {
   c = Ctx{};
   c.globals = globals_.data();
   c.maxDepth = MaxDepth;
-  c.stepLimit = StepLimit;
+  c.hardStepLimit = StepLimit;
+  c.globalCount = globals_.size();
+  c.memLimit = MemoryLimit;
+  // Fresh globals are counted once; so is a script that may have reached its budget.
+  c.held = held_ < 0 || (MemoryLimit > 0 && held_ > MemoryLimit) ? HeldBytes(c) : held_;
+  PlanMemoryCount(c);
   char probe;
   c.stackBase = reinterpret_cast<uintptr_t>(&probe);
   running_ = true;
@@ -104,6 +110,8 @@ template <typename F> bool Script::Guarded(F&& body) {
     ok = false;
   }
   running_ = false;
+  // What the call may have added since the last count; the next call counts again in time.
+  held_ = c.held + (c.steps - c.heldAt) * kBytesPerStep;
   return ok;
 }
 
@@ -112,6 +120,7 @@ bool Script::Execute() {
     globals_.assign(static_cast<size_t>(program_->globalCount), Value{});
     for (const auto& [slot, t] : program_->globalInits)
       InitValue(t, globals_[static_cast<size_t>(slot)]);
+    held_ = -1;
   }
   return Guarded([&](Ctx& c) { program_->main->Exec(c); });
 }

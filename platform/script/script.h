@@ -29,6 +29,9 @@ using HostFn = std::function<void(HostCall&)>;
 
 class Script;
 
+// Script files are read whole; a longer one is refused unread.
+constexpr size_t kMaxScriptFileBytes = size_t(4) << 20;
+
 // A routine of the compiled script. It keeps its program alive; after the next Compile it can
 // still be inspected but no longer called.
 class Proc {
@@ -52,6 +55,7 @@ class Script {
 public:
   static constexpr int64_t kDefaultStepLimit = 10'000'000;
   static constexpr int kDefaultMaxDepth = 256;
+  static constexpr int64_t kDefaultMemoryLimit = int64_t(256) << 20;
 
   Script();
   ~Script();
@@ -62,6 +66,9 @@ public:
   std::function<void(Script&)> OnCompile; // registers the host routines
   int64_t StepLimit = kDefaultStepLimit;  // per Execute or Call
   int MaxDepth = kDefaultMaxDepth;
+  // Bytes the script may hold in its variables (array cells and string buffers) before it is
+  // stopped with "Out of memory", which try..except cannot catch; 0 for no budget.
+  int64_t MemoryLimit = kDefaultMemoryLimit;
 
   // Declares a host routine by its text, e.g. "procedure Log(s : string);". Only inside
   // OnCompile; a declaration that does not parse fails the compile with a message.
@@ -96,6 +103,7 @@ private:
   std::string lastError_;
   bool running_ = false;
   bool compiling_ = false;
+  int64_t held_ = 0; // bytes held, as far as the last call could tell
 };
 
 } // namespace script

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -140,6 +141,34 @@ TEST_F(LogForm, DebugOffChangesNothing) {
   EXPECT_EQ(Form->Memo1, memo);
   EXPECT_EQ(Form->Label1, label);
   EXPECT_EQ(Changes, changes);
+}
+
+// A line a frame, or a big one a frame, keeps the memo bounded: the newest lines stay, in
+// order, and standard error still gets every line.
+TEST_F(LogForm, MemoKeepsTheLastLinesWithinItsLimits) {
+  CaptureStderr();
+  for (size_t k = 0; k < 5 * TVessa3DLogForm::MaxLines; ++k) Form->AddLine(std::to_string(k));
+  std::string err = GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'),
+            5 * std::ptrdiff_t(TVessa3DLogForm::MaxLines));
+  ASSERT_GE(Form->Memo1.size(), TVessa3DLogForm::MaxLines);
+  EXPECT_LE(Form->Memo1.size(), 2 * TVessa3DLogForm::MaxLines);
+  EXPECT_EQ(Form->Memo1.back(), std::to_string(5 * TVessa3DLogForm::MaxLines - 1));
+  EXPECT_EQ(std::stoul(Form->Memo1.front()) + Form->Memo1.size(), 5 * TVessa3DLogForm::MaxLines);
+
+  std::string big(1 << 20, 'x');
+  CaptureStderr();
+  for (int k = 0; k < 40; ++k) Form->AddLine(big + std::to_string(k));
+  GetCapturedStderr();
+  size_t bytes = 0;
+  for (const auto& l : Form->Memo1) bytes += l.size();
+  EXPECT_LE(bytes, 2 * TVessa3DLogForm::MaxBytes + big.size());
+  EXPECT_EQ(Form->Memo1.back(), big + "39");
+  // One line beyond the limit on its own is still shown.
+  CaptureStderr();
+  Form->AddLine(std::string(3 * TVessa3DLogForm::MaxBytes, 'y'));
+  GetCapturedStderr();
+  EXPECT_EQ(Form->Memo1.back().size(), 3 * TVessa3DLogForm::MaxBytes);
 }
 
 TEST_F(LogForm, ClearEmptiesTheMemoOnly) {

@@ -241,6 +241,24 @@ TEST_F(ScriptsTest, AScriptThatLoadsAMapIsNotCompiledWhileItRuns) {
   EXPECT_EQ(at(0).State, ssRunning);
 }
 
+// A RUN that loads scripts (itself here) adds them for the next frame: the frame ends.
+TEST_F(ScriptsTest, ScriptsLoadedDuringTheFramePassRunNextFrame) {
+  for (const char* load : {"EngineLoadScript", "EngineLoadMainScript"}) {
+    list().RemoveScripts(true);
+    log->Memo1.clear();
+    WriteFile("Scripts/Self.pas",
+              std::string("function RUN(dt: Single): Integer;\nbegin Log('run'); ") + load +
+                  "('Scripts\\Self.pas'); Result := 1; end;\nbegin end.\n");
+    int i = list().AddScript("Scripts\\Self.pas");
+    ASSERT_TRUE(at(i).LoadFromFile("Scripts\\Self.pas", false));
+    for (int frame = 1; frame <= 3; ++frame) {
+      list().UpdateScripts(0.1f);
+      EXPECT_EQ(LogCount("LOG> (Script Scripts\\Self.pas): run"), (1 << frame) - 1) << load;
+      EXPECT_EQ(list().Count(), 1 << frame) << load;
+    }
+  }
+}
+
 TEST_F(ScriptsTest, DemoScriptRunsItsFramesAndStops) {
   std::string text;
   ASSERT_TRUE(rtl::ReadFile(std::string(TARN_DATA) + "/Scripts/Demo.pas", text));

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,20 @@ TEST_F(SoundActors, MissingFilesAreTriedAgain) {
   std::filesystem::remove(dir.File("Sounds/Later.wav"));
   sound->Play(0);
   EXPECT_EQ(sound->PathItem->AudioPath->LiveSources(), 0);
+}
+
+// A file that is no sound: logged, skipped, and the sounds after it still load.
+TEST_F(SoundActors, AnUndecodableSoundCostsOnlyItself) {
+  std::ofstream(dir.File("Sounds/Bad.wav")) << "RIFF but no sound at all";
+  sound->ReadSoundSection("{?SOUNDS\r\nSound=a;Vol=100;File=Sounds\\Long.wav;\r\n"
+                          "Sound=bad;Vol=100;File=Sounds\\Bad.wav;\r\n"
+                          "Sound=b;Vol=100;File=Sounds\\Menu\\Click.wav;\r\nEND}\r\n");
+  EXPECT_NO_THROW(sound->LoadPending());
+  EXPECT_NE(sound->SoundInfos[0]->SoundIndex, -1);
+  EXPECT_EQ(sound->SoundInfos[1]->SoundIndex, -1);
+  EXPECT_NE(sound->SoundInfos[2]->SoundIndex, -1);
+  EXPECT_TRUE(LogHas("ERROR> Error loading sound: Sounds\\Bad.wav"));
+  EXPECT_NO_THROW(sound->Play(1));
 }
 
 TEST_F(SoundActors, MapSongs) {

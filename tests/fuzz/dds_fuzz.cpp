@@ -5,9 +5,10 @@
 
 #include "platform/gfx/image.h"
 #include "platform/gfx/null_device.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static gfx::NullDevice device;
+  static gfx::NullDevice& device = *QuietNullDevice().release();
   gfx::Image image;
   std::string error;
   if (!gfx::DecodeImage(data, size, image, error)) return 0;

@@ -1,22 +1,9 @@
 // Whole map files through the engine's loader on the null device, with a clear after each.
-#include <memory>
-
-#include "engine/Vessa3DEngine.h"
-#include "engine/Vessa3DLog.h"
-#include "platform/app/msgbox.h"
-#include "platform/gfx/null_device.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TVessa3D_Engine* engine = [] {
-    TDravoScreen::SetDeviceFactory(
-        [](TDravoScreen&) { return std::make_unique<gfx::NullDevice>(); });
-    app::SetMessageBoxSink([](const app::MessageBoxRequest&) { return app::MsgResult::Ok; });
-    auto* form = new app::Form(nullptr, "fuzz", 640, 480);
-    Vessa3DLogForm = new TVessa3DLogForm(nullptr);
-    auto* e = new TVessa3D_Engine(form, FuzzFolder().string());
-    Engine = e;
-    e->Init(form, 800, 600, 32);
+    TVessa3D_Engine* e = &FuzzEngine();
     // Meshes the inputs may name.
     const char mesh[] = "distance=0\r\n{?MESH\r\nvector=(0,0,0);(100000,0,0);(0,100000,0);\r\n"
                         "vertex=V0(0,0);V1(0,0);V2(0,0);\r\nEND}\r\n";

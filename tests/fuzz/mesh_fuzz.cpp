@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TDravoScreen* screen = [] {
-    TDravoScreen::SetDeviceFactory(
-        [](TDravoScreen&) { return std::make_unique<gfx::NullDevice>(); });
+    UseQuietNullDevice();
     auto* s = new TDravoScreen(nullptr);
     s->CreateDevice();
     return s;

@@ -4,11 +4,11 @@
 
 #include "kit/DravoScreen.h"
 #include "platform/gfx/null_device.h"
+#include "tests/fuzz/fuzz_support.h"
 
 inline TDravoScreen& FuzzScreen() {
   static TDravoScreen* screen = [] {
-    TDravoScreen::SetDeviceFactory(
-        [](TDravoScreen&) { return std::make_unique<gfx::NullDevice>(); });
+    UseQuietNullDevice();
     auto* s = new TDravoScreen(nullptr);
     s->CreateDevice();
     return s;

@@ -30,9 +30,10 @@ protected:
     form_->FormShow();
   }
   void TearDown() override {
-    // The engine and the game live until the process ends; only the window goes.
+    // As in the program: the window frees the game, then the engine goes.
     delete form_;
     MainForm = nullptr;
+    delete Engine;
     Vessa3DLogForm = nullptr;
     TDravoScreen::SetDeviceFactory(nullptr);
     std::filesystem::remove_all(dir_);

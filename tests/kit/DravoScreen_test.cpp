@@ -558,4 +558,31 @@ TEST_F(DravoScreenTest, ScreenshotIsSavedAtEndScene) {
   std::filesystem::remove(file);
 }
 
+// A screenshot that cannot be written is reported once and not tried again every frame; an
+// existing file is replaced whole.
+TEST_F(DravoScreenTest, FailedScreenshotIsReportedOnceAndNotRetried) {
+  TDravoScreen* s = NewScreen();
+  s->Width = 8;
+  s->Height = 4;
+  ASSERT_EQ(s->Initialize(), 0);
+  auto file = std::filesystem::temp_directory_path() / "tarn-no-such-folder" / "shot.bmp";
+  s->TakeScreenshot(file.string());
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 3; ++k) {
+    s->BeginScene();
+    s->EndScene();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Screenshot not saved: " + file.string() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  auto old = std::filesystem::temp_directory_path() / "tarn_screen_shot_old.bmp";
+  std::ofstream(old, std::ios::binary) << std::string(10000, 'x');
+  s->TakeScreenshot(old.string());
+  s->BeginScene();
+  s->EndScene();
+  EXPECT_EQ(std::filesystem::file_size(old), 54u + 8 * 3 * 4);
+  std::filesystem::remove(old);
+}
+
 } // namespace

@@ -177,3 +177,21 @@ TEST(GfxDevice, ScreenshotAtPresentOnce) {
   d.Present();
   EXPECT_EQ(calls, 1);
 }
+
+// A null device that does not record keeps its state and counts, not a growing call list.
+TEST(GfxDevice, QuietNullDeviceKeepsNoCallList) {
+  NullDevice d;
+  d.Record = false;
+  for (int k = 0; k < 100; ++k) {
+    d.BeginScene();
+    d.SetRenderState(RS::ZEnable, 0);
+    d.DrawPrimitiveUP(Primitive::TriangleList, 1, nullptr, 0);
+    d.EndScene();
+    d.Present();
+  }
+  EXPECT_TRUE(d.Calls.empty());
+  EXPECT_TRUE(d.Draws.empty());
+  EXPECT_EQ(d.Stats().Draws, 100u);
+  EXPECT_EQ(d.Presents, 100);
+  EXPECT_EQ(d.GetRenderState(RS::ZEnable), 0u);
+}

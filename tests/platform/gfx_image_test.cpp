@@ -275,3 +275,97 @@ TEST(GfxImage, TexturesGetAFullChainBuiltFromLevelZero) {
   EXPECT_EQ(gfx::CreateTextureFromImage(refusing, img, {}, "t", err), 0u);
   EXPECT_FALSE(err.empty());
 }
+
+namespace {
+// A TGA header (true colour, 24 bits, top-down) followed by the given bytes.
+std::vector<uint8_t> MakeTGA(uint8_t type, uint16_t w, uint16_t h,
+                             const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> v(18, 0);
+  v[2] = type;
+  v[12] = uint8_t(w), v[13] = uint8_t(w >> 8);
+  v[14] = uint8_t(h), v[15] = uint8_t(h >> 8);
+  v[16] = 24;
+  v[17] = 0x20;
+  for (uint8_t b : body) v.push_back(b);
+  return v;
+}
+} // namespace
+
+// A TGA is decoded only when its data holds every pixel: a short file would decode with
+// made-up pixels, and a few bytes of header could ask for hundreds of megabytes.
+TEST(GfxImage, TgaShorterThanItsPixelsIsRefused) {
+  std::vector<uint8_t> raw4 = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+  std::vector<uint8_t> runs = {0x81, 0, 0, 255, 0x01, 0, 255, 0, 255, 0, 0}; // 2 red, 2 raw
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool ok;
+  } cases[] = {
+      {"raw whole", MakeTGA(2, 2, 2, raw4), true},
+      {"raw one byte short", MakeTGA(2, 2, 2, {raw4.begin(), raw4.end() - 1}), false},
+      {"header only, claims 6666x2058", MakeTGA(2, 6666, 2058, {0, 0, 0}), false},
+      {"rle whole", MakeTGA(10, 2, 2, runs), true},
+      {"rle one packet short", MakeTGA(10, 2, 2, {runs.begin(), runs.begin() + 4}), false},
+      {"rle raw packet cut", MakeTGA(10, 2, 2, {runs.begin(), runs.end() - 1}), false},
+      {"rle bomb 8192x8192", MakeTGA(10, 8192, 8192, {0xFF, 0, 0, 255, 0xFF, 0, 0, 255}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::Image img;
+    std::string err;
+    EXPECT_EQ(Decode(c.file, img, err), c.ok) << err;
+    if (c.ok) {
+      ASSERT_EQ(img.Pixels.size(), 4u);
+      EXPECT_EQ(img.Pixels[0], 0xFFFF0000u);
+      EXPECT_EQ(img.Pixels[3], c.file[2] == 2 ? 0xFFFFFFFFu : 0xFF0000FFu);
+    } else {
+      EXPECT_EQ(err, "TGA file truncated");
+    }
+  }
+}
+
+// While a load budget is set, decodes and textures take from it and fail beyond it.
+TEST(GfxImage, LoadBudgetBoundsDecodesAndTextures) {
+  std::vector<uint8_t> raw4 = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+  std::vector<uint8_t> tga = MakeTGA(2, 2, 2, raw4);
+  gfx::LoadBudget budget{40, false};
+  gfx::SetLoadBudget(&budget);
+  gfx::Image img;
+  std::string err;
+  EXPECT_TRUE(Decode(tga, img, err)) << err; // 16 bytes
+  EXPECT_TRUE(Decode(tga, img, err)) << err;
+  EXPECT_FALSE(Decode(tga, img, err));
+  EXPECT_EQ(err, "image 2x2 beyond the load's budget");
+  EXPECT_TRUE(budget.Exceeded);
+  gfx::NullDevice dev;
+  budget = gfx::LoadBudget{20, false};
+  EXPECT_EQ(gfx::CreateTextureFromImage(dev, img, {}, "t", err), 0u); // 16 bytes and a third
+  EXPECT_EQ(err, "texture beyond the load's budget");
+  gfx::SetLoadBudget(nullptr);
+  EXPECT_NE(gfx::CreateTextureFromImage(dev, img, {}, "t", err), 0u);
+}
+
+// Found by fuzzing: 185 bytes of PNG whose image data chunk claims a length far beyond the
+// file, which the decoder allocated (2 GB) before it read.
+TEST(GfxImage, PngChunkLongerThanTheFileIsRefused) {
+  const char* b64 =
+      "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAABGdBTUEAALGPC/xhBQAAACBjSFJNAAB6"
+      "JgAAgIQAANoAAACA6AAAdTAAAOpgAQAAAAAAAACculE8AAAABmJLR0QA/wD/AP+gvaeTAAAAGklEQVQI"
+      "1zqYAAAXcJwBATwAAAAGYktHRAD/AP8A/6C9RU5EfQAaSURBVAjXBcGBAQAA+no/TUFQSU5GT8VQcw+O"
+      "MLZCYII=";
+  std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> png;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (const char* p = b64; *p && *p != '='; ++p) {
+    acc = acc << 6 | uint32_t(alphabet.find(*p));
+    if ((bits += 6) >= 8) png.push_back(uint8_t(acc >> (bits -= 8)));
+  }
+  ASSERT_EQ(png.size(), 185u);
+  gfx::Image img;
+  std::string err;
+  EXPECT_FALSE(Decode(png, img, err));
+  EXPECT_EQ(err, "PNG file truncated");
+  // The fixture PNG still decodes.
+  EXPECT_TRUE(gfx::LoadImageFile(kFixtures + "rgba3x2.png", img, err)) << err;
+}

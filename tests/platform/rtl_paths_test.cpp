@@ -95,6 +95,33 @@ TEST(RtlPaths, ResolveForWrite) {
   EXPECT_EQ(ResolveForWrite(""), "");
 }
 
+// Names from data stay under their folder: no ".." part, leading separators under the base.
+TEST(RtlPaths, DataFileStaysUnderItsFolder) {
+  struct Case {
+    const char *base, *name, *out;
+  };
+  const Case cases[] = {
+      {"/data/", "Maps\\Menu.map", "/data/Maps\\Menu.map"},
+      {"/data/", "\\Maps\\Menu.map", "/data/\\Maps\\Menu.map"},
+      {"/data/", "/etc/passwd", "/data//etc/passwd"},
+      {"", "\\Sounds\\Shot.wav", "Sounds\\Shot.wav"},
+      {"", "/etc/passwd", "etc/passwd"},
+      {"", "Sounds/Shot.wav", "Sounds/Shot.wav"},
+      {"/data/", "..\\..\\..\\etc\\passwd", ""},
+      {"/data/", "Maps/../../x", ""},
+      {"", "../x.wav", ""},
+      {"", "a\\..", ""},
+      {"/data/", "a..b/...x/..c", "/data/a..b/...x/..c"},
+      {"", "\\", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DataFile(c.base, c.name), c.out) << c.name;
+  RtlTempDir dir;
+  dir.Write("Data/Maps/Menu.map", "m");
+  ClearPathCache();
+  EXPECT_EQ(ResolvePath(DataFile(dir.path + "/Data/", "\\maps\\menu.map")),
+            dir.path + "/Data/Maps/Menu.map");
+}
+
 TEST(RtlPaths, IncludeTrailingDelimiter) {
   struct Case {
     const char *in, *out;

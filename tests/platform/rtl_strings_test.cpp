@@ -41,6 +41,23 @@ TEST(RtlStrings, LoadLinesKeepsEightBitBytes) {
   EXPECT_FALSE(LoadLines(dir / "pipe.map", lines)); // and a pipe does not block
 }
 
+// A file larger than the reader's limit is refused by its size, before anything is read.
+TEST(RtlStrings, ReadFileRefusesFilesOverItsLimit) {
+  RtlTempDir dir;
+  dir.Write("ten.txt", "0123456789");
+  std::string data;
+  EXPECT_FALSE(ReadFile(dir / "ten.txt", data, 9));
+  EXPECT_TRUE(data.empty());
+  EXPECT_TRUE(ReadFile(dir / "ten.txt", data, 10));
+  EXPECT_EQ(data, "0123456789");
+  // Sparse: 3 GB on paper, nothing on disk.
+  dir.Write("huge.map", "");
+  std::filesystem::resize_file(dir / "huge.map", uintmax_t(3) << 30);
+  Lines lines;
+  EXPECT_FALSE(LoadLines(dir / "huge.map", lines));
+  EXPECT_FALSE(ReadFile(dir / "huge.map", data));
+}
+
 TEST(RtlStrings, WriteFileAtomicReplacesAndLeavesNoTemporary) {
   RtlTempDir dir;
   dir.Write("s.ini", "old");

@@ -58,10 +58,10 @@ protected:
   }
   void TearDown() override {
     rtl::ClearRandomQueue();
-    // The engine and the game live until the process ends, as in the program; the window goes.
-    if (Engine && Engine->Initialized) Engine->Clear();
+    // As in the program: the window frees the game, then the engine goes.
     delete form;
     MainForm = nullptr;
+    delete Engine;
     Vessa3DLogForm = nullptr;
     log.reset();
     TDravoScreen::SetDeviceFactory(nullptr);
