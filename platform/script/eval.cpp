@@ -916,7 +916,7 @@ template <typename Take>
   }
   CheckDepth(c, pos); // no initialisations: the frame is scalars only
   {
-    FrameSwitch sw(c, frame);
+    FrameSwitch sw(c, frame, r->frameSize);
     r->body->Exec(c);
   }
   if (r->resultSlot >= 0) take(frame[r->resultSlot]);
