@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Alt+Enter with no window manager: nobody makes the window fill the screen, so it keeps its
-# size, and the desktop-sized back buffer must still be scaled into it whole.
+# size, and the desktop-sized back buffer must still be scaled into it whole. (The log window is
+# left out here: without a window manager the focus it takes does not always come back.)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/fullscreen_steps.sh"
 

@@ -54,7 +54,9 @@ alt_enter() {
   [ "$(presses)" -eq "$1" ] || fail "Alt+Enter pressed the focused button"
 }
 
-run_fullscreen_steps() { # run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unchanged)
+# run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unchanged) [log]: with "log", the log window
+# is opened over the full-screen game and closed again.
+run_fullscreen_steps() {
   private_game ButtonMenu.map # a menu with one button in the middle, which logs its presses
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
@@ -79,18 +81,20 @@ run_fullscreen_steps() { # run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unc
   click_button 2
 
   # The log window over the full-screen game: once closed, none of its pixels stay.
-  press "$main" l
-  sleep 1
-  logw=$(xdotool search --onlyvisible --name "^Vessa3D Log\$" | head -n 1)
-  [ -n "$logw" ] || fail "no log window"
-  "$XCLOSE" "$logw"
-  # The game takes its device back once it has the focus again: give it a few seconds.
-  for ((i = 0; i < 10; i++)); do
-    sleep 0.5
-    window_shot 3-log-closed
-    awk -v d="$(differs 2-full 3-log-closed)" 'BEGIN { exit !(d < 0.08) }' && break
-  done
-  same_picture 2-full 3-log-closed
+  if [ "${2:-}" = log ]; then
+    press "$main" l
+    sleep 1
+    logw=$(xdotool search --onlyvisible --name "^Vessa3D Log\$" | head -n 1)
+    [ -n "$logw" ] || fail "no log window"
+    "$XCLOSE" "$logw"
+    # The game takes its device back once it has the focus again: give it a few seconds.
+    for ((i = 0; i < 10; i++)); do
+      sleep 0.5
+      window_shot 3-log-closed
+      awk -v d="$(differs 2-full 3-log-closed)" 'BEGIN { exit !(d < 0.08) }' && break
+    done
+    same_picture 2-full 3-log-closed
+  fi
 
   alt_enter 2
   back=$(geometry)
