@@ -321,7 +321,9 @@ TEST_F(DemoDataGLTest, EveryMapShowsSkyGroundAndTheShip) {
     for (int f = 0; f < 3; ++f) { // a few frames, so that emitters have particles
       engine->BeginScene();
       engine->Frame(0.1f);
-      if (f == 2) ASSERT_TRUE(gl->ReadBackBuffer(px, w, h));
+      if (f == 2) {
+        ASSERT_TRUE(gl->ReadBackBuffer(px, w, h));
+      }
       engine->EndScene();
     }
     long sum = 0;

@@ -233,7 +233,9 @@ TEST_F(DemoDataTest, LevelsCarryTheirMarkers) {
     }
     EXPECT_EQ(kinds[w.Boss], 1) << w.Map;
     for (const auto& k : regular)
-      if (std::string(w.Map) == "\\Maps\\Level1.map") EXPECT_GT(kinds[k], 0) << w.Map << " " << k;
+      if (std::string(w.Map) == "\\Maps\\Level1.map") {
+        EXPECT_GT(kinds[k], 0) << w.Map << " " << k;
+      }
     EXPECT_EQ(pickups, (std::set<std::string>{"puhealth", "pumoney", "purockets"})) << w.Map;
     EXPECT_FALSE(moves.empty()) << w.Map;
     EXPECT_TRUE(ambient) << w.Map;
@@ -244,7 +246,9 @@ TEST_F(DemoDataTest, LevelsCarryTheirMarkers) {
     EXPECT_GT(exitX / 75, 120) << w.Map;
     EXPECT_LT(exitX / 75, 200) << w.Map;
     EXPECT_EQ(topDownAtStart, w.StartsTopDown) << w.Map;
-    if (!w.StartsTopDown) EXPECT_EQ(topDownLater, w.SwitchesToTopDown) << w.Map;
+    if (!w.StartsTopDown) {
+      EXPECT_EQ(topDownLater, w.SwitchesToTopDown) << w.Map;
+    }
   }
 }
 
