@@ -154,17 +154,9 @@ protected:
   void SetUp() override {
     EngineFixture::SetUp();
     ctx_ = std::make_unique<tarn_test::GLContext>();
-    if (!ctx_->Ok()) GTEST_SKIP() << "no offscreen GL: " << ctx_->Error();
-    TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) {
-      gfx::PresentParams p;
-      p.Width = s.Width;
-      p.Height = s.Height;
-      std::string error;
-      auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
-      EXPECT_TRUE(dev) << error;
-      gl = dev.get();
-      return dev;
-    });
+    TARN_REQUIRE_GL(*ctx_);
+    TDravoScreen::SetDeviceFactory(
+        [this](TDravoScreen& s) { return tarn_test::MakeGLDevice(s, gl); });
     engine = std::make_unique<TVessa3D_Engine>(form.get(), TARN_DATA);
     Engine = engine.get();
     engine->Init(form.get(), kW, kH, 32);

@@ -36,16 +36,8 @@ protected:
     EngineFixture::SetUp();
     ctx_ = std::make_unique<tarn_test::GLContext>();
     TARN_REQUIRE_GL(*ctx_);
-    TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) {
-      gfx::PresentParams p;
-      p.Width = s.Width;
-      p.Height = s.Height;
-      std::string error;
-      auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
-      EXPECT_TRUE(dev) << error;
-      gl = dev.get();
-      return dev;
-    });
+    TDravoScreen::SetDeviceFactory(
+        [this](TDravoScreen& s) { return tarn_test::MakeGLDevice(s, gl); });
   }
   void TearDown() override {
     if (engine && engine->Initialized) engine->Clear();

@@ -28,14 +28,7 @@ protected:
     ctx_.reset();
   }
   std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) override {
-    gfx::PresentParams p;
-    p.Width = s.Width;
-    p.Height = s.Height;
-    std::string error;
-    auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
-    EXPECT_TRUE(dev) << error;
-    gl_ = dev.get();
-    return dev;
+    return tarn_test::MakeGLDevice(s, gl_);
   }
   // One engine frame of the scene as it stands, read back before it is presented.
   std::vector<uint32_t> ShootScene(float dt = 1.0f / 60) {

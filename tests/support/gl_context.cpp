@@ -4,7 +4,21 @@
 
 #include <cstdlib>
 
+#include "kit/DravoScreen.h"
+#include "platform/gfx/gl_device.h"
+
 namespace tarn_test {
+
+std::unique_ptr<gfx::Device> MakeGLDevice(const TDravoScreen& screen, gfx::Device*& made) {
+  gfx::PresentParams p;
+  p.Width = screen.Width;
+  p.Height = screen.Height;
+  std::string error;
+  auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
+  EXPECT_TRUE(dev) << error;
+  made = dev.get();
+  return dev;
+}
 
 bool GLRequired() {
   const char* ci = std::getenv("CI");

@@ -1,11 +1,21 @@
 #pragma once
 // An offscreen GL 3.3 core context for pixel tests: EGL on Mesa's surfaceless platform, so no
 // display is needed.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+class TDravoScreen;
+namespace gfx {
+class Device;
+}
+
 namespace tarn_test {
+
+// A GL device on the current context at the screen's size, for a screen's device factory; made
+// points at it afterwards.
+std::unique_ptr<gfx::Device> MakeGLDevice(const TDravoScreen& screen, gfx::Device*& made);
 
 // Under CI (CI=true) a missing context fails the pixel tests: skipped, they would let a run
 // pass with no check of the GL layer at all. Elsewhere they are skipped.
