@@ -2,6 +2,7 @@
 
 #include <epoxy/egl.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "kit/DravoScreen.h"
@@ -15,7 +16,8 @@ std::unique_ptr<gfx::Device> MakeGLDevice(const TDravoScreen& screen, gfx::Devic
   p.Height = screen.Height;
   std::string error;
   auto dev = gfx::CreateGLDeviceOnCurrentContext(p, error);
-  EXPECT_TRUE(dev) << error;
+  // Benchmarks share this file, so no test macros: the screen fails on a null device anyway.
+  if (!dev) std::fprintf(stderr, "GL device: %s\n", error.c_str());
   made = dev.get();
   return dev;
 }
