@@ -17,6 +17,7 @@
 #include "engine/Vessa3DUtils.h"
 #include "platform/rtl/random.h"
 #include "tools/engine_demo_texts.h"
+#include "tools/value_noise.h"
 
 namespace fs = std::filesystem;
 
@@ -195,28 +196,6 @@ struct Image {
     p[1] = c(g);
     p[2] = c(b);
     if (N == 4) p[3] = c(a);
-  }
-};
-
-// Smooth value noise on a wrapping lattice of the given period.
-struct Noise {
-  int Period;
-  std::vector<float> Grid;
-  explicit Noise(int period) : Period(period), Grid(size_t(period * period)) {
-    for (float& g : Grid) g = float(rtl::RandomReal());
-  }
-  float At(float x, float y) const {
-    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    float fx = x - float(x0), fy = y - float(y0);
-    auto g = [&](int i, int j) {
-      i = ((i % Period) + Period) % Period;
-      j = ((j % Period) + Period) % Period;
-      return Grid[size_t(j * Period + i)];
-    };
-    auto s = [](float t) { return t * t * (3 - 2 * t); };
-    float a = g(x0, y0) + (g(x0 + 1, y0) - g(x0, y0)) * s(fx);
-    float b = g(x0, y0 + 1) + (g(x0 + 1, y0 + 1) - g(x0, y0 + 1)) * s(fx);
-    return a + (b - a) * s(fy);
   }
 };
 
