@@ -69,6 +69,7 @@ public:
   TVessa3D_ParticleEmitter* Emitter() const; // nullptr once it has gone
 
   void Start(const TVec3& pos, const TVec3& colour, const TVec3& extra) override;
+  // The engine moves the particles; a plain emitter effect has nothing of its own to step.
   void Update(float) override {}
   bool IsFinished() override; // no particle alive
   void FreeEmitter() override;
