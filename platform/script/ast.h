@@ -224,6 +224,8 @@ struct ElemExpr : VarExpr {
 // whole local or global variable, so that a[i] in a loop costs one dispatch.
 std::unique_ptr<ElemExpr> NewElem(const Expr* base, const Expr* index);
 
+struct Stmt;
+
 // Element of a packed array (a static or dynamic array of plain scalars). It has no Value: it
 // is read and written in place through At, and a var argument gets a copy that is stored back.
 struct PackedElem : Expr {
@@ -240,13 +242,14 @@ struct PackedElem : Expr {
   char* At(Ctx& c);
   // For a var argument: the path to the array variable, and the element number in k.
   Value* Locate(Ctx& c, std::vector<int64_t>& path, int64_t& k);
+  // this := rhs as one statement (rhs has this element's type); self owns this node and gives
+  // it up.
+  virtual std::unique_ptr<Stmt> Store(std::unique_ptr<PackedElem>& self, std::unique_ptr<Expr> rhs,
+                                      Pos pos);
 };
 
 // A packed element node for an array of type arr; specialised like NewElem.
 std::unique_ptr<PackedElem> NewPackedElem(const Type* arr, const Expr* base, const Expr* index);
-// lhs := rhs for a packed element lhs (a variable); rhs already has lhs's type.
-std::unique_ptr<Stmt> NewPackedStore(std::unique_ptr<PackedElem> lhs, std::unique_ptr<Expr> rhs,
-                                     Pos pos);
 // The bytes of element k of the array that path leads to from root, bounds checked.
 char* PackedPlace(Value* root, const std::vector<int64_t>& path, int64_t k, Cell cell, Pos pos);
 // An element as a Value (i or d) and back; stores wrap to the cell's width.

@@ -776,8 +776,9 @@ private:
     rhs = Coerce(std::move(rhs), t, vpos);
     Pos pos = lhs->pos;
     if (PackedElem* pe = lhs->Packed()) {
+      std::unique_ptr<PackedElem> el(pe);
       lhs.release();
-      return NewPackedStore(std::unique_ptr<PackedElem>(pe), std::move(rhs), pos);
+      return pe->Store(el, std::move(rhs), pos);
     }
     switch (t->kind) {
     case Kind::Int:

@@ -10,13 +10,13 @@ namespace script {
 
 namespace {
 
-template <typename T> [[gnu::always_inline]] inline T Load(const char* p) {
+template <typename T> [[gnu::always_inline]] inline T LoadAs(const char* p) {
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-template <typename T> [[gnu::always_inline]] inline void Store(char* p, T v) {
+template <typename T> [[gnu::always_inline]] inline void StoreAs(char* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -73,9 +73,9 @@ void LoadCell(Cell cell, const char* p, Value& out) {
   ByCell(cell, [&](auto t) {
     using T = decltype(t);
     if constexpr (std::is_floating_point_v<T>)
-      out.d = Load<T>(p);
+      out.d = LoadAs<T>(p);
     else
-      out.i = Load<T>(p);
+      out.i = LoadAs<T>(p);
   });
 }
 
@@ -83,9 +83,9 @@ void StoreCell(Cell cell, char* p, const Value& in) {
   ByCell(cell, [&](auto t) {
     using T = decltype(t);
     if constexpr (std::is_floating_point_v<T>)
-      Store<T>(p, static_cast<T>(in.d));
+      StoreAs<T>(p, static_cast<T>(in.d));
     else
-      Store<T>(p, static_cast<T>(in.i)); // wraps like WrapInt
+      StoreAs<T>(p, static_cast<T>(in.i)); // wraps like WrapInt
   });
 }
 
@@ -103,6 +103,14 @@ Value* PackedElem::Locate(Ctx& c, std::vector<int64_t>& path, int64_t& k) {
   Value* root = base->Path(c, path);
   Place(*Walk(root, path, pos), k, cell, pos); // out of range now, as for other elements
   return root;
+}
+
+std::unique_ptr<Stmt> PackedElem::Store(std::unique_ptr<PackedElem>& self, ExprP rhs, Pos pos) {
+  auto s = std::make_unique<PackedStore>();
+  s->pos = pos;
+  s->lhs = std::move(self);
+  s->rhs = std::move(rhs);
+  return s;
 }
 
 void PackedElem::Get(Ctx& c, Value& out) {
@@ -130,8 +138,8 @@ double PackedElem::Real(Ctx& c) {
 
 namespace {
 
-// Where the array and the index come from: a local or global variable is read in place, so a
-//[i] in a loop costs one dispatch.
+// Where the array and the index come from: a local or global variable is read in place, so
+// that a[i] in a loop costs one dispatch.
 enum class PBase : uint8_t { Local, Global, Var };
 enum class PIndex : uint8_t { Local, Any };
 
@@ -168,16 +176,15 @@ template <typename T, PBase B, PIndex I> struct PackedT final : PackedElem {
     if constexpr (std::is_floating_point_v<T>)
       return PackedElem::Int(c);
     else
-      return Load<T>(Here(c));
+      return LoadAs<T>(Here(c));
   }
   double Real(Ctx& c) override {
     if constexpr (std::is_floating_point_v<T>)
-      return Load<T>(Here(c));
+      return LoadAs<T>(Here(c));
     else
       return PackedElem::Real(c);
   }
-  // Stores into this element: self owns this node and gives it up.
-  std::unique_ptr<Stmt> MakeStore(std::unique_ptr<PackedElem>& self, ExprP rhs, Pos at) {
+  std::unique_ptr<Stmt> Store(std::unique_ptr<PackedElem>& self, ExprP rhs, Pos at) override {
     std::unique_ptr<PackedT> me(static_cast<PackedT*>(self.release()));
     if (auto* lit = dynamic_cast<Literal*>(rhs.get())) {
       auto s = std::make_unique<PackedStoreT<T, B, I, true>>();
@@ -205,7 +212,7 @@ template <typename T, PBase B, PIndex I, bool K> Flow PackedStoreT<T, B, I, K>::
     v = static_cast<T>(rhs->Real(c));
   else
     v = static_cast<T>(rhs->Int(c)); // wraps like WrapInt
-  Store<T>(lhs->Here(c), v);
+  StoreAs<T>(lhs->Here(c), v);
   return Flow::Normal;
 }
 
@@ -222,14 +229,6 @@ std::unique_ptr<PackedElem> MakePacked(int bslot, const Expr* index) {
   return e;
 }
 
-// The store for any of the specialised element nodes.
-template <typename T, PBase B, PIndex I>
-std::unique_ptr<Stmt> TryStore(std::unique_ptr<PackedElem>& lhs, ExprP& rhs, Pos pos) {
-  if (auto* e = dynamic_cast<PackedT<T, B, I>*>(lhs.get()))
-    return e->MakeStore(lhs, std::move(rhs), pos);
-  return nullptr;
-}
-
 } // namespace
 
 std::unique_ptr<PackedElem> NewPackedElem(const Type* arr, const Expr* base, const Expr* index) {
@@ -242,24 +241,6 @@ std::unique_ptr<PackedElem> NewPackedElem(const Type* arr, const Expr* base, con
       return MakePacked<T, PBase::Global>(gv->slot, index);
     return MakePacked<T, PBase::Var>(0, index);
   });
-}
-
-std::unique_ptr<Stmt> NewPackedStore(std::unique_ptr<PackedElem> lhs, ExprP rhs, Pos pos) {
-  std::unique_ptr<Stmt> s = ByCell(lhs->cell, [&](auto t) -> std::unique_ptr<Stmt> {
-    using T = decltype(t);
-    for (auto* make :
-         {&TryStore<T, PBase::Local, PIndex::Local>, &TryStore<T, PBase::Local, PIndex::Any>,
-          &TryStore<T, PBase::Global, PIndex::Local>, &TryStore<T, PBase::Global, PIndex::Any>,
-          &TryStore<T, PBase::Var, PIndex::Local>, &TryStore<T, PBase::Var, PIndex::Any>})
-      if (auto st = make(lhs, rhs, pos)) return st;
-    return nullptr;
-  });
-  if (s) return s;
-  auto g = std::make_unique<PackedStore>();
-  g->pos = pos;
-  g->lhs = std::move(lhs);
-  g->rhs = std::move(rhs);
-  return g;
 }
 
 } // namespace script
