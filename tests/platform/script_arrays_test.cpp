@@ -273,6 +273,7 @@ TEST(ScriptPackedArrays, HostVarArgumentsWriteTheElement) {
   Script s;
   std::string log;
   s.Lines = script_test::Split(R"(var v: array[0..2] of Single; b: array of Byte; i: Integer;
+  c: Char; t: Boolean; cs: array[1..2] of Char; ts: array[0..1] of Boolean;
 begin
   GetPos(v[0], v[1], v[2]);
   Log(FloatToStr(v[0]) + ' ' + FloatToStr(v[1]) + ' ' + FloatToStr(v[2]));
@@ -285,6 +286,9 @@ begin
   except
     Log('failed ' + IntToStr(b[0]));
   end;
+  SetOrds(c, t);
+  SetOrds(cs[2], ts[i]);
+  Log(IntToStr(Ord(c)) + IntToStr(Ord(t)) + ' ' + IntToStr(Ord(cs[2])) + IntToStr(Ord(ts[1])));
 end.)");
   s.OnCompile = [&](Script& sc) {
     script_test::AddLog(sc, log);
@@ -296,6 +300,11 @@ end.)");
     sc.AddFunction("procedure Bump(var a, b : byte);", [](HostCall& c) {
       c.SetInt(0, 300);          // wraps to 44
       c.SetInt(1, c.Int(1) + 1); // sees the write through the other argument
+    });
+    // A character is a byte and a Boolean 0 or 1, in a variable as in an element.
+    sc.AddFunction("procedure SetOrds(var c : char; var b : boolean);", [](HostCall& c) {
+      c.SetInt(0, 321);
+      c.SetInt(1, 256);
     });
     sc.AddFunction("procedure SetAndFail(var a : byte);", [](HostCall& c) {
       c.SetInt(0, 9);
@@ -312,7 +321,7 @@ end.)");
   plain.OnCompile = [&](Script& sc) { script_test::AddLog(sc, plainLog); };
   ASSERT_TRUE(plain.Compile());
   ASSERT_TRUE(plain.Execute());
-  EXPECT_EQ(log, "1.5 " + plainLog + " -8|45|failed 9");
+  EXPECT_EQ(log, "1.5 " + plainLog + " -8|45|failed 9|651 651");
 }
 
 // The host calls a routine with array parameters: values of the right shape arrive as they are,
