@@ -26,16 +26,24 @@ struct RuntimeError {
 
 struct Routine;
 
-// The frames of the calls under way, innermost first, for the memory count.
-struct FrameLink {
-  const FrameLink* prev;
-  const Value* values;
-  int size;
+// The frames of the calls under way lie back to back in chunks of values that a script keeps from
+// call to call, so that a call only claims its slots. Slots above the innermost frame hold no
+// string or array memory; a frame that outgrows its chunk starts at the next one.
+struct FrameStack {
+  struct Chunk {
+    std::unique_ptr<Value[]> v;
+    size_t size = 0;
+    size_t used = 0; // slots in use when the frames went on to the next chunk
+  };
+  std::vector<Chunk> chunks;
 };
 
 struct Ctx {
   Value* globals = nullptr;
   Value* frame = nullptr;
+  Value* top = nullptr; // the free slots of the frame stack's current chunk
+  Value* end = nullptr;
+  FrameStack* stack = nullptr;
   int depth = 0;
   int maxDepth = 0;
   int64_t steps = 0;
@@ -46,7 +54,6 @@ struct Ctx {
   bool stop = false;
   uintptr_t stackBase = 0; // where the outermost call began
   size_t globalCount = 0;
-  const FrameLink* frames = nullptr;
   int64_t memLimit = 0; // bytes; 0 = no budget
   int64_t held = 0;     // bytes held at the last count, plus what was charged since
   int64_t heldAt = 0;   // steps at that moment
@@ -140,11 +147,12 @@ struct Routine {
   int frameSize = 0;
   int resultSlot = -1;
   std::vector<std::pair<int, Type*>> inits; // slots that need more than zeroing
+  // Slots that may own memory (strings, arrays, records; not var parameters): reset when a frame
+  // starts and released when it ends. None: the frame holds scalars only.
+  std::vector<int> owned;
   StmtP body;
   bool defined = false; // body seen (a forward routine has none yet)
-  // Every slot a scalar or a var parameter: its frame never owns memory.
-  bool plainFrame = true;
-  HostFn host; // host routines
+  HostFn host;          // host routines
 };
 
 // ------------------------------------------------------------------ expressions
@@ -355,12 +363,35 @@ std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* l, const Ex
 std::unique_ptr<BinExpr> NewIntCmp(Op op, const Expr* l, const Expr* r);
 std::unique_ptr<BinExpr> NewRealBin(Op op, const Expr* l, const Expr* r);
 
+// How the short call path writes one argument into its slot: through the argument's node, or
+// read in place from the caller's slot, or a constant as stored.
+enum class ArgHow : uint8_t {
+  Int,       // WrapInt(ik, Int)
+  Real,      // Real
+  Single,    // Real rounded to float
+  LocalInt,  // WrapInt(ik, caller's slot)
+  LocalReal, // caller's slot
+  Bits,      // bits
+  Ref,       // var: the node's Ref
+  LocalRef,  // var: the caller's slot
+  ParamRef,  // var: what the caller's var parameter refers to
+  GlobalRef, // var: a global
+};
+struct ArgPlan {
+  Expr* e = nullptr;
+  int64_t bits = 0;
+  int slot = 0;
+  ArgHow how = ArgHow::Int;
+  IntKind ik = IntKind::I64;
+};
+
 struct CallExpr : Expr {
   Routine* routine = nullptr;
   std::vector<ExprP> args;
   // Whether the call can take the short path (scalar frame, no copy-back); found at the first
-  // call, when every routine has its body.
+  // call, when every routine has its body. The short path writes its arguments by plan.
   int8_t lean = -1;
+  std::vector<ArgPlan> plan;
   void Invoke(Ctx& c, Value* result);
   int64_t Int(Ctx& c) override;
   double Real(Ctx& c) override;
@@ -502,6 +533,8 @@ struct TryFinally : Stmt {
   Flow Exec(Ctx& c) override;
 };
 
+// Moves the frames on to a chunk with room for n slots and returns its first slot (c.top).
+Value* GrowFrames(Ctx& c, size_t n);
 // Calls routine r with argument values already in args (host side entry).
 void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result);
 void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot);

@@ -194,7 +194,7 @@ private:
     if (routine_) {
       int slot = routine_->frameSize++;
       if (NeedsInit(t)) routine_->inits.push_back({slot, t});
-      if (!IsOrdinal(t) && t->kind != Kind::Real) routine_->plainFrame = false;
+      if (!IsOrdinal(t) && t->kind != Kind::Real) routine_->owned.push_back(slot);
       return slot;
     }
     int slot = P.globalCount++;
@@ -539,9 +539,10 @@ private:
     scopes_.emplace_back();
     r->frameSize = 0;
     r->inits.clear();
-    r->plainFrame = true;
+    r->owned.clear();
     for (const Param& p : r->params) {
-      if (!p.byRef && !IsOrdinal(p.type) && p.type->kind != Kind::Real) r->plainFrame = false;
+      if (!p.byRef && !IsOrdinal(p.type) && p.type->kind != Kind::Real)
+        r->owned.push_back(r->frameSize);
       Symbol sym;
       sym.kind = Symbol::K::Var;
       sym.where = p.byRef ? Symbol::Where::RefParam : Symbol::Where::Local;

@@ -1,6 +1,7 @@
 // The evaluator: Int/Real/Str/Get of every expression node and Exec of every statement.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -35,8 +36,15 @@ int64_t HeldBytes(const Value& v) {
 int64_t HeldBytes(const Ctx& c) {
   int64_t n = 0;
   for (size_t k = 0; k < c.globalCount; ++k) n += HeldBytes(c.globals[k]);
-  for (const FrameLink* f = c.frames; f; f = f->prev)
-    for (int k = 0; k < f->size; ++k) n += HeldBytes(f->values[k]);
+  if (!c.stack) return n;
+  // The chunks below the current one up to where the frames left them, the current one up to top.
+  for (const FrameStack::Chunk& ch : c.stack->chunks) {
+    const Value* b = ch.v.get();
+    bool current = c.end == b + ch.size;
+    size_t used = current ? static_cast<size_t>(c.top - b) : ch.used;
+    for (size_t k = 0; k < used; ++k) n += HeldBytes(b[k]);
+    if (current) break;
+  }
   return n;
 }
 
@@ -799,18 +807,41 @@ void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
   StoreValue(t, e, c, slot);
 }
 
+Value* GrowFrames(Ctx& c, size_t n) {
+  auto& chunks = c.stack->chunks;
+  size_t next = 0;
+  for (size_t k = 0; k < chunks.size(); ++k) {
+    Value* b = chunks[k].v.get();
+    if (c.end == b + chunks[k].size) {
+      chunks[k].used = static_cast<size_t>(c.top - b);
+      next = k + 1;
+      break;
+    }
+  }
+  if (next == chunks.size()) chunks.emplace_back();
+  // Nothing at or past the next chunk is in use: a chunk too small for this frame is replaced.
+  FrameStack::Chunk& ch = chunks[next];
+  if (ch.size < n) {
+    size_t size = std::max(n, next ? chunks[next - 1].size * 2 : size_t(256));
+    ch.v = std::make_unique<Value[]>(size);
+    ch.size = size;
+  }
+  c.top = ch.v.get();
+  c.end = c.top + ch.size;
+  return c.top;
+}
+
 namespace {
 
 constexpr int kInlineFrame = 8;
 
-// The values of one call: on the C++ stack when few, else on the heap.
+// The argument values of a host call: on the C++ stack when few, else on the heap.
 struct LocalFrame {
   alignas(Value) unsigned char buf[kInlineFrame * sizeof(Value)];
   std::unique_ptr<Value[]> big;
   Value* values;
   size_t n;
-  bool plain; // values that own no memory need no destructor
-  LocalFrame(size_t count, bool plainValues) : n(count), plain(plainValues) {
+  explicit LocalFrame(size_t count) : n(count) {
     if (n > kInlineFrame) {
       big.reset(new Value[n]);
       values = big.get();
@@ -820,26 +851,64 @@ struct LocalFrame {
     }
   }
   ~LocalFrame() {
-    if (!big && !plain)
+    if (!big)
       for (size_t k = 0; k < n; ++k) values[k].~Value();
   }
   LocalFrame(const LocalFrame&) = delete;
   LocalFrame& operator=(const LocalFrame&) = delete;
 };
 
+// Claims n slots of the frame stack and gives them back when the call ends, however it ends.
+struct FrameClaim {
+  Ctx& c;
+  Value* savedTop;
+  Value* savedEnd;
+  Value* frame;
+  [[gnu::always_inline]] FrameClaim(Ctx& ctx, size_t n)
+      : c(ctx), savedTop(ctx.top), savedEnd(ctx.end), frame(ctx.top) {
+    if (static_cast<size_t>(c.end - frame) < n) [[unlikely]]
+      frame = GrowFrames(c, n);
+    c.top = frame + n;
+  }
+  [[gnu::always_inline]] ~FrameClaim() {
+    c.top = savedTop;
+    c.end = savedEnd;
+  }
+  FrameClaim(const FrameClaim&) = delete;
+  FrameClaim& operator=(const FrameClaim&) = delete;
+};
+
+// A frame whose slots may own memory: they start empty and give their memory back at the end, so
+// that the slots above the innermost frame stay empty.
+struct OwningFrame : FrameClaim {
+  const Routine* r;
+  OwningFrame(Ctx& ctx, const Routine* routine)
+      : FrameClaim(ctx, static_cast<size_t>(routine->frameSize)), r(routine) {
+    size_t np = r->params.size(), n = static_cast<size_t>(r->frameSize);
+    for (size_t k = np; k < n; ++k) frame[k].i = 0;
+    for (int k : r->owned) {
+      frame[k].s.clear();
+      frame[k].a.clear();
+    }
+  }
+  ~OwningFrame() {
+    for (int k : r->owned) {
+      Value& v = frame[k];
+      std::string().swap(v.s);
+      if (v.a.capacity()) std::vector<Value>().swap(v.a);
+    }
+  }
+};
+
 struct FrameSwitch {
   Ctx& c;
   Value* saved;
-  FrameLink link;
-  FrameSwitch(Ctx& ctx, Value* frame, int size)
-      : c(ctx), saved(ctx.frame), link{ctx.frames, frame, size} {
+  [[gnu::always_inline]] FrameSwitch(Ctx& ctx, Value* frame) : c(ctx), saved(ctx.frame) {
     c.frame = frame;
-    c.frames = &link;
     ++c.depth;
   }
-  ~FrameSwitch() {
+  [[gnu::always_inline]] ~FrameSwitch() {
     c.frame = saved;
-    c.frames = link.prev;
     --c.depth;
   }
 };
@@ -860,7 +929,7 @@ void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
     Charge(c, t->cells, pos);
     InitValue(t, frame[slot]);
   }
-  FrameSwitch sw(c, frame, r->frameSize);
+  FrameSwitch sw(c, frame);
   r->body->Exec(c);
 }
 
@@ -868,7 +937,7 @@ void RunBody(Ctx& c, Routine* r, Value* frame, Pos pos) {
 template <typename Take>
 void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos) {
   size_t n = r->params.size();
-  LocalFrame vals(n, false);
+  LocalFrame vals(n);
   Value* ptrs[kInlineFrame];
   std::unique_ptr<Value*[]> bigPtrs;
   Value* v = vals.values;
@@ -932,35 +1001,113 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos)
   take(res);
 }
 
-// A call whose frame holds only scalars and whose arguments need no copy-back: the frame lives on
-// the C++ stack and nothing is set up that the call does not use.
+// A call whose frame holds only scalars and whose arguments need no copy-back: nothing is set up
+// that the call does not use.
 bool CanCallLean(const Routine* r, const std::vector<ExprP>& args) {
-  if (r->host || !r->plainFrame || !r->inits.empty() || r->frameSize > kInlineFrame) return false;
+  if (r->host || !r->owned.empty() || !r->inits.empty()) return false;
   for (size_t k = 0; k < r->params.size(); ++k)
     if (r->params[k].byRef && !args[k]->IsSimpleVar()) return false;
   return true;
 }
 
-template <typename Take>
-[[gnu::always_inline]] inline void InvokeLean(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos,
-                                              Take& take) {
-  Step(c, pos);
-  alignas(Value) unsigned char buf[kInlineFrame * sizeof(Value)];
-  auto* frame = reinterpret_cast<Value*>(buf);
-  const size_t n = static_cast<size_t>(r->frameSize);
-  for (size_t k = 0; k < n; ++k) new (&frame[k]) Value();
-  // Scalars only: the values own no memory and need no destructor.
-  const size_t np = r->params.size();
-  for (size_t k = 0; k < np; ++k) {
-    const Param& p = r->params[k];
-    if (p.byRef)
-      frame[k].ref = args[k]->Ref(c);
-    else
-      StoreValue(p.type, args[k].get(), c, frame[k]);
+// The plan of one argument: what StoreValue or Ref would do, with the common operands read in
+// place.
+ArgPlan PlanArg(const Param& p, Expr* e) {
+  ArgPlan a;
+  a.e = e;
+  if (p.byRef) {
+    a.how = ArgHow::Ref;
+    if (auto* lv = dynamic_cast<LocalVar*>(e)) {
+      a.how = ArgHow::LocalRef;
+      a.slot = lv->slot;
+    } else if (auto* rp = dynamic_cast<RefParam*>(e)) {
+      a.how = ArgHow::ParamRef;
+      a.slot = rp->slot;
+    } else if (auto* gv = dynamic_cast<GlobalVar*>(e)) {
+      a.how = ArgHow::GlobalRef;
+      a.slot = gv->slot;
+    }
+    return a;
   }
-  CheckDepth(c, pos); // no initialisations: the frame is scalars only
+  const Type* t = p.type;
+  auto* lv = dynamic_cast<LocalVar*>(e);
+  auto* lit = dynamic_cast<Literal*>(e);
+  if (t->kind == Kind::Real) {
+    a.how = t->single ? ArgHow::Single : ArgHow::Real;
+    if (lit && lit->type && lit->type->kind == Kind::Real) {
+      double d = t->single ? static_cast<float>(lit->v.d) : lit->v.d;
+      a.how = ArgHow::Bits;
+      std::memcpy(&a.bits, &d, sizeof d);
+    } else if (lv && !t->single) {
+      a.how = ArgHow::LocalReal;
+      a.slot = lv->slot;
+    }
+    return a;
+  }
+  // An ordinal: integers wrap to their width, the others pass as they are.
+  a.ik = t->kind == Kind::Int ? t->ik : IntKind::I64;
+  a.how = ArgHow::Int;
+  if (lit && lit->type && IsOrdinal(lit->type)) {
+    a.how = ArgHow::Bits;
+    a.bits = WrapInt(a.ik, lit->v.i);
+  } else if (lv) {
+    a.how = ArgHow::LocalInt;
+    a.slot = lv->slot;
+  }
+  return a;
+}
+
+template <typename Take>
+[[gnu::always_inline]] inline void InvokeLean(Ctx& c, CallExpr& e, Take& take) {
+  Step(c, e.pos);
+  Routine* r = e.routine;
+  FrameClaim fc(c, static_cast<size_t>(r->frameSize));
+  Value* frame = fc.frame;
+  Value* caller = c.frame;
+  const ArgPlan* plan = e.plan.data();
+  const size_t np = e.plan.size();
+  for (size_t k = 0; k < np; ++k) {
+    const ArgPlan& a = plan[k];
+    Value& v = frame[k];
+    switch (a.how) {
+    case ArgHow::Int:
+      v.i = WrapInt(a.ik, a.e->Int(c));
+      break;
+    case ArgHow::Real:
+      v.d = a.e->Real(c);
+      break;
+    case ArgHow::Single:
+      v.d = static_cast<float>(a.e->Real(c));
+      break;
+    case ArgHow::LocalInt:
+      v.i = WrapInt(a.ik, caller[a.slot].i);
+      break;
+    case ArgHow::LocalReal:
+      v.d = caller[a.slot].d;
+      break;
+    case ArgHow::Bits:
+      v.i = a.bits;
+      break;
+    case ArgHow::Ref:
+      v.ref = a.e->Ref(c);
+      break;
+    case ArgHow::LocalRef:
+      v.ref = &caller[a.slot];
+      break;
+    case ArgHow::ParamRef:
+      v.ref = caller[a.slot].ref;
+      break;
+    case ArgHow::GlobalRef:
+      v.ref = &c.globals[a.slot];
+      break;
+    }
+  }
+  // Scalars only: a zero is all a local needs.
+  const size_t n = static_cast<size_t>(r->frameSize);
+  for (size_t k = np; k < n; ++k) frame[k].i = 0;
+  CheckDepth(c, e.pos);
   {
-    FrameSwitch sw(c, frame, r->frameSize);
+    FrameSwitch sw(c, frame);
     r->body->Exec(c);
   }
   if (r->resultSlot >= 0) take(frame[r->resultSlot]);
@@ -970,9 +1117,8 @@ template <typename Take>
 void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& take) {
   Step(c, pos);
   if (r->host) return CallHost(c, r, args, take, pos);
-  size_t n = static_cast<size_t>(r->frameSize);
-  LocalFrame lf(n, r->plainFrame);
-  Value* frame = lf.values;
+  OwningFrame of(c, r);
+  Value* frame = of.frame;
   // Var arguments that are elements of arrays or records are copied in and out: the routine
   // may resize or replace the array they live in.
   struct Back {
@@ -1030,14 +1176,23 @@ void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& ta
   if (r->resultSlot >= 0) take(frame[r->resultSlot]);
 }
 
+[[gnu::noinline]] void PrepareCall(CallExpr& e) {
+  e.lean = CanCallLean(e.routine, e.args) ? 1 : 0;
+  if (!e.lean) return;
+  e.plan.clear();
+  for (size_t k = 0; k < e.args.size(); ++k)
+    e.plan.push_back(PlanArg(e.routine->params[k], e.args[k].get()));
+}
+
 } // namespace
 
 // Every call of a script routine comes here; the short path when the call allows it.
 template <typename Take>
 [[gnu::always_inline]] inline void Dispatch(CallExpr& e, Ctx& c, Take&& take) {
-  if (e.lean < 0) e.lean = CanCallLean(e.routine, e.args) ? 1 : 0;
+  if (e.lean < 0) [[unlikely]]
+    PrepareCall(e);
   if (e.lean)
-    InvokeLean(c, e.routine, e.args, e.pos, take);
+    InvokeLean(c, e, take);
   else
     InvokeWith(c, e.routine, e.args, e.pos, take);
 }
@@ -1049,16 +1204,19 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
 }
 
 void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
-  size_t n = static_cast<size_t>(r->frameSize);
-  std::vector<Value> frame(n);
+  OwningFrame of(c, r);
+  Value* frame = of.frame;
   for (size_t k = 0; k < r->params.size() && k < args.size(); ++k) {
-    if (r->params[k].byRef)
+    const Param& p = r->params[k];
+    if (p.byRef)
       frame[k].ref = &args[k];
+    else if (IsOrdinal(p.type) || p.type->kind == Kind::Real)
+      frame[k].i = args[k].i;
     else
       frame[k] = args[k];
   }
   ++c.steps;
-  RunBody(c, r, frame.data(), r->pos);
+  RunBody(c, r, frame, r->pos);
   if (result && r->resultSlot >= 0) *result = std::move(frame[r->resultSlot]);
 }
 

@@ -22,7 +22,7 @@ const Type* Proc::ResultType() const {
   return r_->result;
 }
 
-Script::Script() : ctx_(std::make_unique<Ctx>()) {}
+Script::Script() : ctx_(std::make_unique<Ctx>()), frames_(std::make_unique<FrameStack>()) {}
 Script::~Script() = default;
 
 void Script::AddFunction(const std::string& declaration, HostFn fn) {
@@ -93,6 +93,11 @@ template <typename F> bool Script::Guarded(F&& body) {
   c.hardStepLimit = StepLimit;
   c.globalCount = globals_.size();
   c.memLimit = MemoryLimit;
+  c.stack = frames_.get();
+  if (!frames_->chunks.empty()) {
+    c.top = frames_->chunks[0].v.get();
+    c.end = c.top + frames_->chunks[0].size;
+  }
   // Fresh globals are counted once; so is a script that may have reached its budget.
   c.held = held_ < 0 || (MemoryLimit > 0 && held_ > MemoryLimit) ? HeldBytes(c) : held_;
   PlanMemoryCount(c);

@@ -25,6 +25,7 @@ namespace script {
 struct Program;
 struct Routine;
 struct Ctx;
+struct FrameStack;
 using HostFn = std::function<void(HostCall&)>;
 
 class Script;
@@ -97,6 +98,7 @@ private:
 
   std::shared_ptr<Program> program_;
   std::unique_ptr<Ctx> ctx_;
+  std::unique_ptr<FrameStack> frames_; // kept from call to call
   std::vector<Value> globals_;
   std::vector<std::pair<std::string, HostFn>> hosts_;
   std::vector<std::string> messages_;
