@@ -59,6 +59,22 @@ struct Ctx {
   int64_t heldAt = 0;   // steps at that moment
 };
 
+// The calls under way as a statement found them. Short calls leave the frame, the depth and the
+// frame stack as they were when an error passes them; a try statement puts them back.
+struct CallState {
+  Value* frame;
+  Value* top;
+  Value* end;
+  int depth;
+  explicit CallState(const Ctx& c) : frame(c.frame), top(c.top), end(c.end), depth(c.depth) {}
+  void Restore(Ctx& c) const {
+    c.frame = frame;
+    c.top = top;
+    c.end = end;
+    c.depth = depth;
+  }
+};
+
 [[noreturn]] void Throw(Pos pos, std::string text, bool fatal = false);
 // Past stepLimit: raises the stop or step-limit error, or counts the memory the script holds
 // and raises "Out of memory" beyond its budget. Kept out of line so that Step stays small.
@@ -349,6 +365,13 @@ struct StrConcat : BinExpr {
 };
 struct IntCmp : BinExpr {
   int64_t Int(Ctx& c) override;
+  // if this then a else b, as one statement that evaluates this node without a dispatch; self,
+  // a and b are given up, and kept where no such statement exists (null).
+  virtual std::unique_ptr<Stmt> MakeIf(std::unique_ptr<Expr>& self, std::unique_ptr<Stmt>& a,
+                                       std::unique_ptr<Stmt>& b, Pos pos) {
+    (void)self, (void)a, (void)b, (void)pos;
+    return nullptr;
+  }
 };
 struct RealCmp : BinExpr {
   int64_t Int(Ctx& c) override;
@@ -370,6 +393,7 @@ enum class ArgHow : uint8_t {
   Real,      // Real
   Single,    // Real rounded to float
   LocalInt,  // WrapInt(ik, caller's slot)
+  LocalAdd,  // WrapInt(ik, caller's slot + bits)
   LocalReal, // caller's slot
   Bits,      // bits
   Ref,       // var: the node's Ref
@@ -442,6 +466,14 @@ struct AssignLocalInt : Stmt { // the common case, kept short
   ExprP rhs;
   Flow Exec(Ctx& c) override {
     c.frame[slot].i = WrapInt(ik, rhs->Int(c));
+    return Flow::Normal;
+  }
+};
+struct AssignLocalLocalInt : Stmt { // i := j, Result := n
+  int slot, from;
+  IntKind ik;
+  Flow Exec(Ctx& c) override {
+    c.frame[slot].i = WrapInt(ik, c.frame[from].i);
     return Flow::Normal;
   }
 };

@@ -645,6 +645,8 @@ private:
       Expect(Tok::KThen);
       s->then = Statement();
       if (Accept(Tok::KElse)) s->other = Statement();
+      if (auto* cmp = dynamic_cast<IntCmp*>(s->cond.get()))
+        if (StmtP f = cmp->MakeIf(s->cond, s->then, s->other, pos)) return f;
       return s;
     }
     case Tok::KWhile: {
@@ -790,6 +792,14 @@ private:
       if (auto* lv = dynamic_cast<LocalVar*>(lhs.get())) {
         if (auto* bin = dynamic_cast<IntBin*>(rhs.get()))
           if (StmtP s = bin->AssignLocal(rhs, lv->slot, ik, pos)) return s;
+        if (auto* from = dynamic_cast<LocalVar*>(rhs.get())) {
+          auto s = std::make_unique<AssignLocalLocalInt>();
+          s->pos = pos;
+          s->slot = lv->slot;
+          s->from = from->slot;
+          s->ik = ik;
+          return s;
+        }
         auto s = std::make_unique<AssignLocalInt>();
         s->pos = pos;
         s->slot = lv->slot;

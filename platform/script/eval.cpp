@@ -571,6 +571,8 @@ std::unique_ptr<Stmt> IntBinT<O, L, R>::AssignLocal(std::unique_ptr<Expr>& self,
 }
 
 template <Op O, Src L, Src R> struct IntCmpT : IntCmp, Operands {
+  std::unique_ptr<Stmt> MakeIf(std::unique_ptr<Expr>& self, std::unique_ptr<Stmt>& a,
+                               std::unique_ptr<Stmt>& b, Pos pos) override;
   int64_t Int(Ctx& c) override {
     int64_t a = IntOf<L>(c, l.get(), lslot, k);
     int64_t b = IntOf<R>(c, r.get(), rslot, k);
@@ -588,6 +590,27 @@ template <Op O, Src L, Src R> struct IntCmpT : IntCmp, Operands {
       return a >= b;
   }
 };
+
+template <Op O, Src L, Src R> struct IfCmpT final : Stmt {
+  std::unique_ptr<IntCmpT<O, L, R>> cond;
+  StmtP then, other;
+  Flow Exec(Ctx& c) override {
+    if (cond->IntCmpT<O, L, R>::Int(c)) return then ? then->Exec(c) : Flow::Normal;
+    return other ? other->Exec(c) : Flow::Normal;
+  }
+};
+
+template <Op O, Src L, Src R>
+std::unique_ptr<Stmt> IntCmpT<O, L, R>::MakeIf(std::unique_ptr<Expr>& self,
+                                               std::unique_ptr<Stmt>& a, std::unique_ptr<Stmt>& b,
+                                               Pos pos) {
+  auto s = std::make_unique<IfCmpT<O, L, R>>();
+  s->pos = pos;
+  s->then = std::move(a);
+  s->other = std::move(b);
+  s->cond.reset(static_cast<IntCmpT*>(self.release()));
+  return s;
+}
 
 template <Op O, Src L, Src R> struct RealBinT : RealBin, Operands {
   double Real(Ctx& c) override {
@@ -1053,17 +1076,34 @@ ArgPlan PlanArg(const Param& p, Expr* e) {
   } else if (lv) {
     a.how = ArgHow::LocalInt;
     a.slot = lv->slot;
+  } else if (auto* add = dynamic_cast<IntBinT<Op::Add, Src::Local, Src::Const>*>(e);
+             add && add->ik == a.ik) {
+    a.how = ArgHow::LocalAdd; // i + 1
+    a.slot = add->lslot;
+    a.bits = add->k;
+  } else if (auto* sub = dynamic_cast<IntBinT<Op::Sub, Src::Local, Src::Const>*>(e);
+             sub && sub->ik == a.ik) {
+    a.how = ArgHow::LocalAdd; // n - 1
+    a.slot = sub->lslot;
+    a.bits = static_cast<int64_t>(0 - static_cast<uint64_t>(sub->k));
   }
   return a;
 }
 
+// No cleanup when an error passes: the frame owns nothing, and the try statement or the call
+// from the host that catches the error puts frame, depth and stack back (CallState).
 template <typename Take>
 [[gnu::always_inline]] inline void InvokeLean(Ctx& c, CallExpr& e, Take& take) {
   Step(c, e.pos);
   Routine* r = e.routine;
-  FrameClaim fc(c, static_cast<size_t>(r->frameSize));
-  Value* frame = fc.frame;
-  Value* caller = c.frame;
+  const size_t n = static_cast<size_t>(r->frameSize);
+  Value* const savedTop = c.top;
+  Value* const savedEnd = c.end;
+  Value* frame = savedTop;
+  if (static_cast<size_t>(savedEnd - frame) < n) [[unlikely]]
+    frame = GrowFrames(c, n);
+  c.top = frame + n;
+  Value* const caller = c.frame;
   const ArgPlan* plan = e.plan.data();
   const size_t np = e.plan.size();
   for (size_t k = 0; k < np; ++k) {
@@ -1081,6 +1121,10 @@ template <typename Take>
       break;
     case ArgHow::LocalInt:
       v.i = WrapInt(a.ik, caller[a.slot].i);
+      break;
+    case ArgHow::LocalAdd:
+      v.i = WrapInt(a.ik, static_cast<int64_t>(static_cast<uint64_t>(caller[a.slot].i) +
+                                               static_cast<uint64_t>(a.bits)));
       break;
     case ArgHow::LocalReal:
       v.d = caller[a.slot].d;
@@ -1103,18 +1147,21 @@ template <typename Take>
     }
   }
   // Scalars only: a zero is all a local needs.
-  const size_t n = static_cast<size_t>(r->frameSize);
   for (size_t k = np; k < n; ++k) frame[k].i = 0;
   CheckDepth(c, e.pos);
-  {
-    FrameSwitch sw(c, frame);
-    r->body->Exec(c);
-  }
+  c.frame = frame;
+  ++c.depth;
+  r->body->Exec(c);
+  c.frame = caller;
+  --c.depth;
+  c.top = savedTop;
+  c.end = savedEnd;
   if (r->resultSlot >= 0) take(frame[r->resultSlot]);
 }
 
 template <typename Take>
-void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& take) {
+[[gnu::noinline]] void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos,
+                                  Take&& take) {
   Step(c, pos);
   if (r->host) return CallHost(c, r, args, take, pos);
   OwningFrame of(c, r);
@@ -1377,19 +1424,23 @@ Flow CaseStmt::Exec(Ctx& c) {
 }
 
 Flow TryExcept::Exec(Ctx& c) {
+  CallState calls(c);
   try {
     return body.Exec(c);
   } catch (RuntimeError& e) {
     if (e.fatal) throw;
+    calls.Restore(c);
   }
   return handler.Exec(c);
 }
 
 Flow TryFinally::Exec(Ctx& c) {
+  CallState calls(c);
   Flow f;
   try {
     f = body.Exec(c);
   } catch (RuntimeError&) {
+    calls.Restore(c);
     final.Exec(c);
     throw;
   }
