@@ -565,6 +565,8 @@ struct TryFinally : Stmt {
   Flow Exec(Ctx& c) override;
 };
 
+// The outermost call's frame starts at the first chunk of s.
+void StartFrames(Ctx& c, FrameStack& s);
 // Moves the frames on to a chunk with room for n slots and returns its first slot (c.top).
 Value* GrowFrames(Ctx& c, size_t n);
 // Calls routine r with argument values already in args (host side entry).

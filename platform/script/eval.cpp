@@ -830,9 +830,24 @@ void StoreArg(const Type* t, Expr* e, Ctx& c, Value& slot) {
   StoreValue(t, e, c, slot);
 }
 
+namespace {
+constexpr size_t kFirstChunk = 256;
+}
+
+void StartFrames(Ctx& c, FrameStack& s) {
+  if (s.chunks.empty()) {
+    s.chunks.emplace_back();
+    s.chunks[0].v = std::make_unique<Value[]>(kFirstChunk);
+    s.chunks[0].size = kFirstChunk;
+  }
+  c.stack = &s;
+  c.top = s.chunks[0].v.get();
+  c.end = c.top + s.chunks[0].size;
+}
+
 Value* GrowFrames(Ctx& c, size_t n) {
   auto& chunks = c.stack->chunks;
-  size_t next = 0;
+  size_t next = 1;
   for (size_t k = 0; k < chunks.size(); ++k) {
     Value* b = chunks[k].v.get();
     if (c.end == b + chunks[k].size) {
@@ -845,7 +860,7 @@ Value* GrowFrames(Ctx& c, size_t n) {
   // Nothing at or past the next chunk is in use: a chunk too small for this frame is replaced.
   FrameStack::Chunk& ch = chunks[next];
   if (ch.size < n) {
-    size_t size = std::max(n, next ? chunks[next - 1].size * 2 : size_t(256));
+    size_t size = std::max(n, chunks[next - 1].size * 2);
     ch.v = std::make_unique<Value[]>(size);
     ch.size = size;
   }

@@ -93,11 +93,7 @@ template <typename F> bool Script::Guarded(F&& body) {
   c.hardStepLimit = StepLimit;
   c.globalCount = globals_.size();
   c.memLimit = MemoryLimit;
-  c.stack = frames_.get();
-  if (!frames_->chunks.empty()) {
-    c.top = frames_->chunks[0].v.get();
-    c.end = c.top + frames_->chunks[0].size;
-  }
+  StartFrames(c, *frames_);
   // Fresh globals are counted once; so is a script that may have reached its budget.
   c.held = held_ < 0 || (MemoryLimit > 0 && held_ > MemoryLimit) ? HeldBytes(c) : held_;
   PlanMemoryCount(c);
