@@ -1107,8 +1107,8 @@ ArgPlan PlanArg(const Param& p, Expr* e) {
 
 // No cleanup when an error passes: the frame owns nothing, and the try statement or the call
 // from the host that catches the error puts frame, depth and stack back (CallState).
-template <typename Take>
-[[gnu::always_inline]] inline void InvokeLean(Ctx& c, CallExpr& e, Take& take) {
+// The result's slot, which stays as it is until the next call; null for a procedure.
+[[gnu::always_inline]] inline Value* InvokeLean(Ctx& c, CallExpr& e) {
   Step(c, e.pos);
   Routine* r = e.routine;
   const size_t n = static_cast<size_t>(r->frameSize);
@@ -1171,7 +1171,7 @@ template <typename Take>
   --c.depth;
   c.top = savedTop;
   c.end = savedEnd;
-  if (r->resultSlot >= 0) take(frame[r->resultSlot]);
+  return r->resultSlot >= 0 ? &frame[r->resultSlot] : nullptr;
 }
 
 template <typename Take>
@@ -1248,19 +1248,24 @@ template <typename Take>
 
 } // namespace
 
-// Every call of a script routine comes here; the short path when the call allows it.
-template <typename Take>
-[[gnu::always_inline]] inline void Dispatch(CallExpr& e, Ctx& c, Take&& take) {
-  if (e.lean < 0) [[unlikely]]
-    PrepareCall(e);
-  if (e.lean)
-    InvokeLean(c, e, take);
-  else
+// Every call of a script routine comes here: the short path when the call allows it. Kept apart
+// so that the short path has none of the long one's set-up.
+template <typename Take> [[gnu::noinline]] void DispatchSlow(CallExpr& e, Ctx& c, Take&& take) {
+  if (e.lean < 0) PrepareCall(e);
+  if (e.lean) {
+    if (Value* v = InvokeLean(c, e)) take(*v);
+  } else {
     InvokeWith(c, e.routine, e.args, e.pos, take);
+  }
 }
 
 void CallExpr::Invoke(Ctx& c, Value* result) {
-  Dispatch(*this, c, [result](Value& v) {
+  if (lean > 0) [[likely]] {
+    Value* v = InvokeLean(c, *this);
+    if (result && v) *result = std::move(*v);
+    return;
+  }
+  DispatchSlow(*this, c, [result](Value& v) {
     if (result) *result = std::move(v);
   });
 }
@@ -1284,14 +1289,22 @@ void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
 
 // Scalar results are read straight from the routine's frame.
 int64_t CallExpr::Int(Ctx& c) {
+  if (lean > 0) [[likely]] {
+    Value* v = InvokeLean(c, *this);
+    return v ? v->i : 0;
+  }
   int64_t i = 0;
-  Dispatch(*this, c, [&i](Value& v) { i = v.i; });
+  DispatchSlow(*this, c, [&i](Value& v) { i = v.i; });
   return i;
 }
 
 double CallExpr::Real(Ctx& c) {
+  if (lean > 0) [[likely]] {
+    Value* v = InvokeLean(c, *this);
+    return v ? v->d : 0;
+  }
   double d = 0;
-  Dispatch(*this, c, [&d](Value& v) { d = v.d; });
+  DispatchSlow(*this, c, [&d](Value& v) { d = v.d; });
   return d;
 }
 
