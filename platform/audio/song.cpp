@@ -8,12 +8,7 @@
 
 #include <AL/al.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
+#include "platform/video/ffmpeg_lib.h"
 #include "platform/video/media_open.h"
 
 namespace audio {
@@ -62,10 +57,11 @@ struct Song::Impl {
     std::fill(std::begin(Buffers), std::end(Buffers), 0u);
     Free.clear();
     Queued.clear();
-    swr_free(&Swr);
-    avcodec_free_context(&Dec);
-    av_packet_free(&Pkt);
-    av_frame_free(&Frame);
+    // Nothing was made (and FFmpeg may not even be loaded) unless the open got that far.
+    if (Swr) ff::swr_free(&Swr);
+    if (Dec) ff::avcodec_free_context(&Dec);
+    if (Pkt) ff::av_packet_free(&Pkt);
+    if (Frame) ff::av_frame_free(&Frame);
     video::CloseMedia(Fmt);
     StreamIndex = -1;
     Pending.clear();
@@ -81,16 +77,16 @@ struct Song::Impl {
     if (channels <= 0 || channels > 64 || rate <= 0 || rate > 384000 || format < 0) return false;
     AVChannelLayout in{};
     if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&in, channels);
+      ff::av_channel_layout_default(&in, channels);
     else
-      av_channel_layout_copy(&in, &layout);
+      ff::av_channel_layout_copy(&in, &layout);
     AVChannelLayout out{};
-    av_channel_layout_default(&out, Channels);
-    int rc = swr_alloc_set_opts2(&Swr, &out, AV_SAMPLE_FMT_S16, Rate, &in, AVSampleFormat(format),
-                                 rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (rc < 0 || swr_init(Swr) < 0) {
+    ff::av_channel_layout_default(&out, Channels);
+    int rc = ff::swr_alloc_set_opts2(&Swr, &out, AV_SAMPLE_FMT_S16, Rate, &in,
+                                     AVSampleFormat(format), rate, 0, nullptr);
+    ff::av_channel_layout_uninit(&in);
+    ff::av_channel_layout_uninit(&out);
+    if (rc < 0 || ff::swr_init(Swr) < 0) {
       InFormat = -1; // nothing converts until a frame sets it up again
       return false;
     }
@@ -114,14 +110,16 @@ struct Song::Impl {
       int64_t pts = Frame->best_effort_timestamp;
       if (pts != AV_NOPTS_VALUE) {
         if (St()->start_time != AV_NOPTS_VALUE) pts -= St()->start_time;
-        DecodeHead = std::max<int64_t>(0, av_rescale_q(pts, St()->time_base, AVRational{1, Rate}));
+        DecodeHead =
+            std::max<int64_t>(0, ff::av_rescale_q(pts, St()->time_base, AVRational{1, Rate}));
       }
     }
-    int room = swr_get_out_samples(Swr, n);
+    int room = ff::swr_get_out_samples(Swr, n);
     if (room <= 0) return;
     std::vector<int16_t> out(size_t(room) * size_t(Channels));
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
-    int got = swr_convert(Swr, &dst, room, const_cast<const uint8_t**>(Frame->extended_data), n);
+    int got =
+        ff::swr_convert(Swr, &dst, room, const_cast<const uint8_t**>(Frame->extended_data), n);
     if (got <= 0) return;
     int64_t drop = std::clamp<int64_t>(SkipTo - DecodeHead, 0, got);
     DecodeHead += got;
@@ -138,10 +136,10 @@ struct Song::Impl {
   // Decodes one more frame into Pending; false at the end of the stream.
   bool DecodeMore() {
     for (;;) {
-      int rc = avcodec_receive_frame(Dec, Frame);
+      int rc = ff::avcodec_receive_frame(Dec, Frame);
       if (rc == 0) {
         Append();
-        av_frame_unref(Frame);
+        ff::av_frame_unref(Frame);
         return true;
       }
       if (rc != AVERROR(EAGAIN) || Draining) {
@@ -150,14 +148,15 @@ struct Song::Impl {
         Eof = true;
         return false;
       }
-      rc = av_read_frame(Fmt, Pkt);
+      rc = ff::av_read_frame(Fmt, Pkt);
       if (rc < 0) {
         Draining = true;
-        avcodec_send_packet(Dec, nullptr);
+        ff::avcodec_send_packet(Dec, nullptr);
         continue;
       }
-      if (Pkt->stream_index == StreamIndex) avcodec_send_packet(Dec, Pkt); // bad packets skipped
-      av_packet_unref(Pkt);
+      if (Pkt->stream_index == StreamIndex)
+        ff::avcodec_send_packet(Dec, Pkt); // bad packets skipped
+      ff::av_packet_unref(Pkt);
     }
   }
 
@@ -236,15 +235,15 @@ bool Song::OpenLocked(const std::string& path, std::string& error) {
   s.Fmt = video::OpenLocalMedia(path, error);
   if (!s.Fmt) return false;
   const AVCodec* codec = nullptr;
-  s.StreamIndex = av_find_best_stream(s.Fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  s.StreamIndex = ff::av_find_best_stream(s.Fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (s.StreamIndex < 0 || !codec) {
     error = "no audio stream";
     s.FreeMedia();
     return false;
   }
-  s.Dec = avcodec_alloc_context3(codec);
-  if (!s.Dec || avcodec_parameters_to_context(s.Dec, s.St()->codecpar) < 0 ||
-      avcodec_open2(s.Dec, codec, nullptr) < 0) {
+  s.Dec = ff::avcodec_alloc_context3(codec);
+  if (!s.Dec || ff::avcodec_parameters_to_context(s.Dec, s.St()->codecpar) < 0 ||
+      ff::avcodec_open2(s.Dec, codec, nullptr) < 0) {
     error = "audio decoder did not open";
     s.FreeMedia();
     return false;
@@ -262,8 +261,8 @@ bool Song::OpenLocked(const std::string& path, std::string& error) {
     s.FreeMedia();
     return false;
   }
-  s.Pkt = av_packet_alloc();
-  s.Frame = av_frame_alloc();
+  s.Pkt = ff::av_packet_alloc();
+  s.Frame = ff::av_frame_alloc();
   if (!s.Pkt || !s.Frame) {
     error = "out of memory";
     s.FreeMedia();
@@ -271,9 +270,9 @@ bool Song::OpenLocked(const std::string& path, std::string& error) {
   }
   AVStream* st = s.St();
   if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-    s.DurationFrames = av_rescale_q(st->duration, st->time_base, AVRational{1, s.Rate});
+    s.DurationFrames = ff::av_rescale_q(st->duration, st->time_base, AVRational{1, s.Rate});
   else if (s.Fmt->duration != AV_NOPTS_VALUE && s.Fmt->duration > 0)
-    s.DurationFrames = av_rescale(s.Fmt->duration, s.Rate, AV_TIME_BASE);
+    s.DurationFrames = ff::av_rescale(s.Fmt->duration, s.Rate, AV_TIME_BASE);
   else
     s.DurationFrames = -1;
 
@@ -355,17 +354,17 @@ bool Song::Seek(double seconds) {
   alSourcei(s.Source, AL_BUFFER, 0);
   s.Pending.clear();
   AVStream* st = s.St();
-  int64_t ts = av_rescale_q(target, AVRational{1, s.Rate}, st->time_base);
+  int64_t ts = ff::av_rescale_q(target, AVRational{1, s.Rate}, st->time_base);
   if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
-  int rc = av_seek_frame(s.Fmt, s.StreamIndex, ts, AVSEEK_FLAG_BACKWARD);
+  int rc = ff::av_seek_frame(s.Fmt, s.StreamIndex, ts, AVSEEK_FLAG_BACKWARD);
   if (rc < 0 && target == 0)
-    rc = avformat_seek_file(s.Fmt, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
+    rc = ff::avformat_seek_file(s.Fmt, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
   if (rc < 0) {
     s.Running = false;
     s.Ended = true;
     return false;
   }
-  avcodec_flush_buffers(s.Dec);
+  ff::avcodec_flush_buffers(s.Dec);
   s.StartFrame = target;
   s.PlayedFrames = 0;
   s.DecodeHead = target;

@@ -1,5 +1,5 @@
 #pragma once
-// A streamed song: FFmpeg decodes into a streaming OpenAL source that the audio thread refills,
+// A streamed song: FFmpeg (loaded by the first open) decodes into a streaming OpenAL source that the audio thread refills,
 // so it keeps playing while the game thread is busy (map loads, modal boxes).
 #include <cstdint>
 #include <memory>

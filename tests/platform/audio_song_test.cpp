@@ -3,15 +3,40 @@
 #include <iterator>
 #include <thread>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/song.h"
+#include "platform/video/ffmpeg_lib.h"
 #include "tests/support/audio_fixtures.h"
 
 using namespace audio_fixtures;
 
 namespace {
+
+bool FFmpegInProcess() {
+  void* lib =
+      dlopen("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR), RTLD_LAZY | RTLD_NOLOAD);
+  if (lib) dlclose(lib);
+  return lib != nullptr;
+}
+
+// A program starts without FFmpeg and its hundred libraries; the first song brings them in.
+TEST(AudioSong, FFmpegComesWithTheFirstSong) {
+  if (FFmpegInProcess()) GTEST_SKIP() << "an earlier test of this process opened media";
+  TempDir dir("tarn-song");
+  ASSERT_TRUE(WriteTone(dir.File("song.wav"), 0.2, 22050, 1));
+  std::string error;
+  auto ctx = audio::OpenContext(error);
+  ASSERT_TRUE(ctx) << error;
+  audio::Song song(ctx);
+  song.Close(); // closing what never opened loads nothing
+  EXPECT_FALSE(FFmpegInProcess());
+  ASSERT_TRUE(song.Open(dir.File("song.wav"), error)) << error;
+  EXPECT_TRUE(FFmpegInProcess());
+  EXPECT_DOUBLE_EQ(song.Duration(), 0.2);
+}
 
 // With a real (here: OpenAL Soft's null) device the audio thread refills the song while this
 // thread sleeps.
