@@ -3,8 +3,12 @@
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
 #include "platform/app/app.h"
+#include "platform/audio/audio.h"
 
 int main() {
+  // The sound device opens while the window and its GL driver come up; the engine's sound
+  // component takes it from there.
+  audio::PrepareContext();
   app::Application& application = app::App();
   if (!application.Initialize()) return 1;
   application.Title = ".T.A.R.N.";
