@@ -61,7 +61,10 @@ uint32_t ColorToARGB(float r, float g, float b, float a) {
 uint8_t ClampChannel(float v) {
   if (!(v > 0)) return 0; // also NaN
   if (v >= 255) return 255;
-  return uint8_t(std::nearbyint(v));
+  // Where floats are whole numbers apart, the sum rounds v as nearbyint does (halves to even
+  // in the default mode), without nearbyint's call to save and restore the rounding state.
+  constexpr float kWhole = 8388608.0f; // 2^23
+  return uint8_t((v + kWhole) - kWhole);
 }
 
 TVessa3D_Render::TVessa3D_Render() : QuadTree(std::make_unique<TVessa3D_QuadTree>()) {}

@@ -55,6 +55,11 @@ protected:
   static uint8_t ReadMovement(TVessa3D_DummyActor& dummy);
 };
 
+// Vec3Distance(a, b) < radius. Most shots are far from most enemies: an axis alone more than
+// twice the radius apart (and far enough that its square is a normal float) puts the distance
+// beyond the radius whatever its rounding, so the distance is worked out only near the enemy.
+bool WithinRadius(const TVec3& a, const TVec3& b, float radius);
+
 // An enemy of the kind name (already lower-cased), or nullptr for a name no kind answers to.
 std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName);
 

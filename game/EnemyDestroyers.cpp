@@ -125,7 +125,7 @@ TEnemy_Destroyer::TEnemy_Destroyer()
 
 bool TEnemy_Destroyer::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* mesh = Mesh();
-  return State != 2 && mesh && Vec3Distance(mesh->Pos, pos) < Radius;
+  return State != 2 && mesh && WithinRadius(mesh->Pos, pos, Radius);
 }
 
 void TEnemy_Destroyer::FireRocket() {
@@ -166,7 +166,7 @@ bool TEnemy_ArmyDestroyer::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (State == 2 || !mesh) return false;
   for (const TVec3& s : kSpheres)
-    if (Vec3Distance(Plus(mesh->Pos, s), pos) < Radius) return true;
+    if (WithinRadius(Plus(mesh->Pos, s), pos, Radius)) return true;
   return false;
 }
 
