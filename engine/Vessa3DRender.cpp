@@ -473,7 +473,8 @@ void TVessa3D_Render::DrawMeshObject(const TVessa3D_MeshInfo& info) {
 
 namespace {
 
-constexpr int32_t kParticleQuads = 1024; // quads the particle buffer holds
+// Quads the particle buffer holds: small enough to stay in the cache it is written through.
+constexpr int32_t kParticleQuads = 256;
 constexpr int kQuadBytes = 6 * kMeshStride;
 
 uint32_t ParticleRGB(const TColor4& c) {
@@ -645,28 +646,26 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
         lastFacing = nullptr;
       }
       const uint32_t colour = alpha | ParticleRGB(last->Color);
-      // Field by field from registers: a vertex built on the stack and then copied stalls on
-      // every copy.
-      auto vertex = [&out, colour](const glm::vec3& at, float u, float v) {
-        auto put = [&out](int offset, auto value) { std::memcpy(out + offset, &value, 4); };
-        put(0, at.x);
-        put(4, at.y);
-        put(8, at.z);
-        put(12, 0.0f);
-        put(16, 0.0f);
-        put(20, 0.0f);
-        put(24, colour);
-        put(28, u);
-        put(32, v);
+      // Built in registers and stored in three pieces: a vertex built on the stack and then
+      // copied stalls on every copy.
+      using Floats = float __attribute__((vector_size(16)));
+      using Words = uint32_t __attribute__((vector_size(16)));
+      auto vertex = [&out, colour](const glm::vec3& at, uint32_t uBits, float v) {
+        const Floats position = {at.x, at.y, at.z, 0};
+        const Words rest = {0, 0, colour, uBits}; // normal y and z, colour, u
+        std::memcpy(out, &position, 16);
+        std::memcpy(out + 16, &rest, 16);
+        std::memcpy(out + 32, &v, 4);
         out += kMeshStride;
       };
+      constexpr uint32_t kOne = 0x3F800000u, kZero = 0; // u as float bits
       // The two triangles the strip 0 1 2 3 makes, with the quad buffer's uv.
-      vertex(p[0], 1, 0);
-      vertex(p[1], 1, 1);
-      vertex(p[2], 0, 0);
-      vertex(p[2], 0, 0);
-      vertex(p[1], 1, 1);
-      vertex(p[3], 0, 1);
+      vertex(p[0], kOne, 0);
+      vertex(p[1], kOne, 1);
+      vertex(p[2], kZero, 0);
+      vertex(p[2], kZero, 0);
+      vertex(p[1], kOne, 1);
+      vertex(p[3], kZero, 1);
     }
     dev->UnlockVertexBuffer(ParticleBuffer);
     dev->SetRenderState(RS::Lighting, 0);
