@@ -1,6 +1,7 @@
 #include "engine/Vessa3DRender.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -606,9 +607,17 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
   const glm::vec3 f0(facing[0]), f1(facing[1]), f2(facing[2]);
   const TVessa3D_Particle* lastFacing = nullptr; // the world a draw per quad would have left
   bool drew = false;
+  struct QuadSource {
+    const TVessa3D_Particle* First; // the slot's own particle
+    const TVessa3D_Particle* Last;  // the one it ends at, whose colour it takes
+  };
+  std::array<QuadSource, kParticleQuads> chunk;
   for (int32_t slot = 0; slot < slots;) {
+    // The next chunk's quads: where each starts and the particle it ends at.
     int32_t quads = 0, end = slot;
-    for (; end < slots && quads < kParticleQuads; ++end) quads += QuadEnd(e, slots, end) != nullptr;
+    for (; end < slots && quads < kParticleQuads; ++end)
+      if (const TVessa3D_Particle* last = QuadEnd(e, slots, end))
+        chunk[size_t(quads++)] = {&e.Particles[size_t(end)], last};
     if (quads == 0) break;
     if (particleCursor_ + quads > kParticleQuads) particleCursor_ = 0;
     uint8_t* out = dev->LockVertexBuffer(ParticleBuffer, particleCursor_ * kQuadBytes,
@@ -620,9 +629,8 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
       slot = end;
       continue;
     }
-    for (int32_t i = slot; i < end; ++i) {
-      const TVessa3D_Particle* last = QuadEnd(e, slots, i);
-      if (!last) continue;
+    for (int32_t q = 0; q < quads; ++q) {
+      const TVessa3D_Particle* last = chunk[size_t(q)].Last;
       glm::vec3 p[4];
       if (e.PT == 0) {
         // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order
@@ -638,7 +646,7 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
         p[3] = ((-a - b) + z) + t;
         lastFacing = last;
       } else {
-        const TVessa3D_Particle& first = e.Particles[size_t(i)];
+        const TVessa3D_Particle& first = *chunk[size_t(q)].First;
         p[0] = glm::vec3(first.Pos.x, first.Pos.y + first.Scale.x, first.Pos.z);
         p[1] = glm::vec3(first.Pos.x, first.Pos.y - first.Scale.x, first.Pos.z);
         p[2] = glm::vec3(last->Pos.x, last->Pos.y + last->Scale.x, last->Pos.z);
