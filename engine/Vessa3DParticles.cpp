@@ -121,7 +121,10 @@ void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
 
 void TVessa3D_ParticleEmitter::Step(int32_t slot, float t) {
   if (slot < 0 || slot >= Capacity()) return;
-  TVessa3D_Particle& p = Particles[size_t(slot)];
+  StepParticle(Particles[size_t(slot)], t);
+}
+
+inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
   p.Velocity.x += p.Gravity.x * t;
   p.Velocity.y += p.Gravity.y * t;
   p.Velocity.z += p.Gravity.z * t;
@@ -177,10 +180,10 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
       }
     }
     if (p.Alive) {
-      Step(i, dt);
+      StepParticle(p, dt);
     } else if (n > 0 && Enabled) {
       Spawn(i);
-      Step(i, float(n) * slice);
+      StepParticle(p, float(n) * slice);
       --n;
     }
   }

@@ -79,6 +79,9 @@ public:
   // The emitter line; conversion errors throw rtl::ConvertError.
   bool LoadFromString(const std::string& s) override;
   void SaveToString(std::string& s) override;
+
+private:
+  void StepParticle(TVessa3D_Particle& p, float time);
 };
 
 class TVessa3D_ParticleEngine {
