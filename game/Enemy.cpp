@@ -1,7 +1,5 @@
 #include "game/Enemy.h"
 
-#include <cmath>
-
 #include "engine/Vessa3DEngine.h"
 #include "game/EnemyAstroid.h"
 #include "game/EnemyBossRobot.h"
@@ -130,15 +128,6 @@ void TEnemyList::Update(float deltaTime) {
     Damage(enemy, 20); // may erase it: not touched again
     game.Player->Damage(5);
   }
-}
-
-bool WithinRadius(const TVec3& a, const TVec3& b, float radius) {
-  const float twice = 2 * radius;
-  for (float d : {a.x - b.x, a.y - b.y, a.z - b.z}) {
-    d = std::fabs(d);
-    if (d > twice && d > 1e-15f) return false;
-  }
-  return Vec3Distance(a, b) < radius;
 }
 
 bool TEnemyList::Damage(TDefaultEnemy& enemy, float amount) {

@@ -1,5 +1,6 @@
 #pragma once
 // The enemy base every kind derives from, and the list of a level's live enemies.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +59,14 @@ protected:
 // Vec3Distance(a, b) < radius. Most shots are far from most enemies: an axis alone more than
 // twice the radius apart (and far enough that its square is a normal float) puts the distance
 // beyond the radius whatever its rounding, so the distance is worked out only near the enemy.
-bool WithinRadius(const TVec3& a, const TVec3& b, float radius);
+inline bool WithinRadius(const TVec3& a, const TVec3& b, float radius) {
+  const float twice = 2 * radius;
+  for (float d : {a.x - b.x, a.y - b.y, a.z - b.z}) {
+    d = std::fabs(d);
+    if (d > twice && d > 1e-15f) return false;
+  }
+  return Vec3Distance(a, b) < radius;
+}
 
 // An enemy of the kind name (already lower-cased), or nullptr for a name no kind answers to.
 std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName);
