@@ -63,6 +63,12 @@ int32_t TVessa3D_ParticleEmitter::AliveCount() const {
   return n;
 }
 
+bool TVessa3D_ParticleEmitter::AnyAlive() const {
+  for (const auto& p : Particles)
+    if (p.Alive) return true;
+  return false;
+}
+
 void TVessa3D_ParticleEmitter::ClearParticles() {
   if (PT == 3)
     for (int32_t i = 0; i < Capacity(); ++i) DeleteParticleMesh(i);

@@ -68,6 +68,7 @@ public:
   int32_t GetMaxParticles() const { return MaxParticles; }
   int32_t Capacity() const { return int32_t(Particles.size()); }
   int32_t AliveCount() const;
+  bool AnyAlive() const; // AliveCount() > 0, stopping at the first live slot
   void ClearParticles();
   void DeleteParticleMesh(int32_t slot);
   void Spawn(int32_t slot);

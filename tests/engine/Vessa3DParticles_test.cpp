@@ -29,7 +29,9 @@ protected:
 TEST_F(ParticlesTest, SpawnsPerFrameAreSlicedAlongTheFrame) {
   auto& e = Make("E", 8, 0.125f);
   e.SpawnTimer = 0.0625f;
+  EXPECT_FALSE(e.AnyAlive());
   e.Update(0.3125f); // the timer falls to -0.25: Round(2.5) + 1 = 3 spawns
+  EXPECT_TRUE(e.AnyAlive());
   EXPECT_FLOAT_EQ(e.SpawnTimer, 0.375f);
   EXPECT_EQ(e.AliveCount(), 3);
   EXPECT_NEAR(e.Particles[0].Pos.x, 0.3125, 1e-5);
