@@ -60,12 +60,13 @@ uint32_t ColorToARGB(float r, float g, float b, float a) {
 }
 
 uint8_t ClampChannel(float v) {
-  if (!(v > 0)) return 0; // also NaN
-  if (v >= 255) return 255;
-  // Where floats are whole numbers apart, the sum rounds v as nearbyint does (halves to even
-  // in the default mode), without nearbyint's call to save and restore the rounding state.
+  // Clamped without branches (a comparison with NaN fails, so NaN gives 0), then rounded by the
+  // sum: where floats are whole numbers apart it rounds as nearbyint does (halves to even in
+  // the default mode), without nearbyint's call to save and restore the rounding state.
+  float c = v > 0 ? v : 0.0f;
+  c = c < 255 ? c : 255.0f;
   constexpr float kWhole = 8388608.0f; // 2^23
-  return uint8_t((v + kWhole) - kWhole);
+  return uint8_t((c + kWhole) - kWhole);
 }
 
 TVessa3D_Render::TVessa3D_Render() : QuadTree(std::make_unique<TVessa3D_QuadTree>()) {}
