@@ -87,6 +87,7 @@ struct Game {
     MainForm = form;
     form->FormShow();
     rtl::RandSeed(12345);
+    rtl::SetClockSeeding(false); // new emitters keep the sequence: every run plays the same scene
     game = form->Game;
     Engine->GUI->GUIRoot.Clock = [this] { return now; };
     form->IntroActive = false;
@@ -102,6 +103,7 @@ struct Game {
     std::error_code ec;
     fs::current_path(oldCwd, ec);
     fs::remove_all(dir, ec);
+    rtl::SetClockSeeding(true);
   }
 
   static std::string Marker(float x, float y, float z, const std::vector<std::string>& vars) {

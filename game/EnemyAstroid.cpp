@@ -41,6 +41,14 @@ bool TEnemy_Astroid::HitTest(const TVec3& pos, float) {
   return mesh && WithinRadius(mesh->Pos, pos, Radius);
 }
 
+bool TEnemy_Astroid::HitBound(TVec3& centre, float& radius) const {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (!mesh) return false;
+  centre = mesh->Pos;
+  radius = Radius;
+  return true;
+}
+
 bool TEnemy_Astroid::Die() {
   DropPickup();
   Explode();

@@ -128,6 +128,14 @@ bool TEnemy_Destroyer::HitTest(const TVec3& pos, float) {
   return State != 2 && mesh && WithinRadius(mesh->Pos, pos, Radius);
 }
 
+bool TEnemy_Destroyer::HitBound(TVec3& centre, float& radius) const {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (!mesh) return false;
+  centre = mesh->Pos;
+  radius = Radius;
+  return true;
+}
+
 void TEnemy_Destroyer::FireRocket() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (RocketCount >= 4 || !mesh) return;

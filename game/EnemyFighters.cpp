@@ -146,6 +146,14 @@ bool TFighterEnemy::HitTest(const TVec3& pos, float) {
   return mesh && WithinRadius(mesh->Pos, pos, Radius);
 }
 
+bool TFighterEnemy::HitBound(TVec3& centre, float& radius) const {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (!mesh) return false;
+  centre = mesh->Pos;
+  radius = Radius;
+  return true;
+}
+
 bool TFighterEnemy::Die() {
   DropPickup();
   Explode();

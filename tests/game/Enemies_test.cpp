@@ -74,6 +74,44 @@ TEST(EnemyHitSphere, WithinRadiusAnswersAsTheDistanceDoes) {
   }
 }
 
+TEST_F(EnemiesTest, ShotsClearlyOutsideAHitBoundNeverHit) {
+  // The collision pass passes over a shot clearly outside an enemy's bound without asking the
+  // enemy: every kind's hit test must agree. Kinds with a single sphere give one.
+  const char* kinds[] = {"drone",         "jetfighter", "sharkfighter", "astroid",  "destroyer",
+                         "armydestroyer", "bossufo",    "bossuboot",    "bossrobot"};
+  int bounded = 0, skipped = 0, hits = 0;
+  for (const char* kind : kinds) {
+    TDefaultEnemy* e = AddEnemy(kind, MakeVec3(100, 20, 0));
+    ASSERT_NE(e, nullptr) << kind;
+    TVec3 centre;
+    float radius = 0;
+    if (!e->HitBound(centre, radius)) continue;
+    ++bounded;
+    EXPECT_EQ(radius, e->Radius) << kind;
+    for (float dx = -4; dx <= 4; dx += 0.25f)
+      for (float dy = -4; dy <= 4; dy += 0.5f)
+        for (float dz : {-3.0f, -1.9f, 0.0f, 2.1f}) {
+          const TVec3 pos =
+              MakeVec3(centre.x + dx * radius, centre.y + dy * radius, centre.z + dz * radius);
+          const bool hit = e->HitTest(pos, 0);
+          hits += hit;
+          if (!ClearlyOutside(centre, pos, radius)) continue;
+          ++skipped;
+          EXPECT_FALSE(hit) << kind << " " << dx << " " << dy << " " << dz;
+        }
+    game->Enemies->Clear();
+  }
+  EXPECT_EQ(bounded, 5);
+  EXPECT_GT(skipped, 1000);
+  EXPECT_GT(hits, 100);
+  // A body that has gone gives no bound.
+  TDefaultEnemy* e = AddEnemy("drone", MakeVec3(0, 0, 0));
+  e->RemoveMesh();
+  TVec3 centre;
+  float radius = 0;
+  EXPECT_FALSE(e->HitBound(centre, radius));
+}
+
 TEST_F(EnemiesTest, KindNamesInAnyCase) {
   struct Row {
     const char* Name;
