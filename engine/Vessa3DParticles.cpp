@@ -29,6 +29,14 @@ std::string RoundText(float x) {
   return rtl::IntToStr(rtl::Round((long double)x));
 }
 
+// RandomFloat(2 * offset). Without an offset box (most emitters) it still draws once, as
+// RandomFloat(0) does, but its 0 needs none of the long arithmetic.
+float OffsetDraw(float offset) {
+  if (offset != 0) return RandomFloat(2 * offset);
+  rtl::Random(0);
+  return 0.0f;
+}
+
 // Every new emitter re-seeds the generator from the clock (rtl mixes in a sequence number, so
 // emitters made within one tick still seed differently; tests of long runs can hold the seed).
 void ReseedFromClock() {
@@ -100,9 +108,9 @@ void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
   TVessa3D_Particle& p = Particles[size_t(slot)];
   p.Next = -1;
   p.Life = RandomRangeFloat(MinlifeTime, MaxlifeTime);
-  p.Pos.x = Pos.x - Offset.x + RandomFloat(2 * Offset.x);
-  p.Pos.y = Pos.y - Offset.y + RandomFloat(2 * Offset.y);
-  p.Pos.z = Pos.z - Offset.z + RandomFloat(2 * Offset.z);
+  p.Pos.x = Pos.x - Offset.x + OffsetDraw(Offset.x);
+  p.Pos.y = Pos.y - Offset.y + OffsetDraw(Offset.y);
+  p.Pos.z = Pos.z - Offset.z + OffsetDraw(Offset.z);
   RandomVec3(MinVelocity, MaxVelocity, p.Velocity);
   RandomVec3(MinRotation, MaxRotation, p.Rot);
   RandomVec3(MinRotVelocity, MaxRotVelocity, p.RotVelocity);
