@@ -77,13 +77,6 @@ bool TVessa3D_ParticleEmitter::AnyAlive() const {
   return false;
 }
 
-void TVessa3D_ParticleEmitter::PrefetchPool() const {
-  constexpr size_t kAhead = 16 << 10; // the rest streams in behind a pass this far along
-  const char* p = reinterpret_cast<const char*>(Particles.data());
-  const size_t bytes = std::min(Particles.size() * sizeof(TVessa3D_Particle), kAhead);
-  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
-}
-
 void TVessa3D_ParticleEmitter::ClearParticles() {
   if (PT == 3)
     for (int32_t i = 0; i < Capacity(); ++i) DeleteParticleMesh(i);

@@ -69,9 +69,6 @@ public:
   int32_t Capacity() const { return int32_t(Particles.size()); }
   int32_t AliveCount() const;
   bool AnyAlive() const; // AliveCount() > 0, stopping at the first live slot
-  // Asks the memory for the start of the pool ahead of a pass that reads it (the renderer's):
-  // pools are small and scattered, over before the hardware has learnt their stream.
-  void PrefetchPool() const;
   void ClearParticles();
   void DeleteParticleMesh(int32_t slot);
   void Spawn(int32_t slot);

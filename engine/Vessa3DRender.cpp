@@ -328,11 +328,7 @@ void TVessa3D_Render::Render() {
   BindTextureAndLightmap(-1, -1);
   if (ParticleEngine) {
     const bool lightsOn = AnyLightOn();
-    const auto& emitters = ParticleEngine->Emitters;
-    for (size_t i = 0; i < emitters.size(); ++i) {
-      if (i + 1 < emitters.size()) emitters[i + 1]->PrefetchPool();
-      DrawEmitter(*emitters[i], lightsOn);
-    }
+    for (const auto& e : ParticleEngine->Emitters) DrawEmitter(*e, lightsOn);
   }
   dev->SetTransform(gfx::Transform::World, world);
   if (ShowQuadTree) QuadTree->DrawDebug(*this);
