@@ -12,7 +12,8 @@
 
 class TTARN_EffectList {
 public:
-  std::vector<std::unique_ptr<TTARN_Effect>> Items; // in the order of creation
+  // In the order of creation. Others read it; only the list's own calls change it.
+  std::vector<std::unique_ptr<TTARN_Effect>> Items;
   // Told of every effect asked for, before it is made; the game's tests listen here.
   std::function<void(uint8_t kind, const TVec3& pos)> OnSpawn;
 
