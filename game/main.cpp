@@ -3,8 +3,14 @@
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
 #include "platform/app/app.h"
+#include "platform/audio/audio.h"
+#include "platform/font/font.h"
 
 int main() {
+  // The sound device opens and the font list loads while the window and its GL driver come up;
+  // the engine's sound component and GUI font take them from there.
+  audio::PrepareContext();
+  font::Prepare();
   app::Application& application = app::App();
   if (!application.Initialize()) return 1;
   application.Title = ".T.A.R.N.";

@@ -30,6 +30,20 @@ std::mutex gOpenMutex;
 std::weak_ptr<Context> gContext;
 bool gManualLoopback = false;
 bool gForceSilentSink = false;
+
+// The context opened ahead by PrepareContext, held until the first OpenContext takes it.
+struct Preparation {
+  std::mutex M;
+  std::thread Thread;
+  std::shared_ptr<Context> Ready;
+  ~Preparation() {
+    if (Thread.joinable()) Thread.join();
+  }
+};
+Preparation& Prepared() {
+  static Preparation p;
+  return p;
+}
 } // namespace
 
 struct Context::Impl {
@@ -201,7 +215,32 @@ std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error
 }
 } // namespace
 
+void PrepareContext() {
+  Preparation& p = Prepared();
+  std::lock_guard<std::mutex> lock(p.M);
+  if (p.Thread.joinable() || p.Ready) return;
+  QuietSoundLibraries(); // writes the environment: here, not on the new thread
+  p.Thread = std::thread([&p] {
+    std::string error;
+    std::shared_ptr<Context> c = OpenContext(error); // a failure is told by the next open
+    std::lock_guard<std::mutex> lock(p.M);
+    p.Ready = std::move(c);
+  });
+}
+
 std::shared_ptr<Context> OpenContext(std::string& error) {
+  Preparation& p = Prepared();
+  std::shared_ptr<Context> prepared;
+  {
+    std::unique_lock<std::mutex> lock(p.M);
+    if (p.Thread.joinable() && p.Thread.get_id() != std::this_thread::get_id()) {
+      std::thread t = std::move(p.Thread);
+      lock.unlock();
+      t.join();
+      lock.lock();
+    }
+    prepared = std::move(p.Ready); // from here on its users hold it
+  }
   std::lock_guard<std::mutex> lock(gOpenMutex);
   if (auto c = gContext.lock()) return c;
   auto impl = OpenDevice(gManualLoopback || gForceSilentSink, error);

@@ -45,6 +45,10 @@ private:
 // The shared context, opened on first use; nullptr (and error) when not even the loopback
 // device opens.
 std::shared_ptr<Context> OpenContext(std::string& error);
+// Starts opening the shared context on a thread of its own (opening a device takes a while), so
+// that it is ready when first asked for; OpenContext waits for it. Call it while no other thread
+// reads the environment, as the sound libraries' settings are written there first.
+void PrepareContext();
 // Tests: the next context opened uses the loopback device and mixes only inside Render.
 void SetManualLoopback(bool on);
 // Tests: the next context opened uses the loopback device as if no device had opened (the

@@ -7,13 +7,9 @@
 #include <vector>
 
 #include <AL/al.h>
+#include <sndfile.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
+#include "platform/video/ffmpeg_lib.h"
 #include "platform/video/media_open.h"
 
 namespace audio {
@@ -23,10 +19,32 @@ constexpr int kBuffers = 4;
 constexpr int kChunkFrames = 4096;
 } // namespace
 
+// Files of these containers, in one or two channels, are decoded by the sound file library that
+// decodes the sound effects; the rest by FFmpeg, whose libraries are far larger.
+bool SndfileSong(const SF_INFO& info) {
+  switch (info.format & SF_FORMAT_TYPEMASK) {
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_WAVEX:
+  case SF_FORMAT_W64:
+  case SF_FORMAT_RF64:
+  case SF_FORMAT_AIFF:
+  case SF_FORMAT_AU:
+  case SF_FORMAT_CAF:
+  case SF_FORMAT_FLAC:
+  case SF_FORMAT_OGG:
+    break;
+  default:
+    return false;
+  }
+  return info.channels >= 1 && info.channels <= 2 && info.samplerate > 0 &&
+         info.samplerate <= 384000 && info.frames > 0 && info.seekable;
+}
+
 // Everything below M is shared with the audio thread.
 struct Song::Impl {
   mutable std::mutex M;
-  AVFormatContext* Fmt = nullptr;
+  SNDFILE* Snd = nullptr;         // a song the sound file library decodes, or
+  AVFormatContext* Fmt = nullptr; // one FFmpeg decodes
   AVCodecContext* Dec = nullptr;
   SwrContext* Swr = nullptr;
   AVPacket* Pkt = nullptr;
@@ -62,16 +80,20 @@ struct Song::Impl {
     std::fill(std::begin(Buffers), std::end(Buffers), 0u);
     Free.clear();
     Queued.clear();
-    swr_free(&Swr);
-    avcodec_free_context(&Dec);
-    av_packet_free(&Pkt);
-    av_frame_free(&Frame);
+    // Nothing was made (and FFmpeg may not even be loaded) unless the open got that far.
+    if (Swr) ff::swr_free(&Swr);
+    if (Dec) ff::avcodec_free_context(&Dec);
+    if (Pkt) ff::av_packet_free(&Pkt);
+    if (Frame) ff::av_frame_free(&Frame);
     video::CloseMedia(Fmt);
+    if (Snd) sf_close(Snd);
+    Snd = nullptr;
     StreamIndex = -1;
     Pending.clear();
     Running = Ended = Eof = Draining = false;
   }
 
+  bool Opened() const { return Snd || Fmt; }
   AVStream* St() const { return Fmt->streams[StreamIndex]; }
 
   // Converts the frame just decoded and appends what lies at or after SkipTo.
@@ -81,16 +103,16 @@ struct Song::Impl {
     if (channels <= 0 || channels > 64 || rate <= 0 || rate > 384000 || format < 0) return false;
     AVChannelLayout in{};
     if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&in, channels);
+      ff::av_channel_layout_default(&in, channels);
     else
-      av_channel_layout_copy(&in, &layout);
+      ff::av_channel_layout_copy(&in, &layout);
     AVChannelLayout out{};
-    av_channel_layout_default(&out, Channels);
-    int rc = swr_alloc_set_opts2(&Swr, &out, AV_SAMPLE_FMT_S16, Rate, &in, AVSampleFormat(format),
-                                 rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (rc < 0 || swr_init(Swr) < 0) {
+    ff::av_channel_layout_default(&out, Channels);
+    int rc = ff::swr_alloc_set_opts2(&Swr, &out, AV_SAMPLE_FMT_S16, Rate, &in,
+                                     AVSampleFormat(format), rate, 0, nullptr);
+    ff::av_channel_layout_uninit(&in);
+    ff::av_channel_layout_uninit(&out);
+    if (rc < 0 || ff::swr_init(Swr) < 0) {
       InFormat = -1; // nothing converts until a frame sets it up again
       return false;
     }
@@ -114,15 +136,22 @@ struct Song::Impl {
       int64_t pts = Frame->best_effort_timestamp;
       if (pts != AV_NOPTS_VALUE) {
         if (St()->start_time != AV_NOPTS_VALUE) pts -= St()->start_time;
-        DecodeHead = std::max<int64_t>(0, av_rescale_q(pts, St()->time_base, AVRational{1, Rate}));
+        DecodeHead =
+            std::max<int64_t>(0, ff::av_rescale_q(pts, St()->time_base, AVRational{1, Rate}));
       }
     }
-    int room = swr_get_out_samples(Swr, n);
+    int room = ff::swr_get_out_samples(Swr, n);
     if (room <= 0) return;
     std::vector<int16_t> out(size_t(room) * size_t(Channels));
     uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
-    int got = swr_convert(Swr, &dst, room, const_cast<const uint8_t**>(Frame->extended_data), n);
+    int got =
+        ff::swr_convert(Swr, &dst, room, const_cast<const uint8_t**>(Frame->extended_data), n);
     if (got <= 0) return;
+    Push(out, got);
+  }
+
+  // Appends got decoded frames of out that lie at or after SkipTo, with the balance applied.
+  void Push(std::vector<int16_t>& out, int got) {
     int64_t drop = std::clamp<int64_t>(SkipTo - DecodeHead, 0, got);
     DecodeHead += got;
     if (Channels == 2 && (LeftGain != 1 || RightGain != 1)) {
@@ -135,13 +164,31 @@ struct Song::Impl {
                    out.begin() + size_t(got) * Channels);
   }
 
+  // The sound file library's samples as FFmpeg's converter makes them: scaled by 2^15, rounded,
+  // clipped.
+  bool DecodeMoreSndfile() {
+    std::vector<float> in(size_t(kChunkFrames) * size_t(Channels));
+    sf_count_t got = sf_readf_float(Snd, in.data(), kChunkFrames);
+    if (got <= 0) {
+      if (!Eof && DurationFrames < 0) DurationFrames = DecodeHead;
+      Eof = true;
+      return false;
+    }
+    std::vector<int16_t> out(size_t(got) * size_t(Channels));
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = int16_t(std::clamp<long>(std::lrint(in[i] * 32768.0f), -32768, 32767));
+    Push(out, int(got));
+    return true;
+  }
+
   // Decodes one more frame into Pending; false at the end of the stream.
   bool DecodeMore() {
+    if (Snd) return DecodeMoreSndfile();
     for (;;) {
-      int rc = avcodec_receive_frame(Dec, Frame);
+      int rc = ff::avcodec_receive_frame(Dec, Frame);
       if (rc == 0) {
         Append();
-        av_frame_unref(Frame);
+        ff::av_frame_unref(Frame);
         return true;
       }
       if (rc != AVERROR(EAGAIN) || Draining) {
@@ -150,14 +197,15 @@ struct Song::Impl {
         Eof = true;
         return false;
       }
-      rc = av_read_frame(Fmt, Pkt);
+      rc = ff::av_read_frame(Fmt, Pkt);
       if (rc < 0) {
         Draining = true;
-        avcodec_send_packet(Dec, nullptr);
+        ff::avcodec_send_packet(Dec, nullptr);
         continue;
       }
-      if (Pkt->stream_index == StreamIndex) avcodec_send_packet(Dec, Pkt); // bad packets skipped
-      av_packet_unref(Pkt);
+      if (Pkt->stream_index == StreamIndex)
+        ff::avcodec_send_packet(Dec, Pkt); // bad packets skipped
+      ff::av_packet_unref(Pkt);
     }
   }
 
@@ -233,18 +281,30 @@ bool Song::Open(const std::string& path, std::string& error) {
 
 bool Song::OpenLocked(const std::string& path, std::string& error) {
   Impl& s = *impl_;
+  SF_INFO info{};
+  s.Snd = sf_open(path.c_str(), SFM_READ, &info);
+  if (s.Snd && !SndfileSong(info)) {
+    sf_close(s.Snd);
+    s.Snd = nullptr;
+  }
+  if (s.Snd) {
+    s.Rate = info.samplerate;
+    s.Channels = info.channels;
+    s.DurationFrames = info.frames;
+    return OpenSource(error);
+  }
   s.Fmt = video::OpenLocalMedia(path, error);
-  if (!s.Fmt) return false;
+  if (!s.Opened()) return false;
   const AVCodec* codec = nullptr;
-  s.StreamIndex = av_find_best_stream(s.Fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  s.StreamIndex = ff::av_find_best_stream(s.Fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (s.StreamIndex < 0 || !codec) {
     error = "no audio stream";
     s.FreeMedia();
     return false;
   }
-  s.Dec = avcodec_alloc_context3(codec);
-  if (!s.Dec || avcodec_parameters_to_context(s.Dec, s.St()->codecpar) < 0 ||
-      avcodec_open2(s.Dec, codec, nullptr) < 0) {
+  s.Dec = ff::avcodec_alloc_context3(codec);
+  if (!s.Dec || ff::avcodec_parameters_to_context(s.Dec, s.St()->codecpar) < 0 ||
+      ff::avcodec_open2(s.Dec, codec, nullptr) < 0) {
     error = "audio decoder did not open";
     s.FreeMedia();
     return false;
@@ -262,8 +322,8 @@ bool Song::OpenLocked(const std::string& path, std::string& error) {
     s.FreeMedia();
     return false;
   }
-  s.Pkt = av_packet_alloc();
-  s.Frame = av_frame_alloc();
+  s.Pkt = ff::av_packet_alloc();
+  s.Frame = ff::av_frame_alloc();
   if (!s.Pkt || !s.Frame) {
     error = "out of memory";
     s.FreeMedia();
@@ -271,12 +331,16 @@ bool Song::OpenLocked(const std::string& path, std::string& error) {
   }
   AVStream* st = s.St();
   if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-    s.DurationFrames = av_rescale_q(st->duration, st->time_base, AVRational{1, s.Rate});
+    s.DurationFrames = ff::av_rescale_q(st->duration, st->time_base, AVRational{1, s.Rate});
   else if (s.Fmt->duration != AV_NOPTS_VALUE && s.Fmt->duration > 0)
-    s.DurationFrames = av_rescale(s.Fmt->duration, s.Rate, AV_TIME_BASE);
+    s.DurationFrames = ff::av_rescale(s.Fmt->duration, s.Rate, AV_TIME_BASE);
   else
     s.DurationFrames = -1;
+  return OpenSource(error);
+}
 
+bool Song::OpenSource(std::string& error) {
+  Impl& s = *impl_;
   alGetError();
   alGenSources(1, &s.Source);
   if (alGetError() != AL_NO_ERROR) {
@@ -317,13 +381,13 @@ void Song::Close() {
 
 bool Song::IsOpen() const {
   std::lock_guard<std::mutex> lock(impl_->M);
-  return impl_->Fmt != nullptr;
+  return impl_->Opened();
 }
 
 void Song::Run() {
   std::lock_guard<std::mutex> lock(impl_->M);
   Impl& s = *impl_;
-  if (!s.Fmt || s.AtEnd()) return;
+  if (!s.Opened() || s.AtEnd()) return;
   s.Running = true;
   s.Refill();
 }
@@ -331,7 +395,7 @@ void Song::Run() {
 void Song::Stop() {
   std::lock_guard<std::mutex> lock(impl_->M);
   Impl& s = *impl_;
-  if (!s.Fmt) return;
+  if (!s.Opened()) return;
   s.Running = false;
   alSourcePause(s.Source);
 }
@@ -344,7 +408,7 @@ bool Song::Running() const {
 bool Song::Seek(double seconds) {
   std::lock_guard<std::mutex> lock(impl_->M);
   Impl& s = *impl_;
-  if (!s.Fmt) return false;
+  if (!s.Opened()) return false;
   if (!std::isfinite(seconds)) return false;
   int64_t target = std::max<int64_t>(0, std::llround(seconds * s.Rate));
   if (s.DurationFrames >= 0) target = std::min(target, s.DurationFrames);
@@ -354,18 +418,27 @@ bool Song::Seek(double seconds) {
   s.Free.assign(std::begin(s.Buffers), std::end(s.Buffers));
   alSourcei(s.Source, AL_BUFFER, 0);
   s.Pending.clear();
-  AVStream* st = s.St();
-  int64_t ts = av_rescale_q(target, AVRational{1, s.Rate}, st->time_base);
-  if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
-  int rc = av_seek_frame(s.Fmt, s.StreamIndex, ts, AVSEEK_FLAG_BACKWARD);
-  if (rc < 0 && target == 0)
-    rc = avformat_seek_file(s.Fmt, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
-  if (rc < 0) {
-    s.Running = false;
-    s.Ended = true;
-    return false;
+  if (s.Snd) {
+    // Exact: decoding goes on from the frame asked for.
+    if (sf_seek(s.Snd, target, SEEK_SET) < 0) {
+      s.Running = false;
+      s.Ended = true;
+      return false;
+    }
+  } else {
+    AVStream* st = s.St();
+    int64_t ts = ff::av_rescale_q(target, AVRational{1, s.Rate}, st->time_base);
+    if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
+    int rc = ff::av_seek_frame(s.Fmt, s.StreamIndex, ts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0 && target == 0)
+      rc = ff::avformat_seek_file(s.Fmt, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) {
+      s.Running = false;
+      s.Ended = true;
+      return false;
+    }
+    ff::avcodec_flush_buffers(s.Dec);
   }
-  avcodec_flush_buffers(s.Dec);
   s.StartFrame = target;
   s.PlayedFrames = 0;
   s.DecodeHead = target;
@@ -379,7 +452,7 @@ bool Song::Seek(double seconds) {
 double Song::Position() const {
   std::lock_guard<std::mutex> lock(impl_->M);
   Impl& s = *impl_;
-  if (!s.Fmt) return 0;
+  if (!s.Opened()) return 0;
   if (s.AtEnd()) return s.DurationFrames >= 0 ? double(s.DurationFrames) / s.Rate : 0;
   ALint state = AL_STOPPED, offset = 0;
   alGetSourcei(s.Source, AL_SOURCE_STATE, &state);
@@ -392,7 +465,7 @@ double Song::Position() const {
 double Song::Duration() const {
   std::lock_guard<std::mutex> lock(impl_->M);
   const Impl& s = *impl_;
-  if (!s.Fmt || s.DurationFrames < 0) return 0;
+  if (!s.Opened() || s.DurationFrames < 0) return 0;
   return double(s.DurationFrames) / s.Rate;
 }
 
@@ -411,7 +484,7 @@ void Song::SetBalance(int32_t balance) {
 void Song::Service() {
   std::lock_guard<std::mutex> lock(impl_->M);
   Impl& s = *impl_;
-  if (!s.Fmt || !s.Running) return;
+  if (!s.Opened() || !s.Running) return;
   s.Reclaim();
   s.Refill();
 }

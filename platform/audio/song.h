@@ -1,6 +1,8 @@
 #pragma once
-// A streamed song: FFmpeg decodes into a streaming OpenAL source that the audio thread refills,
-// so it keeps playing while the game thread is busy (map loads, modal boxes).
+// A streamed song, decoded into a streaming OpenAL source that the audio thread refills, so it
+// keeps playing while the game thread is busy (map loads, modal boxes). The sound file library
+// decodes WAV, AIFF, FLAC and Ogg songs of one or two channels; FFmpeg (loaded by the first such
+// open) the rest.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@ public:
 
 private:
   bool OpenLocked(const std::string& path, std::string& error);
+  bool OpenSource(std::string& error); // the OpenAL side, once the decoder stands
   struct Impl;
   std::shared_ptr<Context> context_;
   std::unique_ptr<Impl> impl_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <future>
 #include <optional>
 
 namespace font {
@@ -45,7 +46,8 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// One FreeType library and fontconfig configuration for the process (main thread only).
+// One FreeType library and fontconfig configuration for the process (main thread only; the
+// configuration may be loaded ahead by Prepare).
 FT_Library Library() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
@@ -112,6 +114,11 @@ int Round26(FT_Pos v) {
 }
 
 } // namespace
+
+void Prepare() {
+  // Waited for at exit, should nothing have asked for a font by then.
+  static std::future<void> loading = std::async(std::launch::async, [] { FontConfig(); });
+}
 
 uint32_t CodePointOf(uint8_t c) {
   if (c >= 0x80 && c < 0xA0) return kCp1252High[c - 0x80];

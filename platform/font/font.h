@@ -9,6 +9,10 @@
 
 namespace font {
 
+// Loads the font configuration (the font list and its rules) on a thread of its own, so that it
+// is ready when the first face is opened.
+void Prepare();
+
 // Code point of an 8-bit character (bytes 0x80-0x9F as Windows-1252, the rest as Latin-1).
 uint32_t CodePointOf(uint8_t c);
 

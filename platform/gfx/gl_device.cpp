@@ -159,6 +159,9 @@ public:
     for (auto& [key, p] : programs_) glDeleteProgram(p.Name);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (present_.Program && present_.Program != kUnknown) glDeleteProgram(present_.Program);
+    if (present_.Vao) glDeleteVertexArrays(1, &present_.Vao);
+    if (present_.Sampler) glDeleteSamplers(1, &present_.Sampler);
     glDeleteSamplers(MaxStages, samplers_);
     DestroyTargets();
   }
@@ -243,17 +246,15 @@ public:
     }
     int w = 0, h = 0;
     app::DrawableSize(window_, w, h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    boundFbo_ = kUnknown;
+    glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    // The back buffer is stored top row first; the window's rows go bottom-up.
-    glBlitFramebuffer(0, 0, params_.Width, params_.Height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    DrawBackBuffer(w, h);
     SDL_GL_SwapWindow(window_);
-    boundFbo_ = kUnknown;
     return true;
   }
 
@@ -448,12 +449,16 @@ private:
 
   bool MakeTargets() {
     glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &color_);
-    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    // A texture, so that present can scale it into the window with a program of its own.
+    glGenTextures(1, &color_);
+    glActiveTexture(GLenum(GL_TEXTURE0 + kPresentUnit));
+    glBindTexture(GL_TEXTURE_2D, color_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // No alpha: the old back buffers were X8R8G8B8 or R5G6B5, so destination alpha reads 1.
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, params_.Width, params_.Height);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, params_.Width, params_.Height, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
     if (params_.DepthBuffer) {
       glGenRenderbuffers(1, &depth_);
       glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -473,9 +478,47 @@ private:
   }
   void DestroyTargets() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (color_) glDeleteRenderbuffers(1, &color_);
+    if (color_) glDeleteTextures(1, &color_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     fbo_ = color_ = depth_ = 0;
+  }
+
+  // Scales the back buffer into the window (w x h, bound). Drawn rather than blitted: a blit
+  // costs the software rasteriser a long first compile of shaders of its own on every start.
+  void DrawBackBuffer(int w, int h) {
+    if (!present_.Program) {
+      std::string log;
+      present_.Program = BuildPresentProgram(log);
+      if (!present_.Program) {
+        std::fprintf(stderr, "gl: the present program failed: %s\n", log.c_str());
+        present_.Program = kUnknown;
+      } else {
+        present_.Target = glGetUniformLocation(present_.Program, "uTarget");
+        glUseProgram(present_.Program);
+        glUniform1i(glGetUniformLocation(present_.Program, "uBack"), kPresentUnit);
+      }
+      glGenVertexArrays(1, &present_.Vao);
+      glGenSamplers(1, &present_.Sampler);
+      glSamplerParameteri(present_.Sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glSamplerParameteri(present_.Sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glSamplerParameteri(present_.Sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glSamplerParameteri(present_.Sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindSampler(kPresentUnit, present_.Sampler);
+    }
+    if (present_.Program == kUnknown) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    applied_.DepthTest = applied_.Blend = applied_.Cull = applied_.Fill = kUnknown;
+    glUseProgram(present_.Program);
+    applied_.Program = kUnknown;
+    glUniform2f(present_.Target, float(w), float(h));
+    glActiveTexture(GLenum(GL_TEXTURE0 + kPresentUnit));
+    glBindTexture(GL_TEXTURE_2D, color_);
+    glBindVertexArray(present_.Vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vao_);
   }
 
   void DestroyGLTexture(GLTexture& t) {
@@ -763,6 +806,21 @@ private:
         k.LightAtten[size_t(i)] = none ? kAttenNone : linear ? kAttenLinear : kAttenGeneral;
       }
     }
+    // States the program cannot show are left out of the key, so that they compile nothing:
+    // the material sources only feed lighting, and the normal is only read by lighting and by
+    // the coordinate sources made from it.
+    if (!k.Lighting) {
+      const ShaderKey plain;
+      k.ColorVertex = plain.ColorVertex;
+      k.DiffuseSource = plain.DiffuseSource;
+      k.AmbientSource = plain.AmbientSource;
+    }
+    bool readsNormal = k.Lighting;
+    for (int s = 0; s < k.StageCount; ++s) {
+      uint8_t src = k.Stages[size_t(s)].CoordSource;
+      readsNormal = readsNormal || src == 1 || src == 3 || src == 4;
+    }
+    if (!readsNormal || layout == VertexLayout::Screen) k.NormalizeNormals = false;
     for (int s = 0; s + 1 < k.StageCount; ++s)
       k.Stages[size_t(s)].NextHasTexture = k.Stages[size_t(s + 1)].HasTexture;
     if (k.StageCount > 0 && k.StageCount < MaxStages)
@@ -983,7 +1041,13 @@ private:
 
   SDL_Window* window_;
   SDL_GLContext ctx_;
-  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  GLuint fbo_ = 0, color_ = 0, depth_ = 0; // the back buffer: colour texture, depth buffer
+  // The window pass: its own unit beyond the stages', so no stage binding is disturbed.
+  static constexpr int kPresentUnit = MaxStages;
+  struct {
+    GLuint Program = 0, Vao = 0, Sampler = 0;
+    GLint Target = -1;
+  } present_;
   GLuint vao_ = 0, streamVbo_ = 0;
   GLuint samplers_[MaxStages] = {};
   uint32_t boundFbo_ = kUnknown;

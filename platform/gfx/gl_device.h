@@ -1,6 +1,7 @@
 #pragma once
 // The GL 3.3 core back end: the state shadow plus what reaches GL. The back buffer is a
-// framebuffer object of the chosen size, scaled into the window at present.
+// framebuffer object of the chosen size (its colour a texture), drawn scaled into the window at
+// present.
 #include <memory>
 #include <string>
 

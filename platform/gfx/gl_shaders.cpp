@@ -344,9 +344,10 @@ GLuint Compile(GLenum type, const std::string& src, std::string& log) {
 }
 } // namespace
 
-unsigned BuildProgram(const ShaderKey& key, std::string& log) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderSource(key), log);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource(key), log);
+namespace {
+GLuint Link(const std::string& vsSource, const std::string& fsSource, std::string& log) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vsSource, log);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsSource, log);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
@@ -370,6 +371,31 @@ unsigned BuildProgram(const ShaderKey& key, std::string& log) {
     return 0;
   }
   return p;
+}
+} // namespace
+
+unsigned BuildProgram(const ShaderKey& key, std::string& log) {
+  return Link(VertexShaderSource(key), FragmentShaderSource(key), log);
+}
+
+unsigned BuildPresentProgram(std::string& log) {
+  // Vertices 0, 1, 2 span a triangle that covers the whole target.
+  const char* vs =
+      "#version 330 core\n"
+      "void main() {\n"
+      "  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+      "  gl_Position = vec4(p, 0.0, 1.0);\n"
+      "}\n";
+  // The window's rows go bottom-up; the back buffer's top row is its first.
+  const char* fs = "#version 330 core\n"
+                   "uniform sampler2D uBack;\n"
+                   "uniform vec2 uTarget;\n"
+                   "out vec4 oColor;\n"
+                   "void main() {\n"
+                   "  vec2 uv = gl_FragCoord.xy / uTarget;\n"
+                   "  oColor = vec4(texture(uBack, vec2(uv.x, 1.0 - uv.y)).rgb, 1.0);\n"
+                   "}\n";
+  return Link(vs, fs, log);
 }
 
 } // namespace gfx

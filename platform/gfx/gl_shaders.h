@@ -52,4 +52,8 @@ std::string FragmentShaderSource(const ShaderKey& key);
 // Compiles and links the key's program (GL must be current); 0 and the log on failure.
 unsigned BuildProgram(const ShaderKey& key, std::string& log);
 
+// The program that scales the back buffer (sampler uBack, rows stored top first) over a target of
+// uTarget pixels, drawn as one triangle of three vertices without attributes.
+unsigned BuildPresentProgram(std::string& log);
+
 } // namespace gfx

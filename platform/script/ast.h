@@ -93,6 +93,8 @@ constexpr int64_t kMaxCells = int64_t(1) << 20;
 // C++ stack a script may use below its entry; the main thread has 8 MB.
 constexpr uintptr_t kMaxStackBytes = uintptr_t(3) << 20;
 
+struct PackedElem;
+
 struct Expr {
   Type* type = nullptr;
   Pos pos;
@@ -109,6 +111,8 @@ struct Expr {
   virtual bool IsConst() const { return false; }
   // Element path of a variable: the whole variable's storage and the element indexes below it.
   virtual Value* Path(Ctx& c, std::vector<int64_t>&) { return Ref(c); }
+  // An element of a packed array, which has no Value of its own to refer to.
+  virtual PackedElem* Packed() { return nullptr; }
 };
 using ExprP = std::unique_ptr<Expr>;
 
@@ -219,6 +223,47 @@ struct ElemExpr : VarExpr {
 // An element node for this base and index (nullptr for a field): specialised where the base is a
 // whole local or global variable, so that a[i] in a loop costs one dispatch.
 std::unique_ptr<ElemExpr> NewElem(const Expr* base, const Expr* index);
+
+struct Stmt;
+
+// Element of a packed array (a static or dynamic array of plain scalars). It has no Value: it
+// is read and written in place through At, and a var argument gets a copy that is stored back.
+struct PackedElem : Expr {
+  ExprP base, index;
+  int64_t lo = 0; // static arrays: first index
+  Cell cell = Cell::None;
+  bool isVarBase = false;
+  int64_t Int(Ctx& c) override;
+  double Real(Ctx& c) override;
+  void Get(Ctx& c, Value& out) override;
+  bool IsVar() const override { return isVarBase; }
+  PackedElem* Packed() override { return this; }
+  // The element's bytes inside the array variable: the index first, then the array.
+  char* At(Ctx& c);
+  // For a var argument: the path to the array variable, and the element number in k.
+  Value* Locate(Ctx& c, std::vector<int64_t>& path, int64_t& k);
+  // this := rhs as one statement (rhs has this element's type); self owns this node and gives
+  // it up.
+  virtual std::unique_ptr<Stmt> Store(std::unique_ptr<PackedElem>& self, std::unique_ptr<Expr> rhs,
+                                      Pos pos);
+};
+
+// A packed element node for an array of type arr; specialised like NewElem.
+std::unique_ptr<PackedElem> NewPackedElem(const Type* arr, const Expr* base, const Expr* index);
+// The bytes of element k of the array that path leads to from root, bounds checked.
+char* PackedPlace(Value* root, const std::vector<int64_t>& path, int64_t k, Cell cell, Pos pos);
+// An element as a Value (i or d) and back; stores wrap to the cell's width.
+void LoadCell(Cell cell, const char* p, Value& out);
+void StoreCell(Cell cell, char* p, const Value& in);
+
+[[noreturn]] void IndexError(Pos pos);
+// The element number of an index; -1 (out of range) where index - lo exceeds Int64.
+[[gnu::always_inline]] inline int64_t Offset(int64_t index, int64_t lo) {
+  int64_t k;
+  return __builtin_sub_overflow(index, lo, &k) ? -1 : k;
+}
+// The element a path of indexes leads to from v, bounds checked.
+Value* Walk(Value* v, const std::vector<int64_t>& path, Pos pos);
 
 // S[i]: the character code.
 struct StrIndex : Expr {

@@ -215,17 +215,19 @@ int64_t BuiltinExpr::Int(Ctx& c) {
     if (a->type->kind == Kind::Char) return 1;
     if (a->IsVar()) {
       Value* v = a->Ref(c);
-      return static_cast<int64_t>(a->type->kind == Kind::String ? v->s.size() : v->a.size());
+      return a->type->kind == Kind::String ? static_cast<int64_t>(v->s.size())
+                                           : ArrayLength(a->type, *v);
     }
     Value v;
     a->Get(c, v);
-    return static_cast<int64_t>(a->type->kind == Kind::String ? v.s.size() : v.a.size());
+    return a->type->kind == Kind::String ? static_cast<int64_t>(v.s.size())
+                                         : ArrayLength(a->type, v);
   }
   case BHigh: { // dynamic arrays and strings; the rest is folded by the compiler
     Value v;
     args[0]->Get(c, v);
     return args[0]->type->kind == Kind::String ? static_cast<int64_t>(v.s.size())
-                                               : static_cast<int64_t>(v.a.size()) - 1;
+                                               : ArrayLength(args[0]->type, v) - 1;
   }
   case BPos: {
     StrArg sub(args[0].get(), c, true), s(args[1].get(), c);
@@ -381,7 +383,11 @@ void BuiltinExpr::Run(Ctx& c) {
   case BInc:
   case BDec: {
     int64_t n = args.size() > 1 ? args[1]->Int(c) : 1;
-    Value* v = args[0]->Ref(c);
+    PackedElem* pe = args[0]->Packed();
+    Value copy;
+    char* at = pe ? pe->At(c) : nullptr;
+    if (at) LoadCell(pe->cell, at, copy);
+    Value* v = at ? &copy : args[0]->Ref(c);
     uint64_t r = id == BInc ? uint64_t(v->i) + uint64_t(n) : uint64_t(v->i) - uint64_t(n);
     const Type* t = args[0]->type;
     if (t->kind == Kind::Int)
@@ -392,6 +398,7 @@ void BuiltinExpr::Run(Ctx& c) {
       v->i = r & 1;
     else
       v->i = int64_t(r);
+    if (at) StoreCell(pe->cell, at, copy);
     return;
   }
   case BSetLength: {
@@ -405,11 +412,12 @@ void BuiltinExpr::Run(Ctx& c) {
       return;
     }
     if (n > kMaxCells / std::max<int64_t>(1, t->elem->cells)) Throw(pos, "Array too long");
-    Charge(c,
-           n > static_cast<int64_t>(v->a.size())
-               ? (n - static_cast<int64_t>(v->a.size())) * t->elem->cells
-               : 0,
-           pos);
+    int64_t len = ArrayLength(t, *v);
+    Charge(c, n > len ? (n - len) * t->elem->cells : 0, pos);
+    if (t->cell != Cell::None) {
+      v->s.resize(static_cast<size_t>(n) << CellShift(t->cell), '\0');
+      return;
+    }
     size_t old = v->a.size();
     v->a.resize(static_cast<size_t>(n));
     if (NeedsInit(t->elem))

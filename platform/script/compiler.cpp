@@ -319,6 +319,7 @@ private:
       if (Accept(Tok::KOf)) {
         Type* t = NewType(Kind::DynArray, name);
         t->elem = TypeRef();
+        t->cell = CellOf(t->elem);
         return t;
       }
       Expect(Tok::LBrack);
@@ -412,6 +413,7 @@ private:
       Expect(Tok::KOf);
       t->elem = TypeRef();
     }
+    t->cell = CellOf(t->elem);
     // The count in unsigned arithmetic: hi - lo may exceed Int64.
     uint64_t count = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
     if (count == 0 || count > static_cast<uint64_t>(kMaxCells) ||
@@ -773,6 +775,11 @@ private:
     Type* t = lhs->type;
     rhs = Coerce(std::move(rhs), t, vpos);
     Pos pos = lhs->pos;
+    if (PackedElem* pe = lhs->Packed()) {
+      std::unique_ptr<PackedElem> el(pe);
+      lhs.release();
+      return pe->Store(el, std::move(rhs), pos);
+    }
     switch (t->kind) {
     case Kind::Int:
     case Kind::Bool:
@@ -1233,6 +1240,19 @@ private:
             si->base = std::move(e);
             si->index = std::move(index);
             e = std::move(si);
+          } else if (t->cell != Cell::None) {
+            if (t->kind == Kind::DynArray && index->type->kind != Kind::Int)
+              Fail(ipos, "Type mismatch");
+            auto el = NewPackedElem(t, e.get(), index.get());
+            el->type = t->elem;
+            el->pos = pos;
+            el->lo = t->kind == Kind::Array ? t->lo : 0;
+            el->cell = t->cell;
+            el->isVarBase = e->IsVar();
+            el->readOnly = e->readOnly;
+            el->base = std::move(e);
+            el->index = std::move(index);
+            e = std::move(el);
           } else if (t->kind == Kind::Array || t->kind == Kind::DynArray) {
             if (t->kind == Kind::DynArray && index->type->kind != Kind::Int)
               Fail(ipos, "Type mismatch");

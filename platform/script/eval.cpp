@@ -88,7 +88,10 @@ int64_t IntMax(IntKind k) {
 }
 
 void InitValue(const Type* t, Value& v) {
-  if (t->kind == Kind::Array) {
+  if (t->kind == Kind::Array && t->cell != Cell::None) {
+    if (!v.a.empty()) v.a = {};
+    v.s.assign(static_cast<size_t>(t->hi - t->lo + 1) << CellShift(t->cell), '\0');
+  } else if (t->kind == Kind::Array) {
     v.a.assign(static_cast<size_t>(t->hi - t->lo + 1), Value{});
     if (NeedsInit(t->elem))
       for (Value& e : v.a) InitValue(t->elem, e);
@@ -96,6 +99,25 @@ void InitValue(const Type* t, Value& v) {
     v.a.assign(t->fields.size(), Value{});
     for (size_t k = 0; k < t->fields.size(); ++k)
       if (NeedsInit(t->fields[k].type)) InitValue(t->fields[k].type, v.a[k]);
+  }
+}
+
+Cell CellOf(const Type* elem) {
+  switch (elem->kind) {
+  case Kind::Int: {
+    static constexpr Cell kInt[] = {Cell::I8,  Cell::U8,  Cell::I16, Cell::U16,
+                                    Cell::I32, Cell::U32, Cell::I64};
+    return kInt[static_cast<int>(elem->ik)];
+  }
+  case Kind::Bool:
+  case Kind::Char:
+    return Cell::U8;
+  case Kind::Enum:
+    return Cell::I64;
+  case Kind::Real:
+    return elem->single ? Cell::F32 : Cell::F64;
+  default:
+    return Cell::None;
   }
 }
 
@@ -146,8 +168,7 @@ std::string TypeName(const Type* t) {
 // ------------------------------------------------------------------ host calls
 
 void HostCall::SetInt(int i, int64_t v) {
-  const Type* t = r_->params[i].type;
-  args_[i]->i = t->kind == Kind::Int ? WrapInt(t->ik, v) : v;
+  args_[i]->i = StoredOrdinal(r_->params[i].type, v);
 }
 
 void HostCall::SetReal(int i, double v) {
@@ -155,7 +176,7 @@ void HostCall::SetReal(int i, double v) {
 }
 
 void HostCall::ReturnInt(int64_t v) {
-  result_->i = r_->result && r_->result->kind == Kind::Int ? WrapInt(r_->result->ik, v) : v;
+  result_->i = r_->result ? StoredOrdinal(r_->result, v) : v;
 }
 
 void HostCall::ReturnReal(double v) {
@@ -201,9 +222,7 @@ void Expr::Get(Ctx& c, Value& out) {
   }
 }
 
-namespace {
-
-[[noreturn]] void IndexError(Pos pos) {
+void IndexError(Pos pos) {
   Throw(pos, "Index out of range");
 }
 
@@ -215,6 +234,8 @@ Value* Walk(Value* v, const std::vector<int64_t>& path, Pos pos) {
   return v;
 }
 
+namespace {
+
 [[noreturn, gnu::noinline]] void RealError(Pos pos) {
   Throw(pos, "Invalid floating point operation");
 }
@@ -223,12 +244,6 @@ Value* Walk(Value* v, const std::vector<int64_t>& path, Pos pos) {
   if (!std::isfinite(v)) [[unlikely]]
     RealError(pos);
   return v;
-}
-
-// The element number of an index; -1 (out of range) where index - lo exceeds Int64.
-[[gnu::always_inline]] inline int64_t Offset(int64_t index, int64_t lo) {
-  int64_t k;
-  return __builtin_sub_overflow(index, lo, &k) ? -1 : k;
 }
 
 } // namespace
@@ -871,19 +886,48 @@ void CallHost(Ctx& c, Routine* r, std::vector<ExprP>& args, Take& take, Pos pos)
   // Locating an element may run script code (an index that calls a routine) that resizes an
   // array another var argument lives in: first the paths, then, with no code left to run, the
   // pointers.
-  std::vector<std::pair<Value*, std::vector<int64_t>>> paths;
+  struct Place {
+    Value* root = nullptr;
+    std::vector<int64_t> path;
+    int64_t elem = -1; // a packed element: its number in the array the path leads to
+    char* at = nullptr;
+  };
+  std::vector<Place> paths;
   for (size_t k = 0; k < n; ++k)
     if (r->params[k].byRef && !args[k]->IsSimpleVar()) {
       if (paths.empty()) paths.resize(n);
-      paths[k].first = args[k]->Path(c, paths[k].second);
+      Place& pl = paths[k];
+      if (PackedElem* pe = args[k]->Packed())
+        pl.root = pe->Locate(c, pl.path, pl.elem);
+      else
+        pl.root = args[k]->Path(c, pl.path);
     }
-  for (size_t k = 0; k < n; ++k)
-    if (r->params[k].byRef)
-      p[k] = args[k]->IsSimpleVar() ? args[k]->Ref(c)
-                                    : Walk(paths[k].first, paths[k].second, args[k]->pos);
+  for (size_t k = 0; k < n; ++k) {
+    if (!r->params[k].byRef) continue;
+    if (args[k]->IsSimpleVar()) {
+      p[k] = args[k]->Ref(c);
+      continue;
+    }
+    Place& pl = paths[k];
+    if (pl.elem < 0) {
+      p[k] = Walk(pl.root, pl.path, args[k]->pos);
+      continue;
+    }
+    // A packed element is handed over as a copy and stored back; two arguments naming the same
+    // element share one copy, as they would share the element.
+    Cell cell = args[k]->Packed()->cell;
+    pl.at = PackedPlace(pl.root, pl.path, pl.elem, cell, args[k]->pos);
+    p[k] = &v[k];
+    for (size_t j = 0; j < k && p[k] == &v[k]; ++j)
+      if (paths[j].at == pl.at) p[k] = p[j];
+    if (p[k] == &v[k]) LoadCell(cell, pl.at, v[k]);
+  }
   Value res;
   HostCall hc(r, p, static_cast<int>(n), &res);
   r->host(hc);
+  // Even when it failed: what the routine wrote stays written, as in any other variable.
+  for (size_t k = 0; k < paths.size(); ++k)
+    if (paths[k].at) StoreCell(args[k]->Packed()->cell, paths[k].at, *p[k]);
   if (hc.Failed()) Throw(pos, hc.Error());
   take(res);
 }
@@ -935,6 +979,7 @@ void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& ta
     Value* root;
     std::vector<int64_t> path;
     size_t param;
+    int64_t elem = -1; // a packed element: its number in the array the path leads to
   };
   struct CopyBack {
     std::vector<Back> back;
@@ -955,10 +1000,17 @@ void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& ta
         cb->temps.reserve(np); // the frame points into it
       }
       Back b{nullptr, {}, k};
-      b.root = a->Path(c, b.path);
-      const Value& v = *Walk(b.root, b.path, a->pos);
-      ChargeValue(c, v, a->pos);
-      cb->temps.push_back(v);
+      if (PackedElem* pe = a->Packed()) {
+        b.root = pe->Locate(c, b.path, b.elem);
+        Value v;
+        LoadCell(pe->cell, PackedPlace(b.root, b.path, b.elem, pe->cell, a->pos), v);
+        cb->temps.push_back(std::move(v));
+      } else {
+        b.root = a->Path(c, b.path);
+        const Value& v = *Walk(b.root, b.path, a->pos);
+        ChargeValue(c, v, a->pos);
+        cb->temps.push_back(v);
+      }
       cb->back.push_back(std::move(b));
     }
   }
@@ -966,9 +1018,15 @@ void InvokeWith(Ctx& c, Routine* r, std::vector<ExprP>& args, Pos pos, Take&& ta
     for (size_t k = 0; k < cb->back.size(); ++k) frame[cb->back[k].param].ref = &cb->temps[k];
   RunBody(c, r, frame, pos);
   if (cb)
-    for (size_t k = 0; k < cb->back.size(); ++k)
-      *Walk(cb->back[k].root, cb->back[k].path, args[cb->back[k].param]->pos) =
-          std::move(cb->temps[k]);
+    for (size_t k = 0; k < cb->back.size(); ++k) {
+      const Back& b = cb->back[k];
+      Expr* a = args[b.param].get();
+      if (b.elem >= 0)
+        StoreCell(a->Packed()->cell, PackedPlace(b.root, b.path, b.elem, a->Packed()->cell, a->pos),
+                  cb->temps[k]);
+      else
+        *Walk(b.root, b.path, a->pos) = std::move(cb->temps[k]);
+    }
   if (r->resultSlot >= 0) take(frame[r->resultSlot]);
 }
 

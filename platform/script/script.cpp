@@ -142,17 +142,21 @@ bool Script::Call(const Proc& p, std::vector<Value>& args, Value* result) {
     return false;
   }
   Routine* r = p.r_;
-  // Values arrive as the routine's types store them.
+  // Values arrive as the routine's types store them; a static array or record of another shape
+  // arrives zeroed, a packed dynamic array cut to whole elements.
   for (size_t k = 0; k < args.size(); ++k) {
     const Type* t = r->params[k].type;
-    if (t->kind == Kind::Int)
-      args[k].i = WrapInt(t->ik, args[k].i);
+    Value& v = args[k];
+    if (IsOrdinal(t))
+      v.i = StoredOrdinal(t, v.i);
     else if (t->kind == Kind::Real && t->single)
-      args[k].d = static_cast<float>(args[k].d);
-    else if (NeedsInit(t) &&
-             args[k].a.size() !=
-                 (t->kind == Kind::Record ? t->fields.size() : size_t(t->hi - t->lo + 1)))
-      InitValue(t, args[k]);
+      v.d = static_cast<float>(v.d);
+    else if (t->kind == Kind::Record && v.a.size() != t->fields.size())
+      InitValue(t, v);
+    else if (t->kind == Kind::Array && ArrayLength(t, v) != t->hi - t->lo + 1)
+      InitValue(t, v);
+    else if ((t->kind == Kind::Array || t->kind == Kind::DynArray) && t->cell != Cell::None)
+      v.s.resize(v.s.size() >> CellShift(t->cell) << CellShift(t->cell));
   }
   return Guarded([&](Ctx& c) { CallRoutine(c, r, args, result); });
 }

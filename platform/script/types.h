@@ -2,6 +2,8 @@
 // Values and types of the script language. A Value holds any script value: ordinals (integers,
 // Boolean, Char, enumerations) in i, reals in d, strings in s, and the elements of arrays and
 // fields of records in a. A var parameter's slot holds a pointer to the caller's value in ref.
+// Arrays of plain scalars (ordinals and reals) are packed instead: their elements lie back to
+// back in s, each in the width of its type (see Cell), and a stays empty.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +26,17 @@ enum class Kind : uint8_t { Void, Int, Bool, Char, Enum, Real, String, Array, Dy
 // Integer widths as stored: values wrap to these on every store.
 enum class IntKind : uint8_t { I8, U8, I16, U16, I32, U32, I64 };
 
+// How one element of a packed array is stored. Booleans and characters take a byte, integers
+// their width, Single a float and the other reals a double; enumerations keep all 64 bits, as
+// Inc may carry one past its last name.
+enum class Cell : uint8_t { None, I8, U8, I16, U16, I32, U32, I64, F32, F64 };
+
+// log2 of a cell's bytes.
+inline int CellShift(Cell c) {
+  static constexpr int8_t kShift[] = {0, 0, 0, 1, 1, 2, 2, 3, 2, 3};
+  return kShift[static_cast<int>(c)];
+}
+
 struct Type;
 
 struct Field {
@@ -39,6 +52,7 @@ struct Type {
   std::string name;          // for messages
   int64_t lo = 0, hi = -1;   // Array: index range; Enum: 0..count-1
   Type* elem = nullptr;      // Array, DynArray
+  Cell cell = Cell::None;    // Array, DynArray: packed elements, or None for one Value each
   std::vector<Field> fields; // Record
   std::vector<std::string> enumNames;
   int64_t cells = 1; // values a variable of this type holds, for the size limit
@@ -81,10 +95,31 @@ inline bool NeedsInit(const Type* t) {
   }
   return v;
 }
+// An ordinal as a variable of type t holds it: integers wrapped, a character in a byte, a
+// Boolean 0 or 1. Values from the host pass through here.
+inline int64_t StoredOrdinal(const Type* t, int64_t v) {
+  switch (t->kind) {
+  case Kind::Int:
+    return WrapInt(t->ik, v);
+  case Kind::Char:
+    return static_cast<uint8_t>(v);
+  case Kind::Bool:
+    return v != 0;
+  default:
+    return v;
+  }
+}
 int64_t IntMin(IntKind k);
 int64_t IntMax(IntKind k);
 // A zeroed value of type t (static arrays and records filled with their elements).
 void InitValue(const Type* t, Value& v);
+// The packed cell of an array with elements of type elem, or None.
+Cell CellOf(const Type* elem);
+// Elements of an array value of type t (static or dynamic).
+inline int64_t ArrayLength(const Type* t, const Value& v) {
+  if (t->cell != Cell::None) return static_cast<int64_t>(v.s.size() >> CellShift(t->cell));
+  return static_cast<int64_t>(v.a.size());
+}
 // Identical for var parameters and assignment of structured values.
 bool SameType(const Type* a, const Type* b);
 std::string TypeName(const Type* t);

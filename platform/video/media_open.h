@@ -1,6 +1,6 @@
 #pragma once
-// Opening media files with FFmpeg, for songs and videos. Only for platform code: it includes
-// FFmpeg's headers.
+// Opening media files with FFmpeg, for songs and videos; the first open loads FFmpeg. Only for
+// platform code: it includes FFmpeg's headers.
 #include <string>
 
 extern "C" {

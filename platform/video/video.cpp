@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
+#include "platform/video/ffmpeg_lib.h"
 #include "platform/video/media_open.h"
 
 namespace video {
@@ -36,12 +30,13 @@ struct Decoder::Impl {
   int ScaledStride[4] = {};
 
   void Free() {
-    if (Scaled[0]) av_freep(&Scaled[0]);
-    sws_freeContext(Sws);
+    // Nothing was made (and FFmpeg may not even be loaded) unless the open got that far.
+    if (Scaled[0]) ff::av_freep(&Scaled[0]);
+    if (Sws) ff::sws_freeContext(Sws);
     Sws = nullptr;
-    avcodec_free_context(&Dec);
-    av_packet_free(&Pkt);
-    av_frame_free(&Frame);
+    if (Dec) ff::avcodec_free_context(&Dec);
+    if (Pkt) ff::av_packet_free(&Pkt);
+    if (Frame) ff::av_frame_free(&Frame);
     CloseMedia(Fmt);
     StreamIndex = -1;
     Width = Height = 0;
@@ -50,11 +45,11 @@ struct Decoder::Impl {
 
   bool Convert() {
     if (Frame->width != Width || Frame->height != Height) return false; // no size changes
-    Sws =
-        sws_getCachedContext(Sws, Frame->width, Frame->height, AVPixelFormat(Frame->format), Width,
-                             Height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    Sws = ff::sws_getCachedContext(Sws, Frame->width, Frame->height, AVPixelFormat(Frame->format),
+                                   Width, Height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
     if (!Sws) return false;
-    sws_scale(Sws, Frame->data, Frame->linesize, 0, Height, Scaled, ScaledStride);
+    ff::sws_scale(Sws, Frame->data, Frame->linesize, 0, Height, Scaled, ScaledStride);
     for (int y = 0; y < Height; ++y)
       std::memcpy(Pixels.data() + size_t(y) * size_t(Width) * 4,
                   Scaled[0] + size_t(y) * size_t(ScaledStride[0]), size_t(Width) * 4);
@@ -64,7 +59,7 @@ struct Decoder::Impl {
       if (st->start_time != AV_NOPTS_VALUE) pts -= st->start_time;
       Time = std::max(0.0, double(pts) * av_q2d(st->time_base));
     } else {
-      AVRational rate = av_guess_frame_rate(Fmt, st, Frame);
+      AVRational rate = ff::av_guess_frame_rate(Fmt, st, Frame);
       Time = rate.num > 0 ? double(Count) * rate.den / rate.num : double(Count) / 25.0;
     }
     ++Count;
@@ -84,15 +79,16 @@ bool Decoder::Open(const std::string& path, std::string& error) {
   d.Fmt = OpenLocalMedia(path, error);
   if (!d.Fmt) return false;
   const AVCodec* codec = nullptr;
-  d.StreamIndex = av_find_best_stream(d.Fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  d.StreamIndex = ff::av_find_best_stream(d.Fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (d.StreamIndex < 0 || !codec) {
     error = "no video stream";
     d.Free();
     return false;
   }
-  d.Dec = avcodec_alloc_context3(codec);
-  if (!d.Dec || avcodec_parameters_to_context(d.Dec, d.Fmt->streams[d.StreamIndex]->codecpar) < 0 ||
-      avcodec_open2(d.Dec, codec, nullptr) < 0) {
+  d.Dec = ff::avcodec_alloc_context3(codec);
+  if (!d.Dec ||
+      ff::avcodec_parameters_to_context(d.Dec, d.Fmt->streams[d.StreamIndex]->codecpar) < 0 ||
+      ff::avcodec_open2(d.Dec, codec, nullptr) < 0) {
     error = "video decoder did not open";
     d.Free();
     return false;
@@ -104,15 +100,16 @@ bool Decoder::Open(const std::string& path, std::string& error) {
     d.Free();
     return false;
   }
-  d.Pkt = av_packet_alloc();
-  d.Frame = av_frame_alloc();
+  d.Pkt = ff::av_packet_alloc();
+  d.Frame = ff::av_frame_alloc();
   if (!d.Pkt || !d.Frame) {
     error = "out of memory";
     d.Free();
     return false;
   }
   // One spare row: the scaler may write a little past the last one.
-  if (av_image_alloc(d.Scaled, d.ScaledStride, d.Width, d.Height + 1, AV_PIX_FMT_BGRA, 64) < 0) {
+  if (ff::av_image_alloc(d.Scaled, d.ScaledStride, d.Width, d.Height + 1, AV_PIX_FMT_BGRA, 64) <
+      0) {
     error = "out of memory";
     d.Free();
     return false;
@@ -153,22 +150,22 @@ bool Decoder::NextFrame() {
   Impl& d = *impl_;
   if (!d.Fmt) return false;
   for (;;) {
-    int rc = avcodec_receive_frame(d.Dec, d.Frame);
+    int rc = ff::avcodec_receive_frame(d.Dec, d.Frame);
     if (rc == 0) {
       bool ok = d.Convert();
-      av_frame_unref(d.Frame);
+      ff::av_frame_unref(d.Frame);
       if (ok) return true;
       continue; // a frame that cannot be shown is skipped
     }
     if (rc != AVERROR(EAGAIN) || d.Draining) return false;
-    rc = av_read_frame(d.Fmt, d.Pkt);
+    rc = ff::av_read_frame(d.Fmt, d.Pkt);
     if (rc < 0) {
       d.Draining = true;
-      avcodec_send_packet(d.Dec, nullptr);
+      ff::avcodec_send_packet(d.Dec, nullptr);
       continue;
     }
-    if (d.Pkt->stream_index == d.StreamIndex) avcodec_send_packet(d.Dec, d.Pkt);
-    av_packet_unref(d.Pkt);
+    if (d.Pkt->stream_index == d.StreamIndex) ff::avcodec_send_packet(d.Dec, d.Pkt);
+    ff::av_packet_unref(d.Pkt);
   }
 }
 
@@ -177,10 +174,10 @@ bool Decoder::Rewind() {
   if (!d.Fmt) return false;
   AVStream* st = d.Fmt->streams[d.StreamIndex];
   int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-  int rc = av_seek_frame(d.Fmt, d.StreamIndex, start, AVSEEK_FLAG_BACKWARD);
-  if (rc < 0) rc = avformat_seek_file(d.Fmt, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
+  int rc = ff::av_seek_frame(d.Fmt, d.StreamIndex, start, AVSEEK_FLAG_BACKWARD);
+  if (rc < 0) rc = ff::avformat_seek_file(d.Fmt, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
   if (rc < 0) return false;
-  avcodec_flush_buffers(d.Dec);
+  ff::avcodec_flush_buffers(d.Dec);
   d.Draining = false;
   d.Count = 0;
   return true;
@@ -192,28 +189,29 @@ bool WriteClip(const std::string& path, const std::string& codecName, int width,
                int fps, int frames,
                void (*paint)(int frame, int width, int height, uint8_t* bgra, void* user),
                void* user, std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(codecName.c_str());
+  if (!ff::Load(error)) return false;
+  const AVCodec* codec = ff::avcodec_find_encoder_by_name(codecName.c_str());
   if (!codec) {
     error = "encoder " + codecName + " not available";
     return false;
   }
   AVFormatContext* out = nullptr;
-  if (avformat_alloc_output_context2(&out, nullptr, nullptr, path.c_str()) < 0 || !out) {
+  if (ff::avformat_alloc_output_context2(&out, nullptr, nullptr, path.c_str()) < 0 || !out) {
     error = "no container for " + path;
     return false;
   }
-  AVCodecContext* enc = avcodec_alloc_context3(codec);
-  AVStream* st = avformat_new_stream(out, nullptr);
-  AVFrame* yuv = av_frame_alloc();
-  AVPacket* pkt = av_packet_alloc();
+  AVCodecContext* enc = ff::avcodec_alloc_context3(codec);
+  AVStream* st = ff::avformat_new_stream(out, nullptr);
+  AVFrame* yuv = ff::av_frame_alloc();
+  AVPacket* pkt = ff::av_packet_alloc();
   SwsContext* sws = nullptr;
   bool ok = false;
   std::vector<uint8_t> bgra(size_t(width) * size_t(height + 1) * 4); // a spare row for the scaler
   auto drain = [&]() {
-    while (avcodec_receive_packet(enc, pkt) == 0) {
-      av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+    while (ff::avcodec_receive_packet(enc, pkt) == 0) {
+      ff::av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
       pkt->stream_index = st->index;
-      av_interleaved_write_frame(out, pkt);
+      ff::av_interleaved_write_frame(out, pkt);
     }
   };
   do {
@@ -226,48 +224,48 @@ bool WriteClip(const std::string& path, const std::string& codecName, int width,
     enc->gop_size = 12;
     enc->bit_rate = 400000;
     if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(enc, codec, nullptr) < 0) {
+    if (ff::avcodec_open2(enc, codec, nullptr) < 0) {
       error = "encoder did not open";
       break;
     }
-    avcodec_parameters_from_context(st->codecpar, enc);
+    ff::avcodec_parameters_from_context(st->codecpar, enc);
     st->time_base = enc->time_base;
-    if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    if (ff::avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
       error = "cannot write " + path;
       break;
     }
-    if (avformat_write_header(out, nullptr) < 0) {
+    if (ff::avformat_write_header(out, nullptr) < 0) {
       error = "header not written";
       break;
     }
     yuv->format = enc->pix_fmt;
     yuv->width = width;
     yuv->height = height;
-    if (av_frame_get_buffer(yuv, 0) < 0) break;
-    sws = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, enc->pix_fmt, SWS_BICUBIC,
-                         nullptr, nullptr, nullptr);
+    if (ff::av_frame_get_buffer(yuv, 0) < 0) break;
+    sws = ff::sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, enc->pix_fmt,
+                             SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws) break;
     for (int i = 0; i < frames; ++i) {
       paint(i, width, height, bgra.data(), user);
-      av_frame_make_writable(yuv);
+      ff::av_frame_make_writable(yuv);
       const uint8_t* src[4] = {bgra.data(), nullptr, nullptr, nullptr};
       int srcStride[4] = {width * 4, 0, 0, 0};
-      sws_scale(sws, src, srcStride, 0, height, yuv->data, yuv->linesize);
+      ff::sws_scale(sws, src, srcStride, 0, height, yuv->data, yuv->linesize);
       yuv->pts = i;
-      if (avcodec_send_frame(enc, yuv) < 0) break;
+      if (ff::avcodec_send_frame(enc, yuv) < 0) break;
       drain();
     }
-    avcodec_send_frame(enc, nullptr);
+    ff::avcodec_send_frame(enc, nullptr);
     drain();
-    av_write_trailer(out);
+    ff::av_write_trailer(out);
     ok = true;
   } while (false);
-  sws_freeContext(sws);
-  av_packet_free(&pkt);
-  av_frame_free(&yuv);
-  avcodec_free_context(&enc);
-  if (out->pb) avio_closep(&out->pb);
-  avformat_free_context(out);
+  ff::sws_freeContext(sws);
+  ff::av_packet_free(&pkt);
+  ff::av_frame_free(&yuv);
+  ff::avcodec_free_context(&enc);
+  if (out->pb) ff::avio_closep(&out->pb);
+  ff::avformat_free_context(out);
   return ok;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Video files decoded frame by frame into BGRA pixels (FFmpeg + libswscale).
+// Video files decoded frame by frame into BGRA pixels (FFmpeg + libswscale, loaded by the first
+// open).
 #include <cstdint>
 #include <memory>
 #include <string>

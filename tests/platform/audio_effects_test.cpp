@@ -31,6 +31,25 @@ protected:
   TempDir dir{"tarn-audio"};
 };
 
+// Opened ahead on its own thread, the context is the one the first open returns, and it closes
+// with its last user as an opened one does.
+TEST(AudioContext, APreparedContextIsTheOneOpened) {
+  audio::SetManualLoopback(false);
+  audio::SetForceSilentSink(true);
+  audio::PrepareContext();
+  audio::PrepareContext(); // a second call while the first runs changes nothing
+  std::string error;
+  std::shared_ptr<audio::Context> a = audio::OpenContext(error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_TRUE(a->Loopback());
+  EXPECT_EQ(audio::OpenContext(error), a);
+  std::weak_ptr<audio::Context> held = a;
+  a.reset();
+  EXPECT_TRUE(held.expired());
+  audio::SetForceSilentSink(false);
+  audio::SetManualLoopback(true);
+}
+
 TEST(AudioGain, MillibelsToGain) {
   struct Case {
     int32_t mB;

@@ -44,6 +44,15 @@ TEST(Font, ArialBoldResolvesToItsStandIn) {
   EXPECT_NE(f.File().find("LiberationSans-Bold"), std::string::npos) << f.File();
 }
 
+// The font list loaded ahead (twice asked for, once loaded) serves the faces opened meanwhile.
+TEST(Font, APreparedFontListServesTheFirstFace) {
+  font::Prepare();
+  font::Prepare();
+  font::Face f = OpenArialBold32();
+  ASSERT_TRUE(f.Ok()) << f.ErrorText();
+  EXPECT_EQ(f.FamilyName(), "Liberation Sans");
+}
+
 TEST(Font, WindowsFamiliesResolveToTheirStandIns) {
   struct Case {
     const char* Family;

@@ -679,6 +679,43 @@ TEST_F(GLDeviceTest, EachStateKeyCompilesOnce) {
   EXPECT_EQ(dev->Stats().ProgramsCompiled, afterOne + 1);
 }
 
+TEST_F(GLDeviceTest, StatesNoProgramReadsCompileNothing) {
+  // Unlit: the material sources and normalisation change nothing drawn, so no new program.
+  TextureId t = SolidTexture(2, 2, {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
+  glm::mat4 proj = glm::perspectiveLH_ZO(glm::radians(60.0f), 1.0f, 1.0f, 100.0f);
+  dev->SetTransform(Transform::Projection, proj);
+  MeshVertex v[4] = {{-5, 5, 10, 0.3f, 0.1f, 0, 0xFFFFFFFF, 0.75f, 0.25f},
+                     {5, 5, 10, 0.3f, 0.1f, 0, 0xFFFFFFFF, 0.75f, 0.25f},
+                     {-5, -5, 10, 0.3f, 0.1f, 0, 0xFFFFFFFF, 0.75f, 0.25f},
+                     {5, -5, 10, 0.3f, 0.1f, 0, 0xFFFFFFFF, 0.75f, 0.25f}};
+  dev->SetRenderState(RS::Lighting, 0);
+  dev->SetRenderState(RS::CullMode, cull::None);
+  dev->SetVertexLayout(VertexLayout::Mesh);
+  dev->SetTexture(0, t);
+  dev->SetTextureStageState(0, TSS::ColorOp, top::SelectArg1);
+  auto draw = [&] {
+    dev->Clear(true, true, 0xFF000000);
+    dev->DrawPrimitiveUP(Primitive::TriangleStrip, 2, v, sizeof(MeshVertex));
+    return Pixel(32, 32);
+  };
+  EXPECT_EQ(draw(), 0xFFFF0000u); // uv (0.75, 0.25): the top-right texel
+  int compiled = dev->Stats().ProgramsCompiled;
+  dev->SetRenderState(RS::NormalizeNormals, 1);
+  EXPECT_EQ(draw(), 0xFFFF0000u);
+  dev->SetRenderState(RS::ColorVertex, 0);
+  dev->SetRenderState(RS::DiffuseMaterialSource, mcs::Material);
+  dev->SetRenderState(RS::AmbientMaterialSource, mcs::Color1);
+  EXPECT_EQ(draw(), 0xFFFF0000u);
+  EXPECT_EQ(dev->Stats().ProgramsCompiled, compiled);
+
+  // Coordinates made from the normal do read its normalisation: (0.3, 0.1) is the top-left
+  // texel, normalised (0.95, 0.32) the top-right one.
+  dev->SetTextureStageState(0, TSS::TexCoordIndex, tci::CameraSpaceNormal);
+  EXPECT_EQ(draw(), 0xFFFF0000u);
+  dev->SetRenderState(RS::NormalizeNormals, 0);
+  EXPECT_EQ(draw(), 0xFF000000u);
+}
+
 TEST_F(GLDeviceTest, ResetRestoresDefaultsAndKeepsTextures) {
   TextureId t = SolidTexture(1, 1, {0xFF0000FF});
   dev->SetRenderState(RS::ZWriteEnable, 0);

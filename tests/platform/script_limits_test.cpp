@@ -56,13 +56,16 @@ struct Frames {
   }
 };
 
-// A global array grown by a quarter million cells a frame: stopped once it holds the budget,
-// and try..except does not keep it alive.
+// A global array grown by megabytes a frame: stopped once it holds the budget, and
+// try..except does not keep it alive.
 TEST(ScriptLimits, GrowingGlobalsStopAtTheBudget) {
   const char* sources[] = {
       "var a: array of array of Integer; n: Integer;\nprocedure Run;\nbegin\n"
-      "  try\n    n := n + 1; SetLength(a, n); SetLength(a[n - 1], 250000);\n"
+      "  try\n    n := n + 1; SetLength(a, n); SetLength(a[n - 1], 1000000);\n"
       "  except Log('caught'); end;\nend;\nbegin end.",
+      "type R = record x: Double; s: String; end;\nvar a: array of array of R; n: Integer;\n"
+      "procedure Run;\nbegin\n  n := n + 1; SetLength(a, n); SetLength(a[n - 1], 100000);\n"
+      "end;\nbegin end.",
       "var a: array of String; n: Integer;\nprocedure Run;\nbegin\n"
       "  n := n + 1; SetLength(a, n); a[n - 1] := StringOfChar('x', 16000000);\nend;\nbegin end.",
       // Few steps a call: counted at the start of a call once the budget may be spent.
@@ -81,7 +84,7 @@ TEST(ScriptLimits, GrowingGlobalsStopAtTheBudget) {
 
 // Locals grown inside one long call count too.
 TEST(ScriptLimits, GrowingLocalsStopAtTheBudget) {
-  Frames f("procedure Run;\nvar a: array of array of Integer; i: Integer;\nbegin\n"
+  Frames f("procedure Run;\nvar a: array of array of Double; i: Integer;\nbegin\n"
            "  SetLength(a, 1000);\n  for i := 0 to 999 do SetLength(a[i], 100000);\nend;\n"
            "begin end.",
            64 << 20);
