@@ -1,7 +1,6 @@
 #include "engine/Vessa3DRender.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -608,30 +607,24 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
   const glm::vec3 f0(facing[0]), f1(facing[1]), f2(facing[2]);
   const TVessa3D_Particle* lastFacing = nullptr; // the world a draw per quad would have left
   bool drew = false;
-  struct QuadSource {
-    const TVessa3D_Particle* First; // the slot's own particle
-    const TVessa3D_Particle* Last;  // the one it ends at, whose colour it takes
-  };
-  std::array<QuadSource, kParticleQuads> chunk;
   for (int32_t slot = 0; slot < slots;) {
-    // The next chunk's quads: where each starts and the particle it ends at.
-    int32_t quads = 0, end = slot;
-    for (; end < slots && quads < kParticleQuads; ++end)
-      if (const TVessa3D_Particle* last = QuadEnd(e, slots, end))
-        chunk[size_t(quads++)] = {&e.Particles[size_t(end)], last};
-    if (quads == 0) break;
-    if (particleCursor_ + quads > kParticleQuads) particleCursor_ = 0;
+    // Room for every slot still to come (up to the buffer's size); the quads are found and
+    // written in one pass, and only those written are drawn.
+    const int32_t room = std::min(slots - slot, kParticleQuads);
+    if (particleCursor_ + room > kParticleQuads) particleCursor_ = 0;
     uint8_t* out = dev->LockVertexBuffer(ParticleBuffer, particleCursor_ * kQuadBytes,
-                                         quads * kQuadBytes, false);
-    if (!out) { // these quads one by one, lit as that way draws them
+                                         room * kQuadBytes, false);
+    if (!out) { // the rest one by one, lit as that way draws them
       dev->SetRenderState(RS::Lighting, 1);
-      DrawParticlesOneByOne(e, slot, end, facing);
+      DrawParticlesOneByOne(e, slot, slots, facing);
       drew = false; // the world is the one those draws left
-      slot = end;
-      continue;
+      break;
     }
-    for (int32_t q = 0; q < quads; ++q) {
-      const TVessa3D_Particle* last = chunk[size_t(q)].Last;
+    int32_t quads = 0, end = slot;
+    for (; end < slots && quads < room; ++end) {
+      const TVessa3D_Particle* last = QuadEnd(e, slots, end);
+      if (!last) continue;
+      ++quads;
       glm::vec3 p[4];
       if (e.PT == 0) {
         // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order
@@ -647,7 +640,7 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
         p[3] = ((-a - b) + z) + t;
         lastFacing = last;
       } else {
-        const TVessa3D_Particle& first = *chunk[size_t(q)].First;
+        const TVessa3D_Particle& first = e.Particles[size_t(end)];
         p[0] = glm::vec3(first.Pos.x, first.Pos.y + first.Scale.x, first.Pos.z);
         p[1] = glm::vec3(first.Pos.x, first.Pos.y - first.Scale.x, first.Pos.z);
         p[2] = glm::vec3(last->Pos.x, last->Pos.y + last->Scale.x, last->Pos.z);
@@ -660,8 +653,8 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
       using Floats = float __attribute__((vector_size(16)));
       using Words = uint32_t __attribute__((vector_size(16)));
       auto vertex = [&out, colour](const glm::vec3& at, uint32_t uBits, float v) {
-        const Floats position = {at.x, at.y, at.z, 0};
-        const Words rest = {0, 0, colour, uBits}; // normal y and z, colour, u
+        const Floats position = {at.x, at.y, at.z, 0}; // and normal x
+        const Words rest = {0, 0, colour, uBits};      // normal y and z, colour, u
         std::memcpy(out, &position, 16);
         std::memcpy(out + 16, &rest, 16);
         std::memcpy(out + 32, &v, 4);
@@ -677,6 +670,8 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
       vertex(p[3], kZero, 1);
     }
     dev->UnlockVertexBuffer(ParticleBuffer);
+    slot = end;
+    if (quads == 0) break;
     dev->SetRenderState(RS::Lighting, 0);
     dev->SetStreamSource(ParticleBuffer, kMeshStride);
     dev->SetVertexLayout(gfx::VertexLayout::Mesh);
@@ -686,7 +681,6 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     PolyCount += quads * 2;
     particleCursor_ += quads;
     drew = true;
-    slot = end;
   }
   if (drew)
     dev->SetTransform(gfx::Transform::World,
