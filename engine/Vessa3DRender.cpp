@@ -52,6 +52,22 @@ TVessa3D_MeshVertex QuadVertex(float x, float y, float z, float u, float v) {
   return m;
 }
 
+// One 36-byte mesh vertex (normal 0) at out, which moves on past it. Built in registers and
+// stored in three pieces: a vertex built on the stack and then copied stalls on the copy.
+inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t colour, float u,
+                          float v) {
+  using Floats = float __attribute__((vector_size(16)));
+  using Words = uint32_t __attribute__((vector_size(16)));
+  uint32_t uBits;
+  std::memcpy(&uBits, &u, 4);
+  const Floats position = {x, y, z, 0};     // and normal x
+  const Words rest = {0, 0, colour, uBits}; // normal y and z, colour, u
+  std::memcpy(out, &position, 16);
+  std::memcpy(out + 16, &rest, 16);
+  std::memcpy(out + 32, &v, 4);
+  out += kMeshStride;
+}
+
 } // namespace
 
 uint32_t ColorToARGB(float r, float g, float b, float a) {
@@ -261,11 +277,10 @@ void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, cons
   if (!dev || !QuadBuffer) return;
   uint8_t* p = dev->LockVertexBuffer(QuadBuffer, 4 * kMeshStride, 4 * kMeshStride, false);
   if (!p) return;
-  TVessa3D_MeshVertex v[4];
-  for (int i = 0; i < 4; ++i)
-    v[i] =
-        QuadVertex(quad.Corners[i].x, quad.Corners[i].y, quad.Corners[i].z, quad.U[i], quad.V[i]);
-  std::memcpy(p, v, sizeof v);
+  for (int i = 0; i < 4; ++i) {
+    const TVec3& c = quad.Corners[i];
+    PutMeshVertex(p, c.x, c.y, c.z, kOpaqueWhite, quad.U[i], quad.V[i]);
+  }
   dev->UnlockVertexBuffer(QuadBuffer);
   dev->SetStreamSource(QuadBuffer, kMeshStride);
   dev->SetVertexLayout(gfx::VertexLayout::Mesh);
@@ -648,26 +663,13 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
         lastFacing = nullptr;
       }
       const uint32_t colour = alpha | ParticleRGB(last->Color);
-      // Built in registers and stored in three pieces: a vertex built on the stack and then
-      // copied stalls on every copy.
-      using Floats = float __attribute__((vector_size(16)));
-      using Words = uint32_t __attribute__((vector_size(16)));
-      auto vertex = [&out, colour](const glm::vec3& at, uint32_t uBits, float v) {
-        const Floats position = {at.x, at.y, at.z, 0}; // and normal x
-        const Words rest = {0, 0, colour, uBits};      // normal y and z, colour, u
-        std::memcpy(out, &position, 16);
-        std::memcpy(out + 16, &rest, 16);
-        std::memcpy(out + 32, &v, 4);
-        out += kMeshStride;
-      };
-      constexpr uint32_t kOne = 0x3F800000u, kZero = 0; // u as float bits
       // The two triangles the strip 0 1 2 3 makes, with the quad buffer's uv.
-      vertex(p[0], kOne, 0);
-      vertex(p[1], kOne, 1);
-      vertex(p[2], kZero, 0);
-      vertex(p[2], kZero, 0);
-      vertex(p[1], kOne, 1);
-      vertex(p[3], kZero, 1);
+      PutMeshVertex(out, p[0].x, p[0].y, p[0].z, colour, 1, 0);
+      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
+      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
+      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
+      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
+      PutMeshVertex(out, p[3].x, p[3].y, p[3].z, colour, 0, 1);
     }
     dev->UnlockVertexBuffer(ParticleBuffer);
     slot = end;
