@@ -136,11 +136,12 @@ void TWeaponList::CheckCollisions() {
     if (p.Owner == OwnerPlayer) {
       for (size_t e = 0; e < Enemies->Items.size(); ++e) {
         TDefaultEnemy& enemy = *Enemies->Items[e];
-        if (!enemy.Active) continue;
+        // A shot clearly outside the sphere is passed over whether the enemy is active or not,
+        // without a look at the enemy itself.
         const EnemySphere* s = e < spheres_.size() ? &spheres_[e] : nullptr;
         if (s && s->Enemy == &enemy && s->Valid && ClearlyOutside(s->Centre, pos, s->Radius))
           continue;
-        if (!enemy.HitTest(pos, p.Radius)) continue;
+        if (!enemy.Active || !enemy.HitTest(pos, p.Radius)) continue;
         // Damage (and any death) first, then the shot's effect; one enemy per shot.
         if (Enemies->Damage(enemy, p.Damage) && e < spheres_.size())
           spheres_.erase(spheres_.begin() + std::ptrdiff_t(e));
