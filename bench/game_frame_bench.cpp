@@ -55,6 +55,7 @@ struct Game {
   TTARNGame* game = nullptr;
   gfx::NullDevice* device = nullptr;
   uint32_t now = 1000;
+  int lastDraws = 0; // draw calls of the last frame
 
   explicit Game(const std::vector<std::string>& markers) {
     dir = fs::temp_directory_path() / ("tarn-game-frame-bench-" + std::to_string(::getpid()));
@@ -73,6 +74,7 @@ struct Game {
       p.Width = s.Width;
       p.Height = s.Height;
       auto dev = std::make_unique<gfx::NullDevice>(p);
+      dev->Record = false; // a test's record of every call is no part of a frame's cost
       dev->RecordStates = false;
       device = dev.get();
       return dev;
@@ -85,6 +87,7 @@ struct Game {
     MainForm = form;
     form->FormShow();
     rtl::RandSeed(12345);
+    rtl::SetClockSeeding(false); // new emitters keep the sequence: every run plays the same scene
     game = form->Game;
     Engine->GUI->GUIRoot.Clock = [this] { return now; };
     form->IntroActive = false;
@@ -100,6 +103,7 @@ struct Game {
     std::error_code ec;
     fs::current_path(oldCwd, ec);
     fs::remove_all(dir, ec);
+    rtl::SetClockSeeding(true);
   }
 
   static std::string Marker(float x, float y, float z, const std::vector<std::string>& vars) {
@@ -122,9 +126,9 @@ struct Game {
   void Frame() {
     form->Timer->Delta = 1.0f / 60;
     now += 16;
-    device->Calls.clear();
-    device->Draws.clear();
+    const int before = device->Stats().Draws;
     form->DoFrame();
+    lastDraws = device->Stats().Draws - before;
   }
 };
 
@@ -196,7 +200,7 @@ void Report(benchmark::State& state, Game& g, double enemies, double shots, doub
   int64_t particles = 0;
   for (const auto& e : Engine->ParticleEngine->Emitters) particles += e->AliveCount();
   state.counters["particles"] = double(particles);
-  state.counters["draws"] = double(g.device->Draws.size());
+  state.counters["draws"] = double(g.lastDraws);
   state.counters["enemies"] = enemies / n;
   state.counters["projectiles"] = shots / n;
   state.counters["effects"] = effects / n;

@@ -29,6 +29,14 @@ std::string RoundText(float x) {
   return rtl::IntToStr(rtl::Round((long double)x));
 }
 
+// RandomFloat(2 * offset). Without an offset box (most emitters) it still draws once, as
+// RandomFloat(0) does, but its 0 needs none of the long arithmetic.
+float OffsetDraw(float offset) {
+  if (offset != 0) return RandomFloat(2 * offset);
+  rtl::Random(0);
+  return 0.0f;
+}
+
 // Every new emitter re-seeds the generator from the clock (rtl mixes in a sequence number, so
 // emitters made within one tick still seed differently; tests of long runs can hold the seed).
 void ReseedFromClock() {
@@ -63,6 +71,12 @@ int32_t TVessa3D_ParticleEmitter::AliveCount() const {
   return n;
 }
 
+bool TVessa3D_ParticleEmitter::AnyAlive() const {
+  for (const auto& p : Particles)
+    if (p.Alive) return true;
+  return false;
+}
+
 void TVessa3D_ParticleEmitter::ClearParticles() {
   if (PT == 3)
     for (int32_t i = 0; i < Capacity(); ++i) DeleteParticleMesh(i);
@@ -87,9 +101,9 @@ void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
   TVessa3D_Particle& p = Particles[size_t(slot)];
   p.Next = -1;
   p.Life = RandomRangeFloat(MinlifeTime, MaxlifeTime);
-  p.Pos.x = Pos.x - Offset.x + RandomFloat(2 * Offset.x);
-  p.Pos.y = Pos.y - Offset.y + RandomFloat(2 * Offset.y);
-  p.Pos.z = Pos.z - Offset.z + RandomFloat(2 * Offset.z);
+  p.Pos.x = Pos.x - Offset.x + OffsetDraw(Offset.x);
+  p.Pos.y = Pos.y - Offset.y + OffsetDraw(Offset.y);
+  p.Pos.z = Pos.z - Offset.z + OffsetDraw(Offset.z);
   RandomVec3(MinVelocity, MaxVelocity, p.Velocity);
   RandomVec3(MinRotation, MaxRotation, p.Rot);
   RandomVec3(MinRotVelocity, MaxRotVelocity, p.RotVelocity);
@@ -121,7 +135,10 @@ void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
 
 void TVessa3D_ParticleEmitter::Step(int32_t slot, float t) {
   if (slot < 0 || slot >= Capacity()) return;
-  TVessa3D_Particle& p = Particles[size_t(slot)];
+  StepParticle(Particles[size_t(slot)], t);
+}
+
+inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
   p.Velocity.x += p.Gravity.x * t;
   p.Velocity.y += p.Gravity.y * t;
   p.Velocity.z += p.Gravity.z * t;
@@ -177,10 +194,10 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
       }
     }
     if (p.Alive) {
-      Step(i, dt);
+      StepParticle(p, dt);
     } else if (n > 0 && Enabled) {
       Spawn(i);
-      Step(i, float(n) * slice);
+      StepParticle(p, float(n) * slice);
       --n;
     }
   }

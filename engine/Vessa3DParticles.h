@@ -68,6 +68,7 @@ public:
   int32_t GetMaxParticles() const { return MaxParticles; }
   int32_t Capacity() const { return int32_t(Particles.size()); }
   int32_t AliveCount() const;
+  bool AnyAlive() const; // AliveCount() > 0, stopping at the first live slot
   void ClearParticles();
   void DeleteParticleMesh(int32_t slot);
   void Spawn(int32_t slot);
@@ -79,6 +80,9 @@ public:
   // The emitter line; conversion errors throw rtl::ConvertError.
   bool LoadFromString(const std::string& s) override;
   void SaveToString(std::string& s) override;
+
+private:
+  void StepParticle(TVessa3D_Particle& p, float time);
 };
 
 class TVessa3D_ParticleEngine {

@@ -52,6 +52,22 @@ TVessa3D_MeshVertex QuadVertex(float x, float y, float z, float u, float v) {
   return m;
 }
 
+// One 36-byte mesh vertex (normal 0) at out, which moves on past it. Built in registers and
+// stored in three pieces: a vertex built on the stack and then copied stalls on the copy.
+inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t colour, float u,
+                          float v) {
+  using Floats = float __attribute__((vector_size(16)));
+  using Words = uint32_t __attribute__((vector_size(16)));
+  uint32_t uBits;
+  std::memcpy(&uBits, &u, 4);
+  const Floats position = {x, y, z, 0};     // and normal x
+  const Words rest = {0, 0, colour, uBits}; // normal y and z, colour, u
+  std::memcpy(out, &position, 16);
+  std::memcpy(out + 16, &rest, 16);
+  std::memcpy(out + 32, &v, 4);
+  out += kMeshStride;
+}
+
 } // namespace
 
 uint32_t ColorToARGB(float r, float g, float b, float a) {
@@ -59,9 +75,13 @@ uint32_t ColorToARGB(float r, float g, float b, float a) {
 }
 
 uint8_t ClampChannel(float v) {
-  if (!(v > 0)) return 0; // also NaN
-  if (v >= 255) return 255;
-  return uint8_t(std::nearbyint(v));
+  // Clamped without branches (a comparison with NaN fails, so NaN gives 0), then rounded by the
+  // sum: where floats are whole numbers apart it rounds as nearbyint does (halves to even in
+  // the default mode), without nearbyint's call to save and restore the rounding state.
+  float c = v > 0 ? v : 0.0f;
+  c = c < 255 ? c : 255.0f;
+  constexpr float kWhole = 8388608.0f; // 2^23
+  return uint8_t((c + kWhole) - kWhole);
 }
 
 TVessa3D_Render::TVessa3D_Render() : QuadTree(std::make_unique<TVessa3D_QuadTree>()) {}
@@ -208,26 +228,28 @@ void TVessa3D_Render::SetMaterial(const TColor4& diffuse, const TColor4& ambient
   dev->SetMaterial(m);
 }
 
+TVessa3D_Shader* TVessa3D_Render::BoundShader() const {
+  if (!Textures || !ShaderList) return nullptr;
+  TVessa3D_Texture* t = Textures->Get(Textures->CurrentIndex);
+  TVessa3D_Shader* shader =
+      t && t->Kind == tkMulti ? ShaderList->Get(static_cast<TVessa3D_MultiTexture*>(t)->ShaderIndex)
+                              : nullptr;
+  return shader && shader->Loaded && shader->Effect ? shader : nullptr;
+}
+
 void TVessa3D_Render::DrawPrimitives(gfx::Primitive type, int32_t startVertex,
                                      int32_t primitiveCount) {
   gfx::Device* dev = Dev();
   if (!dev) return;
-  if (Textures && ShaderList) {
-    TVessa3D_Texture* t = Textures->Get(Textures->CurrentIndex);
-    TVessa3D_Shader* shader =
-        t && t->Kind == tkMulti
-            ? ShaderList->Get(static_cast<TVessa3D_MultiTexture*>(t)->ShaderIndex)
-            : nullptr;
-    if (shader && shader->Loaded && shader->Effect) {
-      int passes = shader->Effect->Begin(*dev);
-      for (int p = 0; p < passes; ++p) {
-        shader->Effect->BeginPass(p);
-        dev->DrawPrimitive(type, startVertex, primitiveCount);
-        shader->Effect->EndPass();
-      }
-      shader->Effect->End();
-      return;
+  if (TVessa3D_Shader* shader = BoundShader()) {
+    int passes = shader->Effect->Begin(*dev);
+    for (int p = 0; p < passes; ++p) {
+      shader->Effect->BeginPass(p);
+      dev->DrawPrimitive(type, startVertex, primitiveCount);
+      shader->Effect->EndPass();
     }
+    shader->Effect->End();
+    return;
   }
   dev->DrawPrimitive(type, startVertex, primitiveCount);
 }
@@ -255,11 +277,10 @@ void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, cons
   if (!dev || !QuadBuffer) return;
   uint8_t* p = dev->LockVertexBuffer(QuadBuffer, 4 * kMeshStride, 4 * kMeshStride, false);
   if (!p) return;
-  TVessa3D_MeshVertex v[4];
-  for (int i = 0; i < 4; ++i)
-    v[i] =
-        QuadVertex(quad.Corners[i].x, quad.Corners[i].y, quad.Corners[i].z, quad.U[i], quad.V[i]);
-  std::memcpy(p, v, sizeof v);
+  for (int i = 0; i < 4; ++i) {
+    const TVec3& c = quad.Corners[i];
+    PutMeshVertex(p, c.x, c.y, c.z, kOpaqueWhite, quad.U[i], quad.V[i]);
+  }
   dev->UnlockVertexBuffer(QuadBuffer);
   dev->SetStreamSource(QuadBuffer, kMeshStride);
   dev->SetVertexLayout(gfx::VertexLayout::Mesh);
@@ -298,6 +319,7 @@ void TVessa3D_Render::Render() {
     dev->SetSamplerState(s, gfx::SS::MipFilter, uint32_t(MipFilter));
   }
   PolyCount = 0;
+  particleCursor_ = 0;
   BindTextureAndLightmap(-1, -1);
   BindBlendMode(0);
   if (Wireframe) {
@@ -318,8 +340,10 @@ void TVessa3D_Render::Render() {
   RenderMeshes();
   dev->SetTransform(gfx::Transform::World, world);
   BindTextureAndLightmap(-1, -1);
-  if (ParticleEngine)
-    for (int32_t i = 0; i < ParticleEngine->Count(); ++i) RenderEmitter(i);
+  if (ParticleEngine) {
+    const bool lightsOn = AnyLightOn();
+    for (const auto& e : ParticleEngine->Emitters) DrawEmitter(*e, lightsOn);
+  }
   dev->SetTransform(gfx::Transform::World, world);
   if (ShowQuadTree) QuadTree->DrawDebug(*this);
   if (ShowBones && ModelList)
@@ -360,10 +384,11 @@ void TVessa3D_Render::RenderSky() {
   if (Geometry && Geometry->MeshList)
     for (const auto& info : Geometry->MeshList->Infos)
       if (Vec3Distance(info->Pos, Camera->Position) < radius) DrawMeshObject(*info);
-  if (ParticleEngine)
-    for (int32_t i = 0; i < ParticleEngine->Count(); ++i)
-      if (Vec3Distance(ParticleEngine->Emitters[size_t(i)]->Pos, Camera->Position) < radius)
-        RenderEmitter(i);
+  if (ParticleEngine) {
+    const bool lightsOn = AnyLightOn();
+    for (const auto& e : ParticleEngine->Emitters)
+      if (Vec3Distance(e->Pos, Camera->Position) < radius) DrawEmitter(*e, lightsOn);
+  }
   if (gfx::Device* dev = Dev()) dev->Clear(false, true, 0);
   Camera->Position = saved;
   Camera->ApplyView(Screen);
@@ -462,10 +487,88 @@ void TVessa3D_Render::DrawMeshObject(const TVessa3D_MeshInfo& info) {
   PolyCount += obj->TriangleCount;
 }
 
-void TVessa3D_Render::RenderEmitter(int32_t index) {
+namespace {
+
+// Quads the particle buffer holds: small enough to stay in the cache it is written through.
+constexpr int32_t kParticleQuads = 256;
+constexpr int kQuadBytes = 6 * kMeshStride;
+
+uint32_t ParticleRGB(const TColor4& c) {
+  return uint32_t(ClampChannel(c.r)) << 16 | uint32_t(ClampChannel(c.g)) << 8 |
+         uint32_t(ClampChannel(c.b));
+}
+
+// The world matrix of (position, (camera yaw, camera pitch, own roll), scale), with the camera's
+// part of the rotation made once for the whole pool.
+glm::mat4 FacingWorld(const glm::mat4& facing, const TVessa3D_Particle& p) {
+  const float c = std::cos(p.Rot.z), s = std::sin(p.Rot.z);
+  glm::mat4 world(1.0f);
+  world[0] = (facing[0] * c + facing[1] * s) * p.Scale.x;
+  world[1] = (facing[1] * c - facing[0] * s) * p.Scale.y;
+  world[2] = facing[2] * p.Scale.z;
+  world[3] = glm::vec4(p.Pos.x, p.Pos.y, p.Pos.z, 1);
+  return world;
+}
+
+// A vertical band from a to b, half as high at each end as that end's scale x.
+TVessa3D_Quad RibbonQuad(const TVessa3D_Particle& a, const TVessa3D_Particle& b) {
+  TVessa3D_Quad q;
+  q.Corners[0] = MakeVec3(a.Pos.x, a.Pos.y + a.Scale.x, a.Pos.z);
+  q.Corners[1] = MakeVec3(a.Pos.x, a.Pos.y - a.Scale.x, a.Pos.z);
+  q.Corners[2] = MakeVec3(b.Pos.x, b.Pos.y + b.Scale.x, b.Pos.z);
+  q.Corners[3] = MakeVec3(b.Pos.x, b.Pos.y - b.Scale.x, b.Pos.z);
+  const float u[4] = {1, 1, 0, 0}, v[4] = {0, 1, 0, 1};
+  for (int k = 0; k < 4; ++k) {
+    q.U[k] = u[k];
+    q.V[k] = v[k];
+  }
+  return q;
+}
+
+// The particle a slot draws (a camera-facing quad, or the ribbon segment to its next slot), and
+// the one whose colour it takes; nullptr when the slot draws nothing.
+const TVessa3D_Particle* QuadEnd(const TVessa3D_ParticleEmitter& e, int32_t slots, int32_t i) {
+  const TVessa3D_Particle& a = e.Particles[size_t(i)];
+  if (!a.Alive) return nullptr;
+  if (e.PT == 0) return &a;
+  if (a.Next < 0 || a.Next >= slots) return nullptr;
+  const TVessa3D_Particle& b = e.Particles[size_t(a.Next)];
+  return b.Alive ? &b : nullptr;
+}
+
+} // namespace
+
+bool TVessa3D_Render::AnyLightOn() const {
   gfx::Device* dev = Dev();
-  if (!dev || !ParticleEngine || !Camera || index < 0 || index >= ParticleEngine->Count()) return;
-  const TVessa3D_ParticleEmitter& e = *ParticleEngine->Emitters[size_t(index)];
+  if (!dev) return false;
+  const int32_t n = std::max<int32_t>(8, Lights ? Lights->Count() : 0);
+  for (int32_t i = 0; i < n; ++i)
+    if (dev->LightEnabled(i)) return true;
+  return false;
+}
+
+bool TVessa3D_Render::ParticleBufferReady() {
+  if (ParticleBuffer) return true;
+  gfx::Device* dev = Dev();
+  if (!dev || particleBufferFailed_) return false;
+  ParticleBuffer = dev->CreateVertexBuffer(kParticleQuads * kQuadBytes, gfx::VertexLayout::Mesh,
+                                           true, "particles");
+  if (!ParticleBuffer) {
+    // Drawn one quad at a time instead, as fast as that goes.
+    LogError("Failed to create vertex buffer for particle rendering");
+    particleBufferFailed_ = true;
+  }
+  return ParticleBuffer != 0;
+}
+
+void TVessa3D_Render::RenderEmitter(int32_t index) {
+  if (!ParticleEngine || index < 0 || index >= ParticleEngine->Count()) return;
+  DrawEmitter(*ParticleEngine->Emitters[size_t(index)], AnyLightOn());
+}
+
+void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
+  gfx::Device* dev = Dev();
+  if (!dev || !Camera) return;
   dev->SetRenderState(RS::ZWriteEnable, 0);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
   dev->SetRenderState(RS::Lighting, 1);
@@ -473,56 +576,117 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
   const TColor4 white{1, 1, 1, 0};
   SetMaterial(white, white);
   BindTexture(-1);
-  auto particleColor = [](const TColor4& c) {
-    return 0xFF000000u | uint32_t(ClampChannel(c.r)) << 16 | uint32_t(ClampChannel(c.g)) << 8 |
-           uint32_t(ClampChannel(c.b));
-  };
-  const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
-  if (e.PT == 0) {
+  if (e.PT == 0 || e.PT == 2) {
     BindTexture(e.TextureIndex);
     BindBlendMode(e.BlendMode);
     dev->SetRenderState(RS::ZWriteEnable, 0);
-    // The world matrix of (position, (camera yaw, camera pitch, own roll), scale), with the
-    // camera's part of the rotation made once for the whole pool.
     const glm::mat4 facing = glm::eulerAngleYX(Camera->Rotation.x, Camera->Rotation.y);
-    for (int32_t i = 0; i < slots; ++i) {
-      const auto& p = e.Particles[size_t(i)];
-      if (!p.Alive) continue;
-      dev->SetRenderState(RS::Ambient, particleColor(p.Color));
-      const float c = std::cos(p.Rot.z), s = std::sin(p.Rot.z);
-      glm::mat4 world(1.0f);
-      world[0] = (facing[0] * c + facing[1] * s) * p.Scale.x;
-      world[1] = (facing[1] * c - facing[0] * s) * p.Scale.y;
-      world[2] = facing[2] * p.Scale.z;
-      world[3] = glm::vec4(p.Pos.x, p.Pos.y, p.Pos.z, 1);
-      DrawUnitQuad(world);
-    }
-  } else if (e.PT == 2) {
-    BindTexture(e.TextureIndex);
-    BindBlendMode(e.BlendMode);
-    dev->SetRenderState(RS::ZWriteEnable, 0);
-    for (int32_t i = 0; i < slots; ++i) {
-      const auto& a = e.Particles[size_t(i)];
-      if (!a.Alive || a.Next < 0 || a.Next >= slots) continue;
-      const auto& b = e.Particles[size_t(a.Next)];
-      if (!b.Alive) continue;
-      TVessa3D_Quad q;
-      q.Corners[0] = MakeVec3(a.Pos.x, a.Pos.y + a.Scale.x, a.Pos.z);
-      q.Corners[1] = MakeVec3(a.Pos.x, a.Pos.y - a.Scale.x, a.Pos.z);
-      q.Corners[2] = MakeVec3(b.Pos.x, b.Pos.y + b.Scale.x, b.Pos.z);
-      q.Corners[3] = MakeVec3(b.Pos.x, b.Pos.y - b.Scale.x, b.Pos.z);
-      const float u[4] = {1, 1, 0, 0}, v[4] = {0, 1, 0, 1};
-      for (int k = 0; k < 4; ++k) {
-        q.U[k] = u[k];
-        q.V[k] = v[k];
-      }
-      dev->SetRenderState(RS::Ambient, particleColor(b.Color));
-      DrawQuad(q, MakeVec3(0, 0, 0), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
-    }
+    // Lit with every light off, a quad's colour is the ambient state times the white material
+    // ambient; its alpha comes from the diffuse source: the quad's white vertex when vertex
+    // colour feeds the diffuse, else the material's. The batches give each vertex that colour
+    // unlit. An effect's passes or a light that is on would see other states: those emitters
+    // keep one draw per quad.
+    const bool vertexDiffuse = dev->GetRenderState(RS::ColorVertex) != 0 &&
+                               dev->GetRenderState(RS::DiffuseMaterialSource) == gfx::mcs::Color1;
+    const uint32_t alpha = vertexDiffuse ? 0xFF000000u : ColorToARGB(0, 0, 0, white.a);
+    const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
+    if (lightsOn || BoundShader() || !ParticleBufferReady())
+      DrawParticlesOneByOne(e, 0, slots, facing);
+    else
+      DrawParticleBatches(e, facing, alpha);
   }
   BindTexture(-1);
   dev->SetRenderState(RS::Ambient, kOpaqueWhite);
   dev->SetRenderState(RS::Lighting, 0);
+}
+
+void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, int32_t from,
+                                            int32_t to, const glm::mat4& facing) {
+  const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
+  for (int32_t i = from; i < to; ++i) {
+    const TVessa3D_Particle* end = QuadEnd(e, slots, i);
+    if (!end) continue;
+    SetRS(RS::Ambient, 0xFF000000u | ParticleRGB(end->Color));
+    if (e.PT == 0)
+      DrawUnitQuad(FacingWorld(facing, *end));
+    else
+      DrawQuad(RibbonQuad(e.Particles[size_t(i)], *end), MakeVec3(0, 0, 0), MakeVec3(0, 0, 0),
+               MakeVec3(1, 1, 1));
+  }
+}
+
+void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
+                                          const glm::mat4& facing, uint32_t alpha) {
+  gfx::Device* dev = Dev();
+  const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
+  const glm::vec3 f0(facing[0]), f1(facing[1]), f2(facing[2]);
+  const TVessa3D_Particle* lastFacing = nullptr; // the world a draw per quad would have left
+  bool drew = false;
+  for (int32_t slot = 0; slot < slots;) {
+    // Room for every slot still to come (up to the buffer's size); the quads are found and
+    // written in one pass, and only those written are drawn.
+    const int32_t room = std::min(slots - slot, kParticleQuads);
+    if (particleCursor_ + room > kParticleQuads) particleCursor_ = 0;
+    uint8_t* out = dev->LockVertexBuffer(ParticleBuffer, particleCursor_ * kQuadBytes,
+                                         room * kQuadBytes, false);
+    if (!out) { // the rest one by one, lit as that way draws them
+      dev->SetRenderState(RS::Lighting, 1);
+      DrawParticlesOneByOne(e, slot, slots, facing);
+      drew = false; // the world is the one those draws left
+      break;
+    }
+    int32_t quads = 0, end = slot;
+    for (; end < slots && quads < room; ++end) {
+      const TVessa3D_Particle* last = QuadEnd(e, slots, end);
+      if (!last) continue;
+      ++quads;
+      glm::vec3 p[4];
+      if (e.PT == 0) {
+        // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order
+        // a matrix times a vector adds them.
+        const float c = std::cos(last->Rot.z), s = std::sin(last->Rot.z);
+        const glm::vec3 a = (f0 * c + f1 * s) * last->Scale.x * 0.5f;
+        const glm::vec3 b = (f1 * c - f0 * s) * last->Scale.y * 0.5f;
+        const glm::vec3 z = f2 * last->Scale.z * 0.0f; // keeps a scale that is not finite
+        const glm::vec3 t(last->Pos.x, last->Pos.y, last->Pos.z);
+        p[0] = ((a + b) + z) + t;
+        p[1] = ((a - b) + z) + t;
+        p[2] = ((b - a) + z) + t;
+        p[3] = ((-a - b) + z) + t;
+        lastFacing = last;
+      } else {
+        const TVessa3D_Particle& first = e.Particles[size_t(end)];
+        p[0] = glm::vec3(first.Pos.x, first.Pos.y + first.Scale.x, first.Pos.z);
+        p[1] = glm::vec3(first.Pos.x, first.Pos.y - first.Scale.x, first.Pos.z);
+        p[2] = glm::vec3(last->Pos.x, last->Pos.y + last->Scale.x, last->Pos.z);
+        p[3] = glm::vec3(last->Pos.x, last->Pos.y - last->Scale.x, last->Pos.z);
+        lastFacing = nullptr;
+      }
+      const uint32_t colour = alpha | ParticleRGB(last->Color);
+      // The two triangles the strip 0 1 2 3 makes, with the quad buffer's uv.
+      PutMeshVertex(out, p[0].x, p[0].y, p[0].z, colour, 1, 0);
+      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
+      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
+      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
+      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
+      PutMeshVertex(out, p[3].x, p[3].y, p[3].z, colour, 0, 1);
+    }
+    dev->UnlockVertexBuffer(ParticleBuffer);
+    slot = end;
+    if (quads == 0) break;
+    dev->SetRenderState(RS::Lighting, 0);
+    dev->SetStreamSource(ParticleBuffer, kMeshStride);
+    dev->SetVertexLayout(gfx::VertexLayout::Mesh);
+    dev->SetRenderState(RS::CullMode, gfx::cull::None);
+    dev->SetTransform(gfx::Transform::World, glm::mat4(1.0f));
+    DrawPrimitives(gfx::Primitive::TriangleList, particleCursor_ * 6, quads * 2);
+    PolyCount += quads * 2;
+    particleCursor_ += quads;
+    drew = true;
+  }
+  if (drew)
+    dev->SetTransform(gfx::Transform::World,
+                      lastFacing ? FacingWorld(facing, *lastFacing) : glm::mat4(1.0f));
 }
 
 void TVessa3D_Render::RenderBones(int32_t modelIndex) {

@@ -24,6 +24,8 @@ class TVessa3D_TerrainEngine;
 class TVessa3D_DummyActorList;
 class TVessa3D_ShaderList;
 class TVessa3D_MeshInfo;
+class TVessa3D_ParticleEmitter;
+class TVessa3D_Shader;
 class TVessa3D_QuadTree;
 
 // Corner positions, then four u, then four v.
@@ -66,6 +68,7 @@ public:
   gfx::BufferId QuadBuffer = 0; // 0..3 the unit quad, 4..7 rewritten by DrawQuad
   gfx::BufferId GUIBuffer = 0;  // pre-transformed, never drawn
   gfx::BufferId LineBuffer = 0;
+  gfx::BufferId ParticleBuffer = 0; // dynamic: the particle quads of a frame, made at first use
   int32_t WhiteTexture = -1;
   int32_t TriggerIcon = -1, EmitterIcon = -1, LightIcon = -1, SoundIcon = -1;
   int32_t LastMesh[2] = {-1, 0}; // mesh index and level bound last; -1 none
@@ -113,6 +116,17 @@ private:
   void SetRS(gfx::RS state, uint32_t value);
   void SetWorld(const TVec3& pos, const TVec3& rot, const TVec3& scale);
   void DrawUnitQuad(const glm::mat4& world);
+  // The effect the bound texture draws with; nullptr for a plain draw.
+  TVessa3D_Shader* BoundShader() const;
+  bool AnyLightOn() const;
+  void DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn);
+  // Particle quads of the slots [from, to): one draw each, coloured through the ambient state.
+  void DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, int32_t from, int32_t to,
+                             const glm::mat4& facing);
+  // The same quads batched through the particle buffer, coloured per vertex.
+  void DrawParticleBatches(const TVessa3D_ParticleEmitter& e, const glm::mat4& facing,
+                           uint32_t alpha);
+  bool ParticleBufferReady();
   void CreateBuffers();
   // The texture manager's calls, kept in one place.
   void BindTexture(int32_t index);
@@ -120,6 +134,8 @@ private:
   void BindBlendMode(int32_t mode);
   bool SkyRadius(float& radius);
 
+  int32_t particleCursor_ = 0; // quads of the particle buffer used since the frame began
+  bool particleBufferFailed_ = false;
   bool skyRadiusLogged_ = false;
   std::string badSkyRadius_; // the last unreadable "Radius" text, logged once
 };

@@ -54,6 +54,10 @@ void TDefaultEnemy::GetPosition(TVec3& pos) const {
   if (TVessa3D_MeshInfo* mesh = Mesh()) pos = mesh->Pos;
 }
 
+bool TDefaultEnemy::HitBound(TVec3&, float&) const {
+  return false;
+}
+
 bool TDefaultEnemy::Damage(float amount) {
   Health -= amount;
   if (!(Health < 0) || !Die()) return false;

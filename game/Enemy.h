@@ -1,5 +1,6 @@
 #pragma once
 // The enemy base every kind derives from, and the list of a level's live enemies.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ public:
   virtual void GetPosition(TVec3& pos) const;
   // The radius argument is ignored by every kind: the kind's own spheres decide.
   virtual bool HitTest(const TVec3& pos, float radius) = 0;
+  // A sphere for which ClearlyOutside(centre, pos, radius) means HitTest(pos) is false, so the
+  // collision pass can pass over far shots without the hit test; false when the kind has none
+  // (or its body is gone).
+  virtual bool HitBound(TVec3& centre, float& radius) const;
   // Death effects; true: pay the bounty and remove the enemy, false: it stays in the list.
   virtual bool Die() = 0;
   virtual void ApplyDummy(TVessa3D_DummyActor& dummy) = 0;
@@ -54,6 +59,24 @@ protected:
   // The marker's "movement" variable: 0 none, 1 up, 2 down, 3 left, 4 right.
   static uint8_t ReadMovement(TVessa3D_DummyActor& dummy);
 };
+
+// True when Vec3Distance(a, b) < radius is false for certain: an axis alone more than twice the
+// radius apart (and far enough that its square is a normal float) puts the distance beyond the
+// radius whatever its rounding.
+inline bool ClearlyOutside(const TVec3& a, const TVec3& b, float radius) {
+  const float twice = 2 * radius;
+  for (float d : {a.x - b.x, a.y - b.y, a.z - b.z}) {
+    d = std::fabs(d);
+    if (d > twice && d > 1e-15f) return true;
+  }
+  return false;
+}
+
+// Vec3Distance(a, b) < radius. Most shots are far from most enemies, so the distance is worked
+// out only near the enemy.
+inline bool WithinRadius(const TVec3& a, const TVec3& b, float radius) {
+  return !ClearlyOutside(a, b, radius) && Vec3Distance(a, b) < radius;
+}
 
 // An enemy of the kind name (already lower-cased), or nullptr for a name no kind answers to.
 std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName);

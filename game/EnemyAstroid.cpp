@@ -38,7 +38,15 @@ void TEnemy_Astroid::Update(float deltaTime) {
 
 bool TEnemy_Astroid::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* mesh = Mesh();
-  return mesh && Vec3Distance(mesh->Pos, pos) < Radius;
+  return mesh && WithinRadius(mesh->Pos, pos, Radius);
+}
+
+bool TEnemy_Astroid::HitBound(TVec3& centre, float& radius) const {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (!mesh) return false;
+  centre = mesh->Pos;
+  radius = Radius;
+  return true;
 }
 
 bool TEnemy_Astroid::Die() {

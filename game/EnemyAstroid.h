@@ -11,6 +11,7 @@ public:
   void RemoveMesh() override;
   void Update(float deltaTime) override;
   bool HitTest(const TVec3& pos, float radius) override;
+  bool HitBound(TVec3& centre, float& radius) const override;
   bool Die() override;
   void ApplyDummy(TVessa3D_DummyActor& dummy) override;
 };

@@ -125,7 +125,15 @@ TEnemy_Destroyer::TEnemy_Destroyer()
 
 bool TEnemy_Destroyer::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* mesh = Mesh();
-  return State != 2 && mesh && Vec3Distance(mesh->Pos, pos) < Radius;
+  return State != 2 && mesh && WithinRadius(mesh->Pos, pos, Radius);
+}
+
+bool TEnemy_Destroyer::HitBound(TVec3& centre, float& radius) const {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (!mesh) return false;
+  centre = mesh->Pos;
+  radius = Radius;
+  return true;
 }
 
 void TEnemy_Destroyer::FireRocket() {
@@ -166,7 +174,7 @@ bool TEnemy_ArmyDestroyer::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (State == 2 || !mesh) return false;
   for (const TVec3& s : kSpheres)
-    if (Vec3Distance(Plus(mesh->Pos, s), pos) < Radius) return true;
+    if (WithinRadius(Plus(mesh->Pos, s), pos, Radius)) return true;
   return false;
 }
 

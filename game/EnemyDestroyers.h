@@ -35,6 +35,7 @@ public:
   int32_t RocketCount = 0;
 
   bool HitTest(const TVec3& pos, float radius) override;
+  bool HitBound(TVec3& centre, float& radius) const override;
   // The next of its four rockets; nothing once all four are gone.
   void FireRocket();
 

@@ -143,7 +143,15 @@ void TFighterEnemy::Update(float deltaTime) {
 
 bool TFighterEnemy::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* mesh = Mesh();
-  return mesh && Vec3Distance(mesh->Pos, pos) < Radius;
+  return mesh && WithinRadius(mesh->Pos, pos, Radius);
+}
+
+bool TFighterEnemy::HitBound(TVec3& centre, float& radius) const {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (!mesh) return false;
+  centre = mesh->Pos;
+  radius = Radius;
+  return true;
 }
 
 bool TFighterEnemy::Die() {

@@ -12,7 +12,8 @@
 
 class TTARN_EffectList {
 public:
-  std::vector<std::unique_ptr<TTARN_Effect>> Items; // in the order of creation
+  // In the order of creation. Others read it; only the list's own calls change it.
+  std::vector<std::unique_ptr<TTARN_Effect>> Items;
   // Told of every effect asked for, before it is made; the game's tests listen here.
   std::function<void(uint8_t kind, const TVec3& pos)> OnSpawn;
 
@@ -24,4 +25,15 @@ public:
   void StopTrail(int32_t trailID);
   void Update(float deltaTime);
   void Clear();
+
+private:
+  // The trails among Items, in order, so that a projectile's move looks at trails only and
+  // needs no type test. The list's own calls keep it in step; when Items was changed from
+  // outside (its length or last entry is not what it last saw), it is gathered again.
+  std::vector<TTARNFX_ParticleBeam*> trails_;
+  size_t seenCount_ = 0;
+  const TTARN_Effect* seenLast_ = nullptr;
+  bool TrailsCurrent() const;
+  void Seen();
+  const std::vector<TTARNFX_ParticleBeam*>& Trails();
 };

@@ -152,7 +152,7 @@ void TTARNFX_Emitter::Start(const TVec3& pos, const TVec3& colour, const TVec3&)
 
 bool TTARNFX_Emitter::IsFinished() {
   TVessa3D_ParticleEmitter* e = Emitter();
-  return !e || e->AliveCount() == 0;
+  return !e || !e->AnyAlive();
 }
 
 void TTARNFX_Emitter::FreeEmitter() {
@@ -170,7 +170,7 @@ void TTARNFX_Explosion::Start(const TVec3& pos, const TVec3& colour, const TVec3
 
 bool TTARNFX_TheeExplosion::IsFinished() {
   TVessa3D_ParticleEmitter* e = Emitter();
-  return !e || (!e->Enabled && e->AliveCount() == 0);
+  return !e || (!e->Enabled && !e->AnyAlive());
 }
 
 TVessa3D_MeshInfo* TTARNFX_Derbis::Mesh() const {
@@ -215,7 +215,7 @@ bool TTARNFX_Derbis::IsFinished() {
   TVessa3D_ParticleEmitter* e = Emitter();
   if (!e) return true;
   e->Enabled = false;
-  return e->AliveCount() == 0;
+  return !e->AnyAlive();
 }
 
 void TTARNFX_Derbis::FreeEmitter() {
@@ -246,5 +246,5 @@ void TTARNFX_ParticleBeam::Stop() {
 
 bool TTARNFX_ParticleBeam::IsFinished() {
   TVessa3D_ParticleEmitter* e = Emitter();
-  return !e || (!e->Enabled && e->AliveCount() == 0);
+  return !e || (!e->Enabled && !e->AnyAlive());
 }

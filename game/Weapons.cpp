@@ -106,6 +106,15 @@ void TWeaponList::Remove(size_t index) {
 
 void TWeaponList::CheckCollisions() {
   TTARNGame& game = *MainForm->Game;
+  // Each enemy's hit sphere, taken once for the pass: a shot clearly outside it needs no hit
+  // test. Nothing moves an enemy during the pass, and the spheres hold copies, not scene
+  // objects; each is checked against its enemy at use and leaves with it when it dies.
+  spheres_.clear();
+  for (const auto& e : Enemies->Items) {
+    EnemySphere s{e.get(), TVec3{}, 0, false};
+    s.Valid = e->HitBound(s.Centre, s.Radius);
+    spheres_.push_back(s);
+  }
   for (size_t i = Projectiles.size(); i-- > 0;) {
     if (i >= Projectiles.size()) continue;
     TProjectile& p = *Projectiles[i];
@@ -127,9 +136,15 @@ void TWeaponList::CheckCollisions() {
     if (p.Owner == OwnerPlayer) {
       for (size_t e = 0; e < Enemies->Items.size(); ++e) {
         TDefaultEnemy& enemy = *Enemies->Items[e];
+        // A shot clearly outside the sphere is passed over whether the enemy is active or not,
+        // without a look at the enemy itself.
+        const EnemySphere* s = e < spheres_.size() ? &spheres_[e] : nullptr;
+        if (s && s->Enemy == &enemy && s->Valid && ClearlyOutside(s->Centre, pos, s->Radius))
+          continue;
         if (!enemy.Active || !enemy.HitTest(pos, p.Radius)) continue;
         // Damage (and any death) first, then the shot's effect; one enemy per shot.
-        Enemies->Damage(enemy, p.Damage);
+        if (Enemies->Damage(enemy, p.Damage) && e < spheres_.size())
+          spheres_.erase(spheres_.begin() + std::ptrdiff_t(e));
         p.HitEffect();
         Remove(i);
         break;

@@ -9,6 +9,7 @@
 
 #include "engine/Vessa3DUtils.h"
 
+class TDefaultEnemy;
 class TEnemyList;
 class TVessa3D_MeshInfo;
 
@@ -72,4 +73,13 @@ public:
 private:
   void CheckCollisions();
   void Remove(size_t index);
+
+  // The enemies' hit spheres for one collision pass, beside the list.
+  struct EnemySphere {
+    const TDefaultEnemy* Enemy;
+    TVec3 Centre;
+    float Radius;
+    bool Valid;
+  };
+  std::vector<EnemySphere> spheres_;
 };

@@ -29,7 +29,9 @@ protected:
 TEST_F(ParticlesTest, SpawnsPerFrameAreSlicedAlongTheFrame) {
   auto& e = Make("E", 8, 0.125f);
   e.SpawnTimer = 0.0625f;
+  EXPECT_FALSE(e.AnyAlive());
   e.Update(0.3125f); // the timer falls to -0.25: Round(2.5) + 1 = 3 spawns
+  EXPECT_TRUE(e.AnyAlive());
   EXPECT_FLOAT_EQ(e.SpawnTimer, 0.375f);
   EXPECT_EQ(e.AliveCount(), 3);
   EXPECT_NEAR(e.Particles[0].Pos.x, 0.3125, 1e-5);
@@ -45,6 +47,42 @@ TEST_F(ParticlesTest, SpawnsPerFrameAreSlicedAlongTheFrame) {
   EXPECT_FLOAT_EQ(e.SpawnTimer, 0.125f);
   EXPECT_EQ(e.AliveCount(), 3);
   EXPECT_NEAR(e.Particles[0].Pos.x, 0.5625, 1e-5);
+}
+
+TEST_F(ParticlesTest, SpawnDrawsInOrderWithOrWithoutAnOffsetBox) {
+  for (float offset : {0.0f, -0.0f, 3.0f}) {
+    auto& e = Make(offset == 3 ? "boxed" : std::signbit(offset) ? "minus" : "plain", 2, 0.1f);
+    e.Pos = MakeVec3(10, -0.0f, 0);
+    e.Offset = MakeVec3(offset, offset, offset);
+    e.MinScale = MakeVec3(1, 2, 3);
+    e.MaxScale = MakeVec3(4, 5, 6);
+    rtl::RandSeed(77);
+    e.Spawn(0);
+    const uint32_t after = rtl::GetRandSeed();
+    // The same draws one by one: life, three offsets, then the ranges.
+    rtl::RandSeed(77);
+    RandomRangeFloat(e.MinlifeTime, e.MaxlifeTime);
+    TVec3 pos;
+    pos.x = e.Pos.x - offset + RandomFloat(2 * offset);
+    pos.y = e.Pos.y - offset + RandomFloat(2 * offset);
+    pos.z = e.Pos.z - offset + RandomFloat(2 * offset);
+    TVec3 v, scale;
+    RandomVec3(e.MinVelocity, e.MaxVelocity, v);
+    RandomVec3(e.MinRotation, e.MaxRotation, v);
+    RandomVec3(e.MinRotVelocity, e.MaxRotVelocity, v);
+    RandomVec3(e.MinScale, e.MaxScale, scale);
+    RandomVec3(e.MinScaleVelocity, e.MaxScaleVelocity, v);
+    EXPECT_EQ(rtl::GetRandSeed(), after) << offset;
+    const TVessa3D_Particle& p = e.Particles[0];
+    for (auto [got, want] : {std::pair{p.Pos.x, pos.x},
+                             {p.Pos.y, pos.y},
+                             {p.Pos.z, pos.z},
+                             {p.Scale.x, scale.x},
+                             {p.Scale.z, scale.z}}) {
+      EXPECT_EQ(got, want) << offset;
+      EXPECT_EQ(std::signbit(got), std::signbit(want)) << offset;
+    }
+  }
 }
 
 TEST_F(ParticlesTest, SpawnCountTable) {

@@ -608,30 +608,150 @@ TEST_F(ParticleRenderTest, PolyCountOfOneVisibleMeshAndOneParticle) {
   EXPECT_EQ(r->GetPolyCount(), 102);
 }
 
-TEST_F(ParticleRenderTest, CameraFacingQuadsColouredThroughTheAmbientState) {
+TEST_F(ParticleRenderTest, CameraFacingQuadsBatchedWithTheirColourPerVertex) {
   engine->Lights->AddLight("l", false);
   engine->Camera->Rotation = MakeVec3(0.25f, 0.1f, 0.7f);
-  auto& e = Emitter(0, 3);
+  auto& e = Emitter(0, 4);
   Live(e, 0, MakeVec3(1, 2, 30));
   e.Particles[0].Rot = MakeVec3(5, 5, 0.5f);
   e.Particles[0].Color = TColor4{300, 127.5f, std::nanf(""), 255};
+  Live(e, 2, MakeVec3(-4, 0, 35));
+  Live(e, 3, MakeVec3(0, 5, 40));
+  e.Particles[3].Alive = false;
   r->Wireframe = true;
   const auto& d = Frame();
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].Ambient, 0xFFFF8000u); // clamped, halves to even, NaN as 0
-  EXPECT_EQ(d[0].Lighting, 1u);
+  ASSERT_EQ(d.size(), 1u); // the live particles in one draw
+  EXPECT_EQ(d[0].Type, gfx::Primitive::TriangleList);
+  EXPECT_EQ(d[0].Count, 4);
+  EXPECT_EQ(r->GetPolyCount(), 4);
+  EXPECT_EQ(d[0].Stream, r->ParticleBuffer);
+  EXPECT_EQ(d[0].Layout, VertexLayout::Mesh);
+  EXPECT_EQ(d[0].Lighting, 0u); // the colour the lit quad got from the ambient state
   EXPECT_EQ(d[0].Light0, 0);
-  EXPECT_EQ(d[0].Material.Ambient[1], 1.0f);
   EXPECT_EQ(d[0].ZWrite, 0u);
   EXPECT_EQ(d[0].Cull, gfx::cull::None);
   EXPECT_EQ(d[0].Fill, gfx::fill::Solid);
-  EXPECT_EQ(d[0].Stream, r->QuadBuffer);
-  glm::mat4 expect;
-  BuildWorldMatrix(MakeVec3(1, 2, 30), MakeVec3(0.25f, 0.1f, 0.5f), MakeVec3(2, 3, 1), expect);
-  for (int c = 0; c < 4; ++c)
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(d[0].World[c][k], expect[c][k], 1e-5f) << c << k;
+  EXPECT_EQ(d[0].World, glm::mat4(1.0f));
+  EXPECT_EQ(d[0].Texture0, DeviceTexture(r->WhiteTexture));
+  // Each quad is the unit quad under the world matrix of a draw per quad, as the triangles of
+  // its strip 0 1 2 3, all six corners in the particle's colour.
+  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(
+      rec->BufferBytes(r->ParticleBuffer)->data() + d[0].Start * 36);
+  const float unit[4][4] = {
+      {0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 1}, {-0.5f, 0.5f, 0, 0}, {-0.5f, -0.5f, 0, 1}};
+  const int order[6] = {0, 1, 2, 2, 1, 3};
+  const int slots[2] = {0, 2};
+  const uint32_t colours[2] = {0xFFFF8000u, 0xFF0A141Eu}; // clamped, halves to even, NaN as 0
+  glm::mat4 world;
+  for (int q = 0; q < 2; ++q) {
+    const auto& p = e.Particles[size_t(slots[q])];
+    BuildWorldMatrix(p.Pos, MakeVec3(0.25f, 0.1f, p.Rot.z), p.Scale, world);
+    for (int k = 0; k < 6; ++k) {
+      const TVessa3D_MeshVertex& c = v[q * 6 + k];
+      const float* u = unit[order[k]];
+      const glm::vec4 at = world * glm::vec4(u[0], u[1], 0, 1);
+      EXPECT_NEAR(c.x, at.x, 1e-4f) << q << k;
+      EXPECT_NEAR(c.y, at.y, 1e-4f) << q << k;
+      EXPECT_NEAR(c.z, at.z, 1e-4f) << q << k;
+      EXPECT_EQ(c.u, u[2]);
+      EXPECT_EQ(c.v, u[3]);
+      EXPECT_EQ(c.Color, colours[q]);
+      EXPECT_EQ(c.nx, 0.0f);
+    }
+  }
   EXPECT_EQ(rec->GetRenderState(gfx::RS::Ambient), 0xFFFFFFFFu);
   EXPECT_EQ(rec->GetRenderState(gfx::RS::Lighting), 0u);
+  // The world left behind is the last quad's, as one draw per quad would leave it.
+  r->RenderEmitter(0);
+  const glm::mat4& left = rec->GetTransform(gfx::Transform::World);
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(left[c][k], world[c][k], 1e-5f) << c << k;
+}
+
+TEST_F(ParticleRenderTest, VertexAlphaIsTheLitDiffuseSourceAlpha) {
+  // Lit, a vertex keeps the alpha of its diffuse source: the quad's white vertex when vertex
+  // colour is on (the terrain pass sets it with lighting), the white material's 0 when off.
+  Live(Emitter(0, 1), 0, MakeVec3(0, 0, 30));
+  for (bool lighting : {true, false}) {
+    r->UseLighting = lighting;
+    const auto& d = Frame();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].ColorVertex, lighting ? 1u : 0u);
+    EXPECT_EQ(d[0].FirstColor, lighting ? 0xFF0A141Eu : 0x000A141Eu) << lighting;
+  }
+  r->UseLighting = true;
+  rec->SetRenderState(gfx::RS::DiffuseMaterialSource, gfx::mcs::Material);
+  Frame();
+  EXPECT_EQ(rec->States[0].FirstColor, 0x000A141Eu);
+}
+
+TEST_F(ParticleRenderTest, AnEffectOrALightThatIsOnKeepsOneDrawPerQuad) {
+  WriteFile("One.fx", "technique T { pass A { CullMode = CW; } }");
+  WriteFile("Textures/fx.vtx", "[Global]\r\nShader=One.fx\r\n");
+  auto& fx = Emitter(0, 3);
+  fx.TextureIndex = engine->Textures->Load("Textures\\fx.vtx");
+  ASSERT_GE(fx.TextureIndex, 0);
+  Live(fx, 0, MakeVec3(0, 0, 30));
+  Live(fx, 2, MakeVec3(5, 0, 30));
+  fx.Particles[2].Color = TColor4{255, 0, 0, 255};
+  const auto& d = Frame();
+  ASSERT_EQ(d.size(), 2u);
+  for (const auto& s : d) {
+    EXPECT_EQ(s.Stream, r->QuadBuffer);
+    EXPECT_EQ(s.Lighting, 1u);
+    EXPECT_EQ(s.Cull, gfx::cull::CW); // the effect's pass
+  }
+  EXPECT_EQ(d[0].Ambient, 0xFF0A141Eu);
+  EXPECT_EQ(d[1].Ambient, 0xFFFF0000u);
+
+  fx.TextureIndex = r->WhiteTexture;
+  int32_t l = engine->Lights->AddLight("l", false);
+  engine->Lights->Items[size_t(l)]->Pos = MakeVec3(0, 0, 20);
+  engine->Lights->Enable(true);
+  ClearRecords();
+  r->RenderEmitter(0);
+  ASSERT_EQ(rec->States.size(), 2u);
+  EXPECT_EQ(rec->States[1].Stream, r->QuadBuffer);
+  EXPECT_EQ(rec->States[1].Ambient, 0xFFFF0000u);
+  EXPECT_EQ(rec->States[1].Light0, 1);
+}
+
+TEST_F(ParticleRenderTest, LargePoolsSplitIntoSeveralBatches) {
+  auto& e = Emitter(0, 5000);
+  for (int i = 0; i < 5000; ++i) Live(e, i, MakeVec3(float(i % 50), float(i / 50), 300));
+  auto& ribbon = Emitter(2, 3);
+  Live(ribbon, 0, MakeVec3(0, 0, 30), 1);
+  Live(ribbon, 1, MakeVec3(10, 5, 30));
+  const auto& d = Frame();
+  ASSERT_GE(d.size(), 3u);
+  int quads = 0;
+  std::vector<std::pair<int, int>> ranges;
+  for (const auto& s : d) {
+    EXPECT_EQ(s.Stream, r->ParticleBuffer);
+    quads += s.Count / 2;
+    ranges.push_back({s.Start, s.Start + s.Count * 3});
+  }
+  EXPECT_EQ(quads, 5001);
+  EXPECT_EQ(r->GetPolyCount(), 10002);
+  // The ribbon's segment is the last draw and holds the last quad.
+  EXPECT_EQ(d.back().Count, 2);
+  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(
+      rec->BufferBytes(r->ParticleBuffer)->data() + d.back().Start * 36);
+  EXPECT_EQ(v[5].x, 10.0f);
+  EXPECT_EQ(v[5].y, 3.0f);
+}
+
+TEST_F(ParticleRenderTest, FailedLocksDrawQuadsOneByOne) {
+  auto& e = Emitter(0, 2);
+  Live(e, 0, MakeVec3(0, 0, 30));
+  Live(e, 1, MakeVec3(3, 0, 30));
+  rec->FailLock = true;
+  const auto& d = Frame();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].Stream, r->QuadBuffer);
+  EXPECT_EQ(d[0].Lighting, 1u);
+  EXPECT_EQ(d[0].Ambient, 0xFF0A141Eu);
+  EXPECT_EQ(r->GetPolyCount(), 4);
 }
 
 TEST_F(ParticleRenderTest, RibbonsJoinLiveNeighboursOtherTypesDrawNothing) {
@@ -647,19 +767,23 @@ TEST_F(ParticleRenderTest, RibbonsJoinLiveNeighboursOtherTypesDrawNothing) {
   ribbon.Particles[1].Color = TColor4{255, 0, 0, 255};
   const auto& d = Frame();
   ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].Start, 4);
-  EXPECT_EQ(d[0].Ambient, 0xFFFF0000u); // the far end's colour
+  EXPECT_EQ(d[0].Stream, r->ParticleBuffer);
+  EXPECT_EQ(d[0].Count, 2);
+  EXPECT_EQ(d[0].FirstColor, 0xFFFF0000u); // the far end's colour
   EXPECT_EQ(d[0].World, glm::mat4(1.0f));
-  auto* v =
-      reinterpret_cast<TVessa3D_MeshVertex*>(rec->LockVertexBuffer(r->QuadBuffer, 0, 288, false));
-  EXPECT_EQ(v[4].y, 2.0f); // half-height: the scale's x
-  EXPECT_EQ(v[5].y, -2.0f);
-  EXPECT_EQ(v[6].x, 10.0f);
-  EXPECT_EQ(v[7].y, 3.0f);
-  EXPECT_EQ(v[4].u, 1.0f);
-  EXPECT_EQ(v[6].u, 0.0f);
-  EXPECT_EQ(v[7].v, 1.0f);
-  rec->UnlockVertexBuffer(r->QuadBuffer);
+  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(
+      rec->BufferBytes(r->ParticleBuffer)->data() + d[0].Start * 36);
+  // The strip 0 1 2 3 as two triangles: 0 1 2, 2 1 3.
+  EXPECT_EQ(v[0].y, 2.0f); // half-height: the scale's x
+  EXPECT_EQ(v[1].y, -2.0f);
+  EXPECT_EQ(v[2].x, 10.0f);
+  EXPECT_EQ(v[3].x, 10.0f);
+  EXPECT_EQ(v[4].y, -2.0f);
+  EXPECT_EQ(v[5].y, 3.0f);
+  EXPECT_EQ(v[0].u, 1.0f);
+  EXPECT_EQ(v[2].u, 0.0f);
+  EXPECT_EQ(v[5].v, 1.0f);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(v[k].Color, 0xFFFF0000u);
 }
 
 TEST_F(ParticleRenderTest, SkyPassDrawsEmittersWithinTheRadius) {
@@ -729,7 +853,8 @@ TEST_F(ParticleRenderTest, PassOrderOfAFullFrame) {
     if (d.Stream == mesh) c = order.find('|') == std::string::npos ? 's' : 'm';
     if (d.Stream == o.VertexBuffer) c = 'g';
     if (d.Stream == t.VertexBuffer) c = 't';
-    if (d.Stream == r->QuadBuffer) c = order.find('l') == std::string::npos ? 'p' : 'i';
+    if (d.Stream == r->ParticleBuffer) c = 'p';
+    if (d.Stream == r->QuadBuffer) c = 'i';
     if (d.Stream == r->LineBuffer) c = 'l';
     if (order.empty() || order.back() != c || c == 's' || c == 'm') order += c;
   }

@@ -1,11 +1,13 @@
 // The enemy list and the six regular enemies through the game harness.
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "game/EnemyAstroid.h"
 #include "game/EnemyDestroyers.h"
 #include "game/EnemyFighters.h"
 #include "game/Projectiles.h"
+#include "platform/rtl/random.h"
 #include "tests/game/combat_fixture.h"
 
 namespace {
@@ -41,6 +43,74 @@ protected:
       EXPECT_NEAR(got[i], want[i], dt * float(i + 1) + 1e-3f) << "shot " << i;
   }
 };
+
+TEST(EnemyHitSphere, WithinRadiusAnswersAsTheDistanceDoes) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  const float big = std::numeric_limits<float>::max(), tiny = 1e-30f;
+  struct Case {
+    TVec3 a, b;
+    float r;
+  } cases[] = {
+      {{0, 0, 0}, {3, 4, 0}, 5},           {{0, 0, 0}, {3, 4, 0}, 5.0001f},
+      {{0, 0, 0}, {10, 0, 0}, 5},          {{0, 0, 0}, {10.0001f, 0, 0}, 5},
+      {{0, 0, 0}, {9.9999f, 0, 0}, 5},     {{1e30f, 0, 0}, {-1e30f, 0, 0}, 1e30f},
+      {{big, 0, 0}, {-big, 0, 0}, big},    {{big, 0, 0}, {-big, 0, 0}, inf},
+      {{0, 0, 0}, {1, 0, 0}, -1},          {{0, 0, 0}, {0, 0, 0}, 0},
+      {{0, 0, 0}, {0, 0, 0}, -0.0f},       {{0, 0, 0}, {tiny, 0, 0}, tiny / 4},
+      {{0, 0, 0}, {3 * tiny, 0, 0}, tiny}, {{0, 0, 0}, {1e-16f, 0, 0}, 1e-17f},
+      {{nan, 0, 0}, {0, 0, 0}, 5},         {{0, 0, 0}, {1, 0, 0}, nan},
+      {{inf, 0, 0}, {0, 0, 0}, 5},         {{inf, 0, 0}, {0, 0, 0}, inf},
+      {{0, inf, 0}, {0, inf, 0}, 5},       {{0, 0, -inf}, {0, 0, inf}, inf},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithinRadius(c.a, c.b, c.r), Vec3Distance(c.a, c.b) < c.r)
+        << c.a.x << " " << c.b.x << " " << c.r;
+  rtl::RandSeed(11);
+  for (int i = 0; i < 20000; ++i) {
+    auto v = [] { return float(rtl::RandomReal() * 400 - 200); };
+    const TVec3 a = MakeVec3(v(), v(), v()), b = MakeVec3(v(), v(), v());
+    const float r = float(rtl::RandomReal() * 120);
+    ASSERT_EQ(WithinRadius(a, b, r), Vec3Distance(a, b) < r) << i;
+  }
+}
+
+TEST_F(EnemiesTest, ShotsClearlyOutsideAHitBoundNeverHit) {
+  // The collision pass passes over a shot clearly outside an enemy's bound without asking the
+  // enemy: every kind's hit test must agree. Kinds with a single sphere give one.
+  const char* kinds[] = {"drone",         "jetfighter", "sharkfighter", "astroid",  "destroyer",
+                         "armydestroyer", "bossufo",    "bossuboot",    "bossrobot"};
+  int bounded = 0, skipped = 0, hits = 0;
+  for (const char* kind : kinds) {
+    TDefaultEnemy* e = AddEnemy(kind, MakeVec3(100, 20, 0));
+    ASSERT_NE(e, nullptr) << kind;
+    TVec3 centre;
+    float radius = 0;
+    if (!e->HitBound(centre, radius)) continue;
+    ++bounded;
+    EXPECT_EQ(radius, e->Radius) << kind;
+    for (float dx = -4; dx <= 4; dx += 0.25f)
+      for (float dy = -4; dy <= 4; dy += 0.5f)
+        for (float dz : {-3.0f, -1.9f, 0.0f, 2.1f}) {
+          const TVec3 pos =
+              MakeVec3(centre.x + dx * radius, centre.y + dy * radius, centre.z + dz * radius);
+          const bool hit = e->HitTest(pos, 0);
+          hits += hit;
+          if (!ClearlyOutside(centre, pos, radius)) continue;
+          ++skipped;
+          EXPECT_FALSE(hit) << kind << " " << dx << " " << dy << " " << dz;
+        }
+    game->Enemies->Clear();
+  }
+  EXPECT_EQ(bounded, 5);
+  EXPECT_GT(skipped, 1000);
+  EXPECT_GT(hits, 100);
+  // A body that has gone gives no bound.
+  TDefaultEnemy* e = AddEnemy("drone", MakeVec3(0, 0, 0));
+  e->RemoveMesh();
+  TVec3 centre;
+  float radius = 0;
+  EXPECT_FALSE(e->HitBound(centre, radius));
+}
 
 TEST_F(EnemiesTest, KindNamesInAnyCase) {
   struct Row {
