@@ -493,9 +493,24 @@ namespace {
 constexpr int32_t kParticleQuads = 256;
 constexpr int kQuadBytes = 6 * kMeshStride;
 
+// ClampChannel of r, g and b packed as 0x00RRGGBB. The three clamps run side by side: one at a
+// time the compiler turns them into branches that a pool of fading colours mispredicts. max and
+// min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
 uint32_t ParticleRGB(const TColor4& c) {
+#if defined(__SSE__)
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = int32_t __attribute__((vector_size(16)));
+  Floats v = {c.b, c.g, c.r, 0};
+  v = __builtin_ia32_maxps(v, Floats{0, 0, 0, 0});
+  v = __builtin_ia32_minps(v, Floats{255, 255, 255, 255});
+  constexpr float kWhole = 8388608.0f; // 2^23, as in ClampChannel
+  v = (v + kWhole) - kWhole;
+  const Ints w = __builtin_convertvector(v, Ints);
+  return uint32_t(w[2]) << 16 | uint32_t(w[1]) << 8 | uint32_t(w[0]);
+#else
   return uint32_t(ClampChannel(c.r)) << 16 | uint32_t(ClampChannel(c.g)) << 8 |
          uint32_t(ClampChannel(c.b));
+#endif
 }
 
 // The world matrix of (position, (camera yaw, camera pitch, own roll), scale), with the camera's
