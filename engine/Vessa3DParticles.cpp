@@ -138,6 +138,19 @@ void TVessa3D_ParticleEmitter::Step(int32_t slot, float t) {
   StepParticle(Particles[size_t(slot)], t);
 }
 
+namespace {
+
+// rtl::Round of a float. Below 2^23 the sum with 2^23 lands where floats are whole numbers apart
+// and so rounds halves to even as rtl::Round does, without its long double work; anything else
+// goes the long way.
+int64_t RoundSpawnCount(float q) {
+  constexpr float kWhole = 8388608.0f; // 2^23
+  if (q >= 0 && q < kWhole) return int64_t((q + kWhole) - kWhole);
+  return rtl::Round((long double)q);
+}
+
+} // namespace
+
 inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
   p.Velocity.x += p.Gravity.x * t;
   p.Velocity.y += p.Gravity.y * t;
@@ -176,7 +189,7 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
   float slice = 0;
   if (SpawnTimer < 0) {
     if (SpawnInterval > 0) {
-      n = rtl::Round((long double)(dt / SpawnInterval)) + 1;
+      n = RoundSpawnCount(dt / SpawnInterval) + 1;
       slice = dt / float(n);
       SpawnTimer = SpawnInterval - SpawnTimer;
     } else {
