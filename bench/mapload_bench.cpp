@@ -138,7 +138,10 @@ void BM_LoadMap(benchmark::State& state) {
   rtl::RandSeed(11);
   size_t loaded = 0;
   for (auto _ : state) {
-    if (!bed.engine->LoadMap(name)) state.SkipWithError("map did not load");
+    if (!bed.engine->LoadMap(name)) {
+      state.SkipWithError("map did not load");
+      break; // the timer must not be paused once the run has failed
+    }
     loaded = bed.engine->DummyActorList->Count() + bed.engine->Lights->Count() +
              bed.engine->Geometry->MeshList->InfoCount() + bed.engine->TriggerList->Count() +
              bed.engine->Sound->Count() + bed.engine->ParticleEngine->Count();

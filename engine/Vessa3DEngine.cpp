@@ -240,8 +240,9 @@ void TVessa3D_Engine::HandSection(uint8_t code, const std::string& text) {
 }
 
 namespace {
-// Far beyond any map: a larger file is refused before it is read (its lines cost 32 bytes each).
-constexpr size_t kMaxMapFileBytes = size_t(16) << 20;
+// Far beyond any map (300,000 actor lines take 29 MB): a larger file is refused before it is
+// read (its lines cost 32 bytes each).
+constexpr size_t kMaxMapFileBytes = size_t(64) << 20;
 // The budget a map load's decodes and allocations are counted against, until the load ends.
 struct BudgetScope {
   gfx::LoadBudget budget;

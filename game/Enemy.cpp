@@ -58,6 +58,14 @@ bool TDefaultEnemy::HitBound(TVec3&, float&) const {
   return false;
 }
 
+bool TDefaultEnemy::BodySphere(TVec3& centre, float& radius) const {
+  TVessa3D_MeshInfo* mesh = Mesh();
+  if (!mesh) return false;
+  centre = mesh->Pos;
+  radius = Radius;
+  return true;
+}
+
 bool TDefaultEnemy::Damage(float amount) {
   Health -= amount;
   if (!(Health < 0) || !Die()) return false;

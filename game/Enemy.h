@@ -39,6 +39,8 @@ public:
   // collision pass can pass over far shots without the hit test; false when the kind has none
   // (or its body is gone).
   virtual bool HitBound(TVec3& centre, float& radius) const;
+  // HitBound of a kind that is one sphere of Radius round its body.
+  bool BodySphere(TVec3& centre, float& radius) const;
   // Death effects; true: pay the bounty and remove the enemy, false: it stays in the list.
   virtual bool Die() = 0;
   virtual void ApplyDummy(TVessa3D_DummyActor& dummy) = 0;

@@ -42,11 +42,7 @@ bool TEnemy_Astroid::HitTest(const TVec3& pos, float) {
 }
 
 bool TEnemy_Astroid::HitBound(TVec3& centre, float& radius) const {
-  TVessa3D_MeshInfo* mesh = Mesh();
-  if (!mesh) return false;
-  centre = mesh->Pos;
-  radius = Radius;
-  return true;
+  return BodySphere(centre, radius);
 }
 
 bool TEnemy_Astroid::Die() {

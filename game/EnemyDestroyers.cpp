@@ -129,11 +129,7 @@ bool TEnemy_Destroyer::HitTest(const TVec3& pos, float) {
 }
 
 bool TEnemy_Destroyer::HitBound(TVec3& centre, float& radius) const {
-  TVessa3D_MeshInfo* mesh = Mesh();
-  if (!mesh) return false;
-  centre = mesh->Pos;
-  radius = Radius;
-  return true;
+  return BodySphere(centre, radius);
 }
 
 void TEnemy_Destroyer::FireRocket() {

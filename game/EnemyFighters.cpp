@@ -147,11 +147,7 @@ bool TFighterEnemy::HitTest(const TVec3& pos, float) {
 }
 
 bool TFighterEnemy::HitBound(TVec3& centre, float& radius) const {
-  TVessa3D_MeshInfo* mesh = Mesh();
-  if (!mesh) return false;
-  centre = mesh->Pos;
-  radius = Radius;
-  return true;
+  return BodySphere(centre, radius);
 }
 
 bool TFighterEnemy::Die() {

@@ -257,8 +257,6 @@ struct PackedElem : Expr {
   int64_t lo = 0; // static arrays: first index
   Cell cell = Cell::None;
   bool isVarBase = false;
-  int64_t Int(Ctx& c) override;
-  double Real(Ctx& c) override;
   void Get(Ctx& c, Value& out) override;
   bool IsVar() const override { return isVarBase; }
   PackedElem* Packed() override { return this; }

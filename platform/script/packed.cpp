@@ -124,18 +124,6 @@ void PackedElem::Get(Ctx& c, Value& out) {
   LoadCell(cell, Place(tmp, k, cell, pos), out);
 }
 
-int64_t PackedElem::Int(Ctx& c) {
-  Value v;
-  Get(c, v);
-  return v.i;
-}
-
-double PackedElem::Real(Ctx& c) {
-  Value v;
-  Get(c, v);
-  return v.d;
-}
-
 namespace {
 
 // Where the array and the index come from: a local or global variable is read in place, so
@@ -174,7 +162,7 @@ template <typename T, PBase B, PIndex I> struct PackedT final : PackedElem {
   }
   int64_t Int(Ctx& c) override {
     if constexpr (std::is_floating_point_v<T>)
-      return PackedElem::Int(c);
+      return Expr::Int(c);
     else
       return LoadAs<T>(Here(c));
   }
@@ -182,7 +170,7 @@ template <typename T, PBase B, PIndex I> struct PackedT final : PackedElem {
     if constexpr (std::is_floating_point_v<T>)
       return LoadAs<T>(Here(c));
     else
-      return PackedElem::Real(c);
+      return Expr::Real(c);
   }
   std::unique_ptr<Stmt> Store(std::unique_ptr<PackedElem>& self, ExprP rhs, Pos at) override {
     std::unique_ptr<PackedT> me(static_cast<PackedT*>(self.release()));
