@@ -27,13 +27,7 @@ public:
   void Clear();
 
 private:
-  // The trails among Items, in order, so that a projectile's move looks at trails only and
-  // needs no type test. The list's own calls keep it in step; when Items was changed from
-  // outside (its length or last entry is not what it last saw), it is gathered again.
+  // The trails among Items, in order, kept in step by the list's own calls, so that a
+  // projectile's move looks at trails only and needs no type test.
   std::vector<TTARNFX_ParticleBeam*> trails_;
-  size_t seenCount_ = 0;
-  const TTARN_Effect* seenLast_ = nullptr;
-  bool TrailsCurrent() const;
-  void Seen();
-  const std::vector<TTARNFX_ParticleBeam*>& Trails();
 };
