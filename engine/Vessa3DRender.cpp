@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <glm/gtx/euler_angles.hpp>
@@ -52,20 +53,39 @@ TVessa3D_MeshVertex QuadVertex(float x, float y, float z, float u, float v) {
   return m;
 }
 
-// One 36-byte mesh vertex (normal 0) at out, which moves on past it. Built in registers and
-// stored in three pieces: a vertex built on the stack and then copied stalls on the copy.
-inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t colour, float u,
-                          float v) {
-  using Floats = float __attribute__((vector_size(16)));
-  using Words = uint32_t __attribute__((vector_size(16)));
-  uint32_t uBits;
-  std::memcpy(&uBits, &u, 4);
-  const Floats position = {x, y, z, 0};     // and normal x
-  const Words rest = {0, 0, colour, uBits}; // normal y and z, colour, u
+// Four lanes: a corner's x, y, z and the lane that becomes the vertex's normal x.
+using Floats = float __attribute__((vector_size(16)));
+using Words = uint32_t __attribute__((vector_size(16)));
+constexpr uint32_t kOneBits = 0x3F800000u; // 1.0f
+
+Floats Column(const glm::mat4& m, int i) {
+  return Floats{m[i][0], m[i][1], m[i][2], m[i][3]};
+}
+
+// Pos with the next field in the fourth lane, which the vertex store clears.
+Floats PosOf(const TVessa3D_Particle& p) {
+  static_assert(offsetof(TVessa3D_Particle, Pos) + 16 <= sizeof(TVessa3D_Particle));
+  Floats v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&p) + offsetof(TVessa3D_Particle, Pos), 16);
+  return v;
+}
+
+// One 36-byte mesh vertex at out, which moves on past it: the corner with a zero normal, then
+// rest's normal y and z, colour and u, then v.
+inline void PutVertex(uint8_t*& out, Floats corner, Words rest, float v) {
+  const Words position = (Words)corner & Words{~0u, ~0u, ~0u, 0};
   std::memcpy(out, &position, 16);
   std::memcpy(out + 16, &rest, 16);
   std::memcpy(out + 32, &v, 4);
   out += kMeshStride;
+}
+
+// The same with the corner and uv given one by one.
+inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t colour, float u,
+                          float v) {
+  uint32_t uBits;
+  std::memcpy(&uBits, &u, 4);
+  PutVertex(out, Floats{x, y, z, 0}, Words{0, 0, colour, uBits}, v);
 }
 
 } // namespace
@@ -634,7 +654,7 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
                                           const glm::mat4& facing, uint32_t alpha) {
   gfx::Device* dev = Dev();
   const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
-  const glm::vec3 f0(facing[0]), f1(facing[1]), f2(facing[2]);
+  const Floats f0 = Column(facing, 0), f1 = Column(facing, 1), f2 = Column(facing, 2);
   const TVessa3D_Particle* lastFacing = nullptr; // the world a draw per quad would have left
   bool drew = false;
   for (int32_t slot = 0; slot < slots;) {
@@ -655,36 +675,39 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
       const TVessa3D_Particle* last = QuadEnd(e, slots, end);
       if (!last) continue;
       ++quads;
-      glm::vec3 p[4];
+      Floats p[4];
       if (e.PT == 0) {
         // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order
         // a matrix times a vector adds them.
         const float c = std::cos(last->Rot.z), s = std::sin(last->Rot.z);
-        const glm::vec3 a = (f0 * c + f1 * s) * last->Scale.x * 0.5f;
-        const glm::vec3 b = (f1 * c - f0 * s) * last->Scale.y * 0.5f;
-        const glm::vec3 z = f2 * last->Scale.z * 0.0f; // keeps a scale that is not finite
-        const glm::vec3 t(last->Pos.x, last->Pos.y, last->Pos.z);
+        const Floats a = (f0 * c + f1 * s) * last->Scale.x * 0.5f;
+        const Floats b = (f1 * c - f0 * s) * last->Scale.y * 0.5f;
+        const Floats z = f2 * last->Scale.z * 0.0f; // keeps a scale that is not finite
+        const Floats t = PosOf(*last);
         p[0] = ((a + b) + z) + t;
         p[1] = ((a - b) + z) + t;
         p[2] = ((b - a) + z) + t;
         p[3] = ((-a - b) + z) + t;
         lastFacing = last;
       } else {
+        // Up and down by scale x; -0 and +0 leave the other axes exactly as they are.
         const TVessa3D_Particle& first = e.Particles[size_t(end)];
-        p[0] = glm::vec3(first.Pos.x, first.Pos.y + first.Scale.x, first.Pos.z);
-        p[1] = glm::vec3(first.Pos.x, first.Pos.y - first.Scale.x, first.Pos.z);
-        p[2] = glm::vec3(last->Pos.x, last->Pos.y + last->Scale.x, last->Pos.z);
-        p[3] = glm::vec3(last->Pos.x, last->Pos.y - last->Scale.x, last->Pos.z);
+        const Floats a = PosOf(first), b = PosOf(*last);
+        p[0] = a + Floats{-0.0f, first.Scale.x, -0.0f, -0.0f};
+        p[1] = a - Floats{0, first.Scale.x, 0, 0};
+        p[2] = b + Floats{-0.0f, last->Scale.x, -0.0f, -0.0f};
+        p[3] = b - Floats{0, last->Scale.x, 0, 0};
         lastFacing = nullptr;
       }
       const uint32_t colour = alpha | ParticleRGB(last->Color);
+      const Words u1 = {0, 0, colour, kOneBits}, u0 = {0, 0, colour, 0};
       // The two triangles the strip 0 1 2 3 makes, with the quad buffer's uv.
-      PutMeshVertex(out, p[0].x, p[0].y, p[0].z, colour, 1, 0);
-      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
-      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
-      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
-      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
-      PutMeshVertex(out, p[3].x, p[3].y, p[3].z, colour, 0, 1);
+      PutVertex(out, p[0], u1, 0);
+      PutVertex(out, p[1], u1, 1);
+      PutVertex(out, p[2], u0, 0);
+      PutVertex(out, p[2], u0, 0);
+      PutVertex(out, p[1], u1, 1);
+      PutVertex(out, p[3], u0, 1);
     }
     dev->UnlockVertexBuffer(ParticleBuffer);
     slot = end;
