@@ -70,11 +70,24 @@ Floats PosOf(const TVessa3D_Particle& p) {
   return v;
 }
 
-// One 36-byte mesh vertex at out, which moves on past it: the corner with a zero normal, then
-// rest's normal y and z, colour and u, then v.
+// x, y and z of v with the fourth lane cleared.
+inline Floats Xyz(Floats v) {
+  return (Floats)((Words)v & Words{~0u, ~0u, ~0u, 0});
+}
+
+// (+0, s, +0, +0), and the same with -0 where it has +0: added, -0 leaves any lane as it is.
+inline Floats OnY(float s) {
+  return (Floats)((Words)Floats{s, s, s, s} & Words{0, ~0u, 0, 0});
+}
+inline Floats OnYToAdd(float s) {
+  constexpr uint32_t kSign = 0x80000000u;
+  return (Floats)((Words)OnY(s) | Words{kSign, 0, kSign, kSign});
+}
+
+// One 36-byte mesh vertex at out, which moves on past it: the corner (x, y, z and a zero
+// normal x), then rest's normal y and z, colour and u, then v.
 inline void PutVertex(uint8_t*& out, Floats corner, Words rest, float v) {
-  const Words position = (Words)corner & Words{~0u, ~0u, ~0u, 0};
-  std::memcpy(out, &position, 16);
+  std::memcpy(out, &corner, 16);
   std::memcpy(out + 16, &rest, 16);
   std::memcpy(out + 32, &v, 4);
   out += kMeshStride;
@@ -517,16 +530,22 @@ constexpr int kQuadBytes = 6 * kMeshStride;
 // time the compiler turns them into branches that a pool of fading colours mispredicts. max and
 // min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
 uint32_t ParticleRGB(const TColor4& c) {
-#if defined(__SSE__)
-  using Floats = float __attribute__((vector_size(16)));
+#if defined(__SSE2__)
   using Ints = int32_t __attribute__((vector_size(16)));
-  Floats v = {c.b, c.g, c.r, 0};
+  using Shorts = int16_t __attribute__((vector_size(16)));
+  Floats v;
+  std::memcpy(&v, &c, 16);
+  v = __builtin_ia32_shufps(v, v, 2 | 1 << 2 | 0 << 4 | 3 << 6); // b, g, r, a
+  v = (Floats)((Words)v & Words{~0u, ~0u, ~0u, 0});              // b, g, r, 0
   v = __builtin_ia32_maxps(v, Floats{0, 0, 0, 0});
   v = __builtin_ia32_minps(v, Floats{255, 255, 255, 255});
   constexpr float kWhole = 8388608.0f; // 2^23, as in ClampChannel
   v = (v + kWhole) - kWhole;
   const Ints w = __builtin_convertvector(v, Ints);
-  return uint32_t(w[2]) << 16 | uint32_t(w[1]) << 8 | uint32_t(w[0]);
+  // 0..255 in each lane, so both narrowings keep the values: the low four bytes are b, g, r, 0.
+  const Shorts h = __builtin_ia32_packssdw128(w, w);
+  const Ints b = (Ints)__builtin_ia32_packuswb128(h, h);
+  return uint32_t(b[0]);
 #else
   return uint32_t(ClampChannel(c.r)) << 16 | uint32_t(ClampChannel(c.g)) << 8 |
          uint32_t(ClampChannel(c.b));
@@ -684,23 +703,24 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
         const Floats b = (f1 * c - f0 * s) * last->Scale.y * 0.5f;
         const Floats z = f2 * last->Scale.z * 0.0f; // keeps a scale that is not finite
         const Floats t = PosOf(*last);
-        p[0] = ((a + b) + z) + t;
-        p[1] = ((a - b) + z) + t;
-        p[2] = ((b - a) + z) + t;
-        p[3] = ((-a - b) + z) + t;
+        p[0] = Xyz(((a + b) + z) + t);
+        p[1] = Xyz(((a - b) + z) + t);
+        p[2] = Xyz(((b - a) + z) + t);
+        p[3] = Xyz(((-a - b) + z) + t);
         lastFacing = last;
       } else {
-        // Up and down by scale x; -0 and +0 leave the other axes exactly as they are.
+        // Up and down by scale x, the other axes exactly as they are.
         const TVessa3D_Particle& first = e.Particles[size_t(end)];
         const Floats a = PosOf(first), b = PosOf(*last);
-        p[0] = a + Floats{-0.0f, first.Scale.x, -0.0f, -0.0f};
-        p[1] = a - Floats{0, first.Scale.x, 0, 0};
-        p[2] = b + Floats{-0.0f, last->Scale.x, -0.0f, -0.0f};
-        p[3] = b - Floats{0, last->Scale.x, 0, 0};
+        p[0] = Xyz(a + OnYToAdd(first.Scale.x));
+        p[1] = Xyz(a - OnY(first.Scale.x));
+        p[2] = Xyz(b + OnYToAdd(last->Scale.x));
+        p[3] = Xyz(b - OnY(last->Scale.x));
         lastFacing = nullptr;
       }
       const uint32_t colour = alpha | ParticleRGB(last->Color);
-      const Words u1 = {0, 0, colour, kOneBits}, u0 = {0, 0, colour, 0};
+      const Words u0 = Words{colour, colour, colour, colour} & Words{0, 0, ~0u, 0};
+      const Words u1 = u0 | Words{0, 0, 0, kOneBits};
       // The two triangles the strip 0 1 2 3 makes, with the quad buffer's uv.
       PutVertex(out, p[0], u1, 0);
       PutVertex(out, p[1], u1, 1);
