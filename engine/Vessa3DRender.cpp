@@ -373,10 +373,7 @@ void TVessa3D_Render::Render() {
   RenderMeshes();
   dev->SetTransform(gfx::Transform::World, world);
   BindTextureAndLightmap(-1, -1);
-  if (ParticleEngine) {
-    const bool lightsOn = AnyLightOn();
-    for (const auto& e : ParticleEngine->Emitters) DrawEmitter(*e, lightsOn);
-  }
+  if (ParticleEngine) DrawEmitters(AnyLightOn());
   dev->SetTransform(gfx::Transform::World, world);
   if (ShowQuadTree) QuadTree->DrawDebug(*this);
   if (ShowBones && ModelList)
@@ -621,8 +618,59 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
 }
 
 void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
+  if (!Dev() || !Camera) return;
+  StartEmitter(e, lightsOn);
+  EndEmitter();
+}
+
+void TVessa3D_Render::DrawEmitters(bool lightsOn) {
+  if (!Dev() || !Camera) return;
+  // An emitter drawn in batches that shares its texture and blend mode with the one before it
+  // skips the ending of that one and its own start: between the two they would set the same
+  // states again, all but the ambient colour, which the ending sets.
+  const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
+  for (const auto& e : ParticleEngine->Emitters) {
+    if (open && SharesBatchStates(*open, *e) && BatchesOf(*e)) {
+      SetRS(RS::Ambient, kOpaqueWhite);
+      open = DrawParticleBatches(*e, FacingOfCamera(), BatchAlpha()) ? e.get() : nullptr;
+      if (!open) EndEmitter();
+      continue;
+    }
+    if (open) EndEmitter();
+    open = StartEmitter(*e, lightsOn) ? e.get() : nullptr;
+    if (!open) EndEmitter();
+  }
+  if (open) EndEmitter();
+}
+
+bool TVessa3D_Render::BatchesOf(const TVessa3D_ParticleEmitter& e) const {
+  // A loaded plain texture binds the same way every time, with no effect passes of its own.
+  const TVessa3D_Texture* t = Textures ? Textures->Get(e.TextureIndex) : nullptr;
+  return (e.PT == 0 || e.PT == 2) && t && t->Kind == tkStatic && t->Loaded && ParticleBuffer;
+}
+
+bool TVessa3D_Render::SharesBatchStates(const TVessa3D_ParticleEmitter& a,
+                                        const TVessa3D_ParticleEmitter& b) const {
+  return a.TextureIndex == b.TextureIndex && a.BlendMode == b.BlendMode;
+}
+
+glm::mat4 TVessa3D_Render::FacingOfCamera() const {
+  return glm::eulerAngleYX(Camera->Rotation.x, Camera->Rotation.y);
+}
+
+uint32_t TVessa3D_Render::BatchAlpha() const {
+  // Lit with every light off, a quad's colour is the ambient state times the white material
+  // ambient; its alpha comes from the diffuse source: the quad's white vertex when vertex
+  // colour feeds the diffuse, else the material's (white, alpha 0). The batches give each
+  // vertex that colour unlit.
   gfx::Device* dev = Dev();
-  if (!dev || !Camera) return;
+  const bool vertexDiffuse = dev->GetRenderState(RS::ColorVertex) != 0 &&
+                             dev->GetRenderState(RS::DiffuseMaterialSource) == gfx::mcs::Color1;
+  return vertexDiffuse ? 0xFF000000u : ColorToARGB(0, 0, 0, 0);
+}
+
+bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
+  gfx::Device* dev = Dev();
   dev->SetRenderState(RS::ZWriteEnable, 0);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
   dev->SetRenderState(RS::Lighting, 1);
@@ -630,28 +678,25 @@ void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lights
   const TColor4 white{1, 1, 1, 0};
   SetMaterial(white, white);
   BindTexture(-1);
-  if (e.PT == 0 || e.PT == 2) {
-    BindTexture(e.TextureIndex);
-    BindBlendMode(e.BlendMode);
-    dev->SetRenderState(RS::ZWriteEnable, 0);
-    const glm::mat4 facing = glm::eulerAngleYX(Camera->Rotation.x, Camera->Rotation.y);
-    // Lit with every light off, a quad's colour is the ambient state times the white material
-    // ambient; its alpha comes from the diffuse source: the quad's white vertex when vertex
-    // colour feeds the diffuse, else the material's. The batches give each vertex that colour
-    // unlit. An effect's passes or a light that is on would see other states: those emitters
-    // keep one draw per quad.
-    const bool vertexDiffuse = dev->GetRenderState(RS::ColorVertex) != 0 &&
-                               dev->GetRenderState(RS::DiffuseMaterialSource) == gfx::mcs::Color1;
-    const uint32_t alpha = vertexDiffuse ? 0xFF000000u : ColorToARGB(0, 0, 0, white.a);
+  if (e.PT != 0 && e.PT != 2) return false;
+  BindTexture(e.TextureIndex);
+  BindBlendMode(e.BlendMode);
+  dev->SetRenderState(RS::ZWriteEnable, 0);
+  const glm::mat4 facing = FacingOfCamera();
+  // An effect's passes or a light that is on would see other states than the batches give:
+  // those emitters keep one draw per quad.
+  if (lightsOn || BoundShader() || !ParticleBufferReady()) {
     const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
-    if (lightsOn || BoundShader() || !ParticleBufferReady())
-      DrawParticlesOneByOne(e, 0, slots, facing);
-    else
-      DrawParticleBatches(e, facing, alpha);
+    DrawParticlesOneByOne(e, 0, slots, facing);
+    return false;
   }
+  return DrawParticleBatches(e, facing, BatchAlpha()) && BatchesOf(e);
+}
+
+void TVessa3D_Render::EndEmitter() {
   BindTexture(-1);
-  dev->SetRenderState(RS::Ambient, kOpaqueWhite);
-  dev->SetRenderState(RS::Lighting, 0);
+  SetRS(RS::Ambient, kOpaqueWhite);
+  SetRS(RS::Lighting, 0);
 }
 
 void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, int32_t from,
@@ -669,7 +714,7 @@ void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, i
   }
 }
 
-void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
+bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
                                           const glm::mat4& facing, uint32_t alpha) {
   gfx::Device* dev = Dev();
   const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
@@ -686,8 +731,7 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     if (!out) { // the rest one by one, lit as that way draws them
       dev->SetRenderState(RS::Lighting, 1);
       DrawParticlesOneByOne(e, slot, slots, facing);
-      drew = false; // the world is the one those draws left
-      break;
+      return false; // the world is the one those draws left
     }
     int32_t quads = 0, end = slot;
     for (; end < slots && quads < room; ++end) {
@@ -745,6 +789,7 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
   if (drew)
     dev->SetTransform(gfx::Transform::World,
                       lastFacing ? FacingWorld(facing, *lastFacing) : glm::mat4(1.0f));
+  return true;
 }
 
 void TVessa3D_Render::RenderBones(int32_t modelIndex) {
