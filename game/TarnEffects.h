@@ -27,7 +27,11 @@ public:
   void Clear();
 
 private:
-  // The trails among Items, in order, kept in step by the list's own calls, so that a
-  // projectile's move looks at trails only and needs no type test.
-  std::vector<TTARNFX_ParticleBeam*> trails_;
+  // The trails among Items, in order, with the id each was given, kept in step by the list's
+  // own calls: a projectile's move reads the ids side by side instead of visiting every trail.
+  struct Trail {
+    int32_t ID;
+    TTARNFX_ParticleBeam* Effect;
+  };
+  std::vector<Trail> trails_;
 };

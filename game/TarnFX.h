@@ -144,7 +144,7 @@ class TTARNFX_ParticleBeam : public TTARNFX_Emitter {
 public:
   TTARNFX_ParticleBeam() : TTARNFX_Emitter(fxTrail) {}
 
-  int32_t TrailID = 0; // set by the list
+  int32_t TrailID = 0; // given by the list, which acts on trails by the id it gave
 
   void Start(const TVec3& pos, const TVec3& colour, const TVec3& extra) override;
   void Move(const TVec3& pos);

@@ -344,14 +344,18 @@ TEST_F(EffectsTest, AtDetailZeroDebrisHasNoSmoke) {
 
 TEST_F(EffectsTest, TrailsFollowUntilFreedAndEveryMatchingTrailActs) {
   const int32_t a = List().AddTrail(kAt, kColour, kColour);
-  List().AddTrail(kAt, kColour, kColour);
-  auto& first = dynamic_cast<TTARNFX_ParticleBeam&>(Fx(0));
-  auto& second = dynamic_cast<TTARNFX_ParticleBeam&>(Fx(1));
-  second.TrailID = a; // two trails that drew the same id
-  const int32_t e1 = first.EmitterID, e2 = second.EmitterID;
-  List().AddTrail(kAt, kColour, kColour);
-  dynamic_cast<TTARNFX_ParticleBeam&>(Fx(2)).TrailID = a + 1; // one that must stay out of it
-  const int32_t e3 = Fx(2).EmitterID;
+  // One that must stay out of it, its draws queued to count them.
+  constexpr size_t kQueued = 64;
+  for (size_t i = 0; i < kQueued; ++i) rtl::QueueRandom(double(i + 1) / 128);
+  const int32_t other = List().AddTrail(kAt, kColour, kColour);
+  const size_t draws = kQueued - rtl::QueuedRandomCount();
+  rtl::ClearRandomQueue();
+  ASSERT_NE(other, a);
+  // Ids are free draws: a third trail draws the first one's, its other draws unlike the last's.
+  for (size_t i = 1; i < draws; ++i) rtl::QueueRandom(0.5 + double(i) / 256);
+  rtl::QueueRandom((a + 0.5) / 99999);
+  ASSERT_EQ(List().AddTrail(kAt, kColour, kColour), a);
+  const int32_t e1 = Fx(0).EmitterID, e2 = Fx(2).EmitterID, e3 = Fx(1).EmitterID;
 
   List().MoveTrail(a, MakeVec3(300, 1, 2));
   EXPECT_TRUE(HasTrailAt(e1, MakeVec3(300, 1, 2)));
