@@ -50,9 +50,17 @@ window_id() {
   return 1
 }
 
-press() { # press WINDOW KEY
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-  xdotool key --window "$1" "$2"
+# press WINDOW KEY: a real key press and release (XTEST) once the window has the focus, as from
+# the keyboard. (xdotool's --window picks XTEST or a sent event for each of the two by who has
+# the focus then: a key that opens a window which takes the focus had its release sent to the old
+# window, stayed down in the server and repeated, and the repeats reached the game again later.)
+press() {
+  if xdotool windowfocus --sync "$1" 2>/dev/null; then
+    xdotool key "$2"
+  else
+    xdotool windowfocus "$1"
+    xdotool key --window "$1" "$2"
+  fi
 }
 
 shot() { import -window root "$OUT/$NAME-$1.png"; }
