@@ -172,14 +172,16 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
     p.Color.g -= (p.Color.g - p.EndColor.g) * f;
     p.Color.b -= (p.Color.b - p.EndColor.b) * f;
   }
-  if (PT == 3 && MeshList) {
-    int32_t index = MeshList->IndexOfInfoID(p.MeshID);
-    if (index >= 0) {
-      auto& info = *MeshList->Infos[size_t(index)];
-      info.Pos = p.Pos;
-      info.Rot = p.Rot;
-      info.Scale = p.Scale;
-    }
+  if (PT == 3 && MeshList) MoveParticleMesh(p);
+}
+
+void TVessa3D_ParticleEmitter::MoveParticleMesh(const TVessa3D_Particle& p) {
+  int32_t index = MeshList->IndexOfInfoID(p.MeshID);
+  if (index >= 0) {
+    auto& info = *MeshList->Infos[size_t(index)];
+    info.Pos = p.Pos;
+    info.Rot = p.Rot;
+    info.Scale = p.Scale;
   }
 }
 

@@ -83,6 +83,8 @@ public:
 
 private:
   void StepParticle(TVessa3D_Particle& p, float time);
+  // Out of line, so the step of the other types stays small enough to inline.
+  [[gnu::noinline]] void MoveParticleMesh(const TVessa3D_Particle& p);
 };
 
 class TVessa3D_ParticleEngine {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <glm/gtx/euler_angles.hpp>
@@ -52,20 +53,52 @@ TVessa3D_MeshVertex QuadVertex(float x, float y, float z, float u, float v) {
   return m;
 }
 
-// One 36-byte mesh vertex (normal 0) at out, which moves on past it. Built in registers and
-// stored in three pieces: a vertex built on the stack and then copied stalls on the copy.
-inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t colour, float u,
-                          float v) {
-  using Floats = float __attribute__((vector_size(16)));
-  using Words = uint32_t __attribute__((vector_size(16)));
-  uint32_t uBits;
-  std::memcpy(&uBits, &u, 4);
-  const Floats position = {x, y, z, 0};     // and normal x
-  const Words rest = {0, 0, colour, uBits}; // normal y and z, colour, u
-  std::memcpy(out, &position, 16);
+// Four lanes: a corner's x, y, z and the lane that becomes the vertex's normal x.
+using Floats = float __attribute__((vector_size(16)));
+using Words = uint32_t __attribute__((vector_size(16)));
+constexpr uint32_t kOneBits = 0x3F800000u; // 1.0f
+
+Floats Column(const glm::mat4& m, int i) {
+  return Floats{m[i][0], m[i][1], m[i][2], m[i][3]};
+}
+
+// Pos with the next field in the fourth lane, which the vertex store clears.
+Floats PosOf(const TVessa3D_Particle& p) {
+  static_assert(offsetof(TVessa3D_Particle, Pos) + 16 <= sizeof(TVessa3D_Particle));
+  Floats v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&p) + offsetof(TVessa3D_Particle, Pos), 16);
+  return v;
+}
+
+// x, y and z of v with the fourth lane cleared.
+inline Floats Xyz(Floats v) {
+  return (Floats)((Words)v & Words{~0u, ~0u, ~0u, 0});
+}
+
+// (+0, s, +0, +0), and the same with -0 where it has +0: added, -0 leaves any lane as it is.
+inline Floats OnY(float s) {
+  return (Floats)((Words)Floats{s, s, s, s} & Words{0, ~0u, 0, 0});
+}
+inline Floats OnYToAdd(float s) {
+  constexpr uint32_t kSign = 0x80000000u;
+  return (Floats)((Words)OnY(s) | Words{kSign, 0, kSign, kSign});
+}
+
+// One 36-byte mesh vertex at out, which moves on past it: the corner (x, y, z and a zero
+// normal x), then rest's normal y and z, colour and u, then v.
+inline void PutVertex(uint8_t*& out, Floats corner, Words rest, float v) {
+  std::memcpy(out, &corner, 16);
   std::memcpy(out + 16, &rest, 16);
   std::memcpy(out + 32, &v, 4);
   out += kMeshStride;
+}
+
+// The same with the corner and uv given one by one.
+inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t colour, float u,
+                          float v) {
+  uint32_t uBits;
+  std::memcpy(&uBits, &u, 4);
+  PutVertex(out, Floats{x, y, z, 0}, Words{0, 0, colour, uBits}, v);
 }
 
 } // namespace
@@ -340,10 +373,7 @@ void TVessa3D_Render::Render() {
   RenderMeshes();
   dev->SetTransform(gfx::Transform::World, world);
   BindTextureAndLightmap(-1, -1);
-  if (ParticleEngine) {
-    const bool lightsOn = AnyLightOn();
-    for (const auto& e : ParticleEngine->Emitters) DrawEmitter(*e, lightsOn);
-  }
+  if (ParticleEngine) DrawEmitters(AnyLightOn());
   dev->SetTransform(gfx::Transform::World, world);
   if (ShowQuadTree) QuadTree->DrawDebug(*this);
   if (ShowBones && ModelList)
@@ -497,16 +527,22 @@ constexpr int kQuadBytes = 6 * kMeshStride;
 // time the compiler turns them into branches that a pool of fading colours mispredicts. max and
 // min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
 uint32_t ParticleRGB(const TColor4& c) {
-#if defined(__SSE__)
-  using Floats = float __attribute__((vector_size(16)));
+#if defined(__SSE2__)
   using Ints = int32_t __attribute__((vector_size(16)));
-  Floats v = {c.b, c.g, c.r, 0};
+  using Shorts = int16_t __attribute__((vector_size(16)));
+  Floats v;
+  std::memcpy(&v, &c, 16);
+  v = __builtin_ia32_shufps(v, v, 2 | 1 << 2 | 0 << 4 | 3 << 6); // b, g, r, a
+  v = (Floats)((Words)v & Words{~0u, ~0u, ~0u, 0});              // b, g, r, 0
   v = __builtin_ia32_maxps(v, Floats{0, 0, 0, 0});
   v = __builtin_ia32_minps(v, Floats{255, 255, 255, 255});
   constexpr float kWhole = 8388608.0f; // 2^23, as in ClampChannel
   v = (v + kWhole) - kWhole;
   const Ints w = __builtin_convertvector(v, Ints);
-  return uint32_t(w[2]) << 16 | uint32_t(w[1]) << 8 | uint32_t(w[0]);
+  // 0..255 in each lane, so both narrowings keep the values: the low four bytes are b, g, r, 0.
+  const Shorts h = __builtin_ia32_packssdw128(w, w);
+  const Ints b = (Ints)__builtin_ia32_packuswb128(h, h);
+  return uint32_t(b[0]);
 #else
   return uint32_t(ClampChannel(c.r)) << 16 | uint32_t(ClampChannel(c.g)) << 8 |
          uint32_t(ClampChannel(c.b));
@@ -582,8 +618,59 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
 }
 
 void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
+  if (!Dev() || !Camera) return;
+  StartEmitter(e, lightsOn);
+  EndEmitter();
+}
+
+void TVessa3D_Render::DrawEmitters(bool lightsOn) {
+  if (!Dev() || !Camera) return;
+  // An emitter drawn in batches that shares its texture and blend mode with the one before it
+  // skips the ending of that one and its own start: between the two they would set the same
+  // states again, all but the ambient colour, which the ending sets.
+  const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
+  for (const auto& e : ParticleEngine->Emitters) {
+    if (open && SharesBatchStates(*open, *e) && BatchesOf(*e)) {
+      SetRS(RS::Ambient, kOpaqueWhite);
+      open = DrawParticleBatches(*e, FacingOfCamera(), BatchAlpha()) ? e.get() : nullptr;
+      if (!open) EndEmitter();
+      continue;
+    }
+    if (open) EndEmitter();
+    open = StartEmitter(*e, lightsOn) ? e.get() : nullptr;
+    if (!open) EndEmitter();
+  }
+  if (open) EndEmitter();
+}
+
+bool TVessa3D_Render::BatchesOf(const TVessa3D_ParticleEmitter& e) const {
+  // A loaded plain texture binds the same way every time, with no effect passes of its own.
+  const TVessa3D_Texture* t = Textures ? Textures->Get(e.TextureIndex) : nullptr;
+  return (e.PT == 0 || e.PT == 2) && t && t->Kind == tkStatic && t->Loaded && ParticleBuffer;
+}
+
+bool TVessa3D_Render::SharesBatchStates(const TVessa3D_ParticleEmitter& a,
+                                        const TVessa3D_ParticleEmitter& b) const {
+  return a.TextureIndex == b.TextureIndex && a.BlendMode == b.BlendMode;
+}
+
+glm::mat4 TVessa3D_Render::FacingOfCamera() const {
+  return glm::eulerAngleYX(Camera->Rotation.x, Camera->Rotation.y);
+}
+
+uint32_t TVessa3D_Render::BatchAlpha() const {
+  // Lit with every light off, a quad's colour is the ambient state times the white material
+  // ambient; its alpha comes from the diffuse source: the quad's white vertex when vertex
+  // colour feeds the diffuse, else the material's (white, alpha 0). The batches give each
+  // vertex that colour unlit.
   gfx::Device* dev = Dev();
-  if (!dev || !Camera) return;
+  const bool vertexDiffuse = dev->GetRenderState(RS::ColorVertex) != 0 &&
+                             dev->GetRenderState(RS::DiffuseMaterialSource) == gfx::mcs::Color1;
+  return vertexDiffuse ? 0xFF000000u : ColorToARGB(0, 0, 0, 0);
+}
+
+bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
+  gfx::Device* dev = Dev();
   dev->SetRenderState(RS::ZWriteEnable, 0);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
   dev->SetRenderState(RS::Lighting, 1);
@@ -591,28 +678,25 @@ void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lights
   const TColor4 white{1, 1, 1, 0};
   SetMaterial(white, white);
   BindTexture(-1);
-  if (e.PT == 0 || e.PT == 2) {
-    BindTexture(e.TextureIndex);
-    BindBlendMode(e.BlendMode);
-    dev->SetRenderState(RS::ZWriteEnable, 0);
-    const glm::mat4 facing = glm::eulerAngleYX(Camera->Rotation.x, Camera->Rotation.y);
-    // Lit with every light off, a quad's colour is the ambient state times the white material
-    // ambient; its alpha comes from the diffuse source: the quad's white vertex when vertex
-    // colour feeds the diffuse, else the material's. The batches give each vertex that colour
-    // unlit. An effect's passes or a light that is on would see other states: those emitters
-    // keep one draw per quad.
-    const bool vertexDiffuse = dev->GetRenderState(RS::ColorVertex) != 0 &&
-                               dev->GetRenderState(RS::DiffuseMaterialSource) == gfx::mcs::Color1;
-    const uint32_t alpha = vertexDiffuse ? 0xFF000000u : ColorToARGB(0, 0, 0, white.a);
+  if (e.PT != 0 && e.PT != 2) return false;
+  BindTexture(e.TextureIndex);
+  BindBlendMode(e.BlendMode);
+  dev->SetRenderState(RS::ZWriteEnable, 0);
+  const glm::mat4 facing = FacingOfCamera();
+  // An effect's passes or a light that is on would see other states than the batches give:
+  // those emitters keep one draw per quad.
+  if (lightsOn || BoundShader() || !ParticleBufferReady()) {
     const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
-    if (lightsOn || BoundShader() || !ParticleBufferReady())
-      DrawParticlesOneByOne(e, 0, slots, facing);
-    else
-      DrawParticleBatches(e, facing, alpha);
+    DrawParticlesOneByOne(e, 0, slots, facing);
+    return false;
   }
+  return DrawParticleBatches(e, facing, BatchAlpha()) && BatchesOf(e);
+}
+
+void TVessa3D_Render::EndEmitter() {
   BindTexture(-1);
-  dev->SetRenderState(RS::Ambient, kOpaqueWhite);
-  dev->SetRenderState(RS::Lighting, 0);
+  SetRS(RS::Ambient, kOpaqueWhite);
+  SetRS(RS::Lighting, 0);
 }
 
 void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, int32_t from,
@@ -630,11 +714,11 @@ void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, i
   }
 }
 
-void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
+bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
                                           const glm::mat4& facing, uint32_t alpha) {
   gfx::Device* dev = Dev();
   const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
-  const glm::vec3 f0(facing[0]), f1(facing[1]), f2(facing[2]);
+  const Floats f0 = Column(facing, 0), f1 = Column(facing, 1), f2 = Column(facing, 2);
   const TVessa3D_Particle* lastFacing = nullptr; // the world a draw per quad would have left
   bool drew = false;
   for (int32_t slot = 0; slot < slots;) {
@@ -647,44 +731,47 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     if (!out) { // the rest one by one, lit as that way draws them
       dev->SetRenderState(RS::Lighting, 1);
       DrawParticlesOneByOne(e, slot, slots, facing);
-      drew = false; // the world is the one those draws left
-      break;
+      return false; // the world is the one those draws left
     }
     int32_t quads = 0, end = slot;
     for (; end < slots && quads < room; ++end) {
       const TVessa3D_Particle* last = QuadEnd(e, slots, end);
       if (!last) continue;
       ++quads;
-      glm::vec3 p[4];
+      Floats p[4];
       if (e.PT == 0) {
         // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order
         // a matrix times a vector adds them.
         const float c = std::cos(last->Rot.z), s = std::sin(last->Rot.z);
-        const glm::vec3 a = (f0 * c + f1 * s) * last->Scale.x * 0.5f;
-        const glm::vec3 b = (f1 * c - f0 * s) * last->Scale.y * 0.5f;
-        const glm::vec3 z = f2 * last->Scale.z * 0.0f; // keeps a scale that is not finite
-        const glm::vec3 t(last->Pos.x, last->Pos.y, last->Pos.z);
-        p[0] = ((a + b) + z) + t;
-        p[1] = ((a - b) + z) + t;
-        p[2] = ((b - a) + z) + t;
-        p[3] = ((-a - b) + z) + t;
+        const Floats a = (f0 * c + f1 * s) * last->Scale.x * 0.5f;
+        const Floats b = (f1 * c - f0 * s) * last->Scale.y * 0.5f;
+        const Floats z = f2 * last->Scale.z * 0.0f; // keeps a scale that is not finite
+        const Floats t = PosOf(*last);
+        p[0] = Xyz(((a + b) + z) + t);
+        p[1] = Xyz(((a - b) + z) + t);
+        p[2] = Xyz(((b - a) + z) + t);
+        p[3] = Xyz(((-a - b) + z) + t);
         lastFacing = last;
       } else {
+        // Up and down by scale x, the other axes exactly as they are.
         const TVessa3D_Particle& first = e.Particles[size_t(end)];
-        p[0] = glm::vec3(first.Pos.x, first.Pos.y + first.Scale.x, first.Pos.z);
-        p[1] = glm::vec3(first.Pos.x, first.Pos.y - first.Scale.x, first.Pos.z);
-        p[2] = glm::vec3(last->Pos.x, last->Pos.y + last->Scale.x, last->Pos.z);
-        p[3] = glm::vec3(last->Pos.x, last->Pos.y - last->Scale.x, last->Pos.z);
+        const Floats a = PosOf(first), b = PosOf(*last);
+        p[0] = Xyz(a + OnYToAdd(first.Scale.x));
+        p[1] = Xyz(a - OnY(first.Scale.x));
+        p[2] = Xyz(b + OnYToAdd(last->Scale.x));
+        p[3] = Xyz(b - OnY(last->Scale.x));
         lastFacing = nullptr;
       }
       const uint32_t colour = alpha | ParticleRGB(last->Color);
+      const Words u0 = Words{colour, colour, colour, colour} & Words{0, 0, ~0u, 0};
+      const Words u1 = u0 | Words{0, 0, 0, kOneBits};
       // The two triangles the strip 0 1 2 3 makes, with the quad buffer's uv.
-      PutMeshVertex(out, p[0].x, p[0].y, p[0].z, colour, 1, 0);
-      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
-      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
-      PutMeshVertex(out, p[2].x, p[2].y, p[2].z, colour, 0, 0);
-      PutMeshVertex(out, p[1].x, p[1].y, p[1].z, colour, 1, 1);
-      PutMeshVertex(out, p[3].x, p[3].y, p[3].z, colour, 0, 1);
+      PutVertex(out, p[0], u1, 0);
+      PutVertex(out, p[1], u1, 1);
+      PutVertex(out, p[2], u0, 0);
+      PutVertex(out, p[2], u0, 0);
+      PutVertex(out, p[1], u1, 1);
+      PutVertex(out, p[3], u0, 1);
     }
     dev->UnlockVertexBuffer(ParticleBuffer);
     slot = end;
@@ -702,6 +789,7 @@ void TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
   if (drew)
     dev->SetTransform(gfx::Transform::World,
                       lastFacing ? FacingWorld(facing, *lastFacing) : glm::mat4(1.0f));
+  return true;
 }
 
 void TVessa3D_Render::RenderBones(int32_t modelIndex) {

@@ -120,11 +120,22 @@ private:
   TVessa3D_Shader* BoundShader() const;
   bool AnyLightOn() const;
   void DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn);
+  void DrawEmitters(bool lightsOn); // every emitter, in list order
+  // An emitter's states and quads without its ending; true when it was drawn in batches with
+  // a texture that binds the same way every time.
+  bool StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn);
+  void EndEmitter();
+  bool BatchesOf(const TVessa3D_ParticleEmitter& e) const;
+  bool SharesBatchStates(const TVessa3D_ParticleEmitter& a,
+                         const TVessa3D_ParticleEmitter& b) const;
+  glm::mat4 FacingOfCamera() const;
+  uint32_t BatchAlpha() const;
   // Particle quads of the slots [from, to): one draw each, coloured through the ambient state.
   void DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, int32_t from, int32_t to,
                              const glm::mat4& facing);
-  // The same quads batched through the particle buffer, coloured per vertex.
-  void DrawParticleBatches(const TVessa3D_ParticleEmitter& e, const glm::mat4& facing,
+  // The same quads batched through the particle buffer, coloured per vertex; false when a
+  // failed lock left the rest to be drawn one by one.
+  bool DrawParticleBatches(const TVessa3D_ParticleEmitter& e, const glm::mat4& facing,
                            uint32_t alpha);
   bool ParticleBufferReady();
   void CreateBuffers();

@@ -220,6 +220,13 @@ std::string LowerKey(const std::string& key) {
 float RandomFloat(float max) {
   // A negative bound mirrors the range: a value in (max, 0].
   if (max < 0) return -RandomFloat(-max);
+  if (max < 21474.0f) { // false for NaN
+    // The bound stays below 2^31. max * 100000 is exact in a double (24 bits times 17), and
+    // adding 2^52 rounds it to a whole number half to even, as rtl::Round does.
+    constexpr double kWhole = 4503599627370496.0; // 2^52
+    const double exact = double(max) * 100000.0;
+    return float(Ext(rtl::Random(int32_t((exact + kWhole) - kWhole))) * 0.00001L);
+  }
   Ext scaled = Ext(max) * 100000;
   if (!(scaled < 9223372036854775807.0L)) {
     // Beyond any integer bound (or not a number): the same one draw, scaled directly.

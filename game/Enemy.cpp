@@ -1,5 +1,7 @@
 #include "game/Enemy.h"
 
+#include <limits>
+
 #include "engine/Vessa3DEngine.h"
 #include "game/EnemyAstroid.h"
 #include "game/EnemyBossRobot.h"
@@ -64,6 +66,16 @@ bool TDefaultEnemy::BodySphere(TVec3& centre, float& radius) const {
   centre = mesh->Pos;
   radius = Radius;
   return true;
+}
+
+TEnemySphere TEnemySphere::Of(const TDefaultEnemy& enemy) {
+  TVec3 centre;
+  float radius = 0;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  if (!enemy.HitBound(centre, radius))
+    return {Lanes{0, 0, 0, 0}, Lanes{nan, nan, nan, nan}, &enemy};
+  const float twice = 2 * radius;
+  return {At(centre), Lanes{twice, twice, twice, nan}, &enemy};
 }
 
 bool TDefaultEnemy::Damage(float amount) {

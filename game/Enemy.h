@@ -67,12 +67,36 @@ protected:
 // radius whatever its rounding.
 inline bool ClearlyOutside(const TVec3& a, const TVec3& b, float radius) {
   const float twice = 2 * radius;
-  for (float d : {a.x - b.x, a.y - b.y, a.z - b.z}) {
+  // Without branches: whether a far shot passes is a coin toss to the branch predictor.
+  auto apart = [twice](float d) {
     d = std::fabs(d);
-    if (d > twice && d > 1e-15f) return true;
-  }
-  return false;
+    return int(d > twice) & int(d > 1e-15f);
+  };
+  return (apart(a.x - b.x) | apart(a.y - b.y) | apart(a.z - b.z)) != 0;
 }
+
+// An enemy's hit sphere as the collision pass tests it: ClearlyOutside of many shots against
+// one sphere, with the three axes side by side.
+struct TEnemySphere {
+  using Lanes = float __attribute__((vector_size(16)));
+  Lanes Centre; // x, y, z, 0
+  Lanes Twice;  // twice the radius on each axis; NaN when the kind has no sphere
+  const TDefaultEnemy* Enemy;
+
+  static TEnemySphere Of(const TDefaultEnemy& enemy);
+  static Lanes At(const TVec3& pos) { return Lanes{pos.x, pos.y, pos.z, 0}; }
+  // ClearlyOutside(centre, pos, radius); never true without a sphere.
+  bool ClearlyOutside(Lanes pos) const {
+    using Bits = int32_t __attribute__((vector_size(16)));
+    const Lanes d = (Lanes)((Bits)(Centre - pos) & Bits{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0});
+    const Bits apart = (d > Twice) & (d > 1e-15f);
+#if defined(__SSE__)
+    return (__builtin_ia32_movmskps((Lanes)apart) & 7) != 0;
+#else
+    return (apart[0] | apart[1] | apart[2]) != 0;
+#endif
+  }
+};
 
 // Vec3Distance(a, b) < radius. Most shots are far from most enemies, so the distance is worked
 // out only near the enemy.

@@ -1,5 +1,7 @@
 #include "game/Weapons.h"
 
+#include <algorithm>
+
 #include "engine/Vessa3DEngine.h"
 #include "game/Main.h"
 #include "game/Projectiles.h"
@@ -104,17 +106,25 @@ void TWeaponList::Remove(size_t index) {
   Projectiles.erase(Projectiles.begin() + std::ptrdiff_t(index));
 }
 
+void TWeaponList::TakeSpheres() {
+  spheres_.clear();
+  for (const auto& e : Enemies->Items) spheres_.push_back(TEnemySphere::Of(*e));
+}
+
+bool TWeaponList::SpheresInStep() const {
+  const auto& items = Enemies->Items;
+  if (spheres_.size() != items.size()) return false;
+  for (size_t e = 0; e < items.size(); ++e)
+    if (spheres_[e].Enemy != items[e].get()) return false;
+  return true;
+}
+
 void TWeaponList::CheckCollisions() {
   TTARNGame& game = *MainForm->Game;
   // Each enemy's hit sphere, taken once for the pass: a shot clearly outside it needs no hit
-  // test. Nothing moves an enemy during the pass, and the spheres hold copies, not scene
-  // objects; each is checked against its enemy at use and leaves with it when it dies.
-  spheres_.clear();
-  for (const auto& e : Enemies->Items) {
-    EnemySphere s{e.get(), TVec3{}, 0, false};
-    s.Valid = e->HitBound(s.Centre, s.Radius);
-    spheres_.push_back(s);
-  }
+  // test. Nothing moves an enemy during the pass; a hit that changes the enemy list in any way
+  // but the dead enemy leaving takes the spheres again.
+  TakeSpheres();
   for (size_t i = Projectiles.size(); i-- > 0;) {
     if (i >= Projectiles.size()) continue;
     TProjectile& p = *Projectiles[i];
@@ -134,19 +144,18 @@ void TWeaponList::CheckCollisions() {
       continue;
     }
     if (p.Owner == OwnerPlayer) {
-      for (size_t e = 0; e < Enemies->Items.size(); ++e) {
+      const TEnemySphere::Lanes at = TEnemySphere::At(pos);
+      const size_t count = std::min(spheres_.size(), Enemies->Items.size());
+      for (size_t e = 0; e < count; ++e) {
+        // Passed over whether the enemy is active or not, without a look at the enemy itself.
+        if (spheres_[e].ClearlyOutside(at)) continue;
         TDefaultEnemy& enemy = *Enemies->Items[e];
-        // A shot clearly outside the sphere is passed over whether the enemy is active or not,
-        // without a look at the enemy itself.
-        const EnemySphere* s = e < spheres_.size() ? &spheres_[e] : nullptr;
-        if (s && s->Enemy == &enemy && s->Valid && ClearlyOutside(s->Centre, pos, s->Radius))
-          continue;
         if (!enemy.Active || !enemy.HitTest(pos, p.Radius)) continue;
         // Damage (and any death) first, then the shot's effect; one enemy per shot.
-        if (Enemies->Damage(enemy, p.Damage) && e < spheres_.size())
-          spheres_.erase(spheres_.begin() + std::ptrdiff_t(e));
+        if (Enemies->Damage(enemy, p.Damage)) spheres_.erase(spheres_.begin() + std::ptrdiff_t(e));
         p.HitEffect();
         Remove(i);
+        if (!SpheresInStep()) TakeSpheres();
         break;
       }
     } else if (p.Owner == OwnerEnemy) {
@@ -154,6 +163,7 @@ void TWeaponList::CheckCollisions() {
         game.Player->Damage(p.Damage);
         p.HitEffect();
         Remove(i);
+        if (!SpheresInStep()) TakeSpheres();
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Vessa3DUtils.h"
+#include "game/Enemy.h"
 
 class TDefaultEnemy;
 class TEnemyList;
@@ -74,12 +75,8 @@ private:
   void CheckCollisions();
   void Remove(size_t index);
 
-  // The enemies' hit spheres for one collision pass, beside the list.
-  struct EnemySphere {
-    const TDefaultEnemy* Enemy;
-    TVec3 Centre;
-    float Radius;
-    bool Valid;
-  };
-  std::vector<EnemySphere> spheres_;
+  // The enemies' hit spheres for one collision pass, one per entry of the enemy list.
+  void TakeSpheres();
+  bool SpheresInStep() const;
+  std::vector<TEnemySphere> spheres_;
 };

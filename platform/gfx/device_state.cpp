@@ -165,15 +165,6 @@ void DeviceState::ResetStates() {
   renderTarget_ = 0;
 }
 
-void DeviceState::SetRenderState(RS state, uint32_t value) {
-  if (state < RS::Count) rs_[size_t(state)] = value;
-}
-
-void DeviceState::SetTextureStageState(int stage, TSS state, uint32_t value) {
-  if (stage >= 0 && stage < MaxStages && state < TSS::Count)
-    tss_[size_t(stage)][size_t(state)] = value;
-}
-
 uint32_t DeviceState::GetTextureStageState(int stage, TSS state) const {
   if (stage < 0 || stage >= MaxStages || state >= TSS::Count) return 0;
   return tss_[size_t(stage)][size_t(state)];

@@ -2,6 +2,7 @@
 // The state shadow shared by every back end, with the fixed-function pipeline's defaults, and
 // the bookkeeping of textures and vertex buffers that lives in memory on every back end.
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -14,9 +15,15 @@ public:
 
   const PresentParams& Params() const override { return params_; }
 
-  void SetRenderState(RS state, uint32_t value) override;
+  // In the header: a frame sets thousands of states through these.
+  void SetRenderState(RS state, uint32_t value) override {
+    if (state < RS::Count) rs_[size_t(state)] = value;
+  }
   uint32_t GetRenderState(RS state) const override { return rs_[size_t(state)]; }
-  void SetTextureStageState(int stage, TSS state, uint32_t value) override;
+  void SetTextureStageState(int stage, TSS state, uint32_t value) override {
+    if (stage >= 0 && stage < MaxStages && state < TSS::Count)
+      tss_[size_t(stage)][size_t(state)] = value;
+  }
   uint32_t GetTextureStageState(int stage, TSS state) const override;
   void SetSamplerState(int stage, SS state, uint32_t value) override;
   uint32_t GetSamplerState(int stage, SS state) const override;
@@ -100,8 +107,8 @@ protected:
   BufferId stream_ = 0;
   int streamStride_ = 0;
   TextureId renderTarget_ = 0;
-  std::map<TextureId, TextureData> textures_;
-  std::map<BufferId, BufferData> buffers_;
+  std::unordered_map<TextureId, TextureData> textures_; // looked up at every bind
+  std::unordered_map<BufferId, BufferData> buffers_;
   uint32_t nextTexture_ = 1, nextBuffer_ = 1;
   DeviceStats stats_;
   ScreenshotFn screenshot_;

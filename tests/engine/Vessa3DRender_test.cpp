@@ -668,6 +668,61 @@ TEST_F(ParticleRenderTest, CameraFacingQuadsBatchedWithTheirColourPerVertex) {
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(left[c][k], world[c][k], 1e-5f) << c << k;
 }
 
+// A frame draws emitters that share a texture and blend mode without the states in between;
+// each draw must still see the states the emitter drawn alone sees (the first one's ambient
+// colour is what came before the particles).
+TEST_F(ParticleRenderTest, EmittersInARowDrawWithTheStatesEachDrawnAloneHas) {
+  struct Row {
+    uint8_t pt;
+    int32_t texture, blend;
+    bool live;
+  };
+  const int32_t white = r->WhiteTexture, icon = r->EmitterIcon;
+  const Row rows[] = {{0, white, 1, true},  {2, white, 1, true}, {0, icon, 1, true},
+                      {0, white, 3, false}, {0, white, 3, true}, {1, white, 3, true},
+                      {2, white, 3, true},  {0, white, 0, true}, {0, white, -1, true},
+                      {2, white, -1, true}, {0, -1, -1, true},   {0, white, 20, true},
+                      {0, white, 20, true}};
+  for (const Row& row : rows) {
+    auto& e = Emitter(row.pt, 3);
+    e.TextureIndex = row.texture;
+    e.BlendMode = row.blend;
+    if (!row.live) continue;
+    Live(e, 0, MakeVec3(1, 2, 30), 1);
+    Live(e, 1, MakeVec3(-3, 1, 32));
+  }
+  const std::vector<RenderDrawState> frame = Frame();
+  std::vector<RenderDrawState> alone;
+  for (int32_t i = 0; i < engine->ParticleEngine->Count(); ++i) {
+    ClearRecords();
+    r->RenderEmitter(i);
+    alone.insert(alone.end(), rec->States.begin(), rec->States.end());
+  }
+  ASSERT_EQ(frame.size(), alone.size());
+  ASSERT_GE(frame.size(), 10u);
+  for (size_t k = 0; k < frame.size(); ++k) {
+    const RenderDrawState &a = frame[k], &b = alone[k];
+    EXPECT_EQ(a.Count, b.Count) << k;
+    EXPECT_EQ(a.Stream, b.Stream) << k;
+    EXPECT_EQ(a.Layout, b.Layout) << k;
+    EXPECT_EQ(a.Cull, b.Cull) << k;
+    EXPECT_EQ(a.Fill, b.Fill) << k;
+    EXPECT_EQ(a.ZWrite, b.ZWrite) << k;
+    EXPECT_EQ(a.Lighting, b.Lighting) << k;
+    if (k > 0) {
+      EXPECT_EQ(a.Ambient, b.Ambient) << k;
+    }
+    EXPECT_EQ(a.Texture0, b.Texture0) << k;
+    EXPECT_EQ(a.World, b.World) << k;
+    EXPECT_EQ(std::memcmp(&a.Material, &b.Material, sizeof a.Material), 0) << k;
+    EXPECT_EQ(a.FirstColor, b.FirstColor) << k;
+    EXPECT_EQ(a.AlphaBlend, b.AlphaBlend) << k;
+    EXPECT_EQ(a.SrcBlend, b.SrcBlend) << k;
+    EXPECT_EQ(a.DestBlend, b.DestBlend) << k;
+    EXPECT_EQ(a.AlphaTest, b.AlphaTest) << k;
+  }
+}
+
 TEST_F(ParticleRenderTest, VertexAlphaIsTheLitDiffuseSourceAlpha) {
   // Lit, a vertex keeps the alpha of its diffuse source: the quad's white vertex when vertex
   // colour is on (the terrain pass sets it with lighting), the white material's 0 when off.

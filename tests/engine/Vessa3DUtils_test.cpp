@@ -318,6 +318,32 @@ TEST(Vessa3DUtils, RandomRanges) {
   EXPECT_LT(r.z, -4);
 }
 
+// The draw is Random(Round(max * 100000)) / 100000 with halves rounded to even, on both sides
+// of the bound where the draw goes from 32 to 64 bits.
+TEST(Vessa3DUtils, RandomFloatRoundsItsBoundHalfToEven) {
+  struct Case {
+    float max;
+    int64_t bound;
+  };
+  const Case cases[] = {
+      {1.0f / 64, 1562},       // 1562.5
+      {3.0f / 64, 4688},       // 4687.5
+      {0.00001f, 1},           // just under 1
+      {21473.99f, 2147399023}, // 2147399023.4375, one of the last 32-bit draws
+      {21474.0f, 2147400000},  // the first that goes the long way
+      {30000.0f, 3000000000},  // a 64-bit draw
+  };
+  for (const Case& c : cases) {
+    rtl::RandSeed(99);
+    const float drawn = RandomFloat(c.max);
+    rtl::RandSeed(99);
+    const int64_t r = c.bound <= INT32_MAX ? rtl::Random(int32_t(c.bound)) : rtl::Random64(c.bound);
+    EXPECT_EQ(drawn, float((long double)r * 0.00001L)) << c.max;
+    rtl::RandSeed(99);
+    EXPECT_EQ(RandomFloat(-c.max), -drawn) << c.max;
+  }
+}
+
 TEST(NewRandomID, DrawsUntilFreeAndEndsWhenTheRangeIsFull) {
   rtl::RandSeed(7);
   int32_t first = rtl::Random(999999);

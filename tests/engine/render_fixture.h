@@ -32,6 +32,7 @@ struct RenderDrawState {
   gfx::Material Material;
   uint32_t FirstColor; // diffuse of the first vertex drawn, when the buffer was seen locked
   int Light0;          // light 0 enabled
+  uint32_t AlphaBlend = 0, SrcBlend = 0, DestBlend = 0, AlphaTest = 0;
 };
 
 class RenderRecordingDevice : public gfx::NullDevice {
@@ -88,6 +89,10 @@ public:
     s.Ambient = GetRenderState(gfx::RS::Ambient);
     s.ColorVertex = GetRenderState(gfx::RS::ColorVertex);
     s.Texture0 = GetTexture(0);
+    s.AlphaBlend = GetRenderState(gfx::RS::AlphaBlendEnable);
+    s.SrcBlend = GetRenderState(gfx::RS::SrcBlend);
+    s.DestBlend = GetRenderState(gfx::RS::DestBlend);
+    s.AlphaTest = GetRenderState(gfx::RS::AlphaTestEnable);
     auto it = bases_.find(StreamSource());
     if (it != bases_.end() && GetVertexLayout() == gfx::VertexLayout::Mesh)
       std::memcpy(&s.FirstColor, it->second + start * 36 + 24, 4);

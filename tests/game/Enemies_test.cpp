@@ -95,7 +95,10 @@ TEST_F(EnemiesTest, ShotsClearlyOutsideAHitBoundNeverHit) {
               MakeVec3(centre.x + dx * radius, centre.y + dy * radius, centre.z + dz * radius);
           const bool hit = e->HitTest(pos, 0);
           hits += hit;
-          if (!ClearlyOutside(centre, pos, radius)) continue;
+          const bool outside = ClearlyOutside(centre, pos, radius);
+          ASSERT_EQ(TEnemySphere::Of(*e).ClearlyOutside(TEnemySphere::At(pos)), outside)
+              << kind << " " << dx << " " << dy << " " << dz;
+          if (!outside) continue;
           ++skipped;
           EXPECT_FALSE(hit) << kind << " " << dx << " " << dy << " " << dz;
         }
@@ -104,12 +107,31 @@ TEST_F(EnemiesTest, ShotsClearlyOutsideAHitBoundNeverHit) {
   EXPECT_EQ(bounded, 5);
   EXPECT_GT(skipped, 1000);
   EXPECT_GT(hits, 100);
-  // A body that has gone gives no bound.
+  // A body that has gone gives no bound, and the pass's sphere then passes over nothing.
   TDefaultEnemy* e = AddEnemy("drone", MakeVec3(0, 0, 0));
   e->RemoveMesh();
   TVec3 centre;
   float radius = 0;
   EXPECT_FALSE(e->HitBound(centre, radius));
+  EXPECT_FALSE(TEnemySphere::Of(*e).ClearlyOutside(TEnemySphere::At(MakeVec3(1e6f, 0, 0))));
+}
+
+// The pass's four-lane test against the scalar one where they could part: signed zeros,
+// a zero or NaN radius, far and infinite distances, and NaN positions.
+TEST(EnemySphere, ClearlyOutsideAgreesWithTheScalarTest) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float values[] = {0.0f,    -0.0f, 1e-16f, 1e-15f, 2e-15f, 1,  2,
+                          2.0001f, -3,    1e30f,  inf,    -inf,   nan};
+  const float radii[] = {0, 1, 1e-16f, 1e30f, inf, nan};
+  for (float r : radii)
+    for (float x : values)
+      for (float y : {0.0f, 5.0f, nan}) {
+        const TVec3 centre = MakeVec3(0, 0, 0), pos = MakeVec3(x, y, -x);
+        TEnemySphere s{TEnemySphere::At(centre), {2 * r, 2 * r, 2 * r, nan}, nullptr};
+        EXPECT_EQ(s.ClearlyOutside(TEnemySphere::At(pos)), ClearlyOutside(centre, pos, r))
+            << r << " " << x << " " << y;
+      }
 }
 
 TEST_F(EnemiesTest, KindNamesInAnyCase) {
