@@ -51,9 +51,9 @@ window_id() {
 }
 
 # press WINDOW KEY: a real key press and release (XTEST) once the window has the focus, as from
-# the keyboard. (xdotool's --window picks XTEST or a sent event for each of the two by who has
-# the focus then: a key that opens a window which takes the focus had its release sent to the old
-# window, stayed down in the server and repeated, and the repeats reached the game again later.)
+# the keyboard. With --window, xdotool picks XTEST or a sent event for each half by who has the
+# focus at that moment: a key whose press opens a window that takes the focus stayed down in the
+# server (its release was sent to the old window) and repeated.
 press() {
   if xdotool windowfocus --sync "$1" 2>/dev/null; then
     xdotool key "$2"
