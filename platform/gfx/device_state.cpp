@@ -1,6 +1,7 @@
 #include "platform/gfx/device_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace gfx {
 
@@ -292,6 +293,7 @@ BufferId DeviceState::CreateVertexBuffer(int bytes, VertexLayout layout, bool dy
 }
 
 void DeviceState::ReleaseVertexBuffer(BufferId id) {
+  if (id == lastBufferId_) lastBufferId_ = 0;
   buffers_.erase(id);
   if (stream_ == id) stream_ = 0;
 }
@@ -325,23 +327,27 @@ void DeviceState::SetStreamSource(BufferId id, int stride) {
 }
 
 DeviceState::TextureData* DeviceState::FindTexture(TextureId id) {
-  auto it = textures_.find(id);
-  return it == textures_.end() ? nullptr : &it->second;
+  return const_cast<TextureData*>(std::as_const(*this).FindTexture(id));
 }
 
 const DeviceState::TextureData* DeviceState::FindTexture(TextureId id) const {
+  if (id == 0) return nullptr; // no texture, asked for at every unbind
   auto it = textures_.find(id);
   return it == textures_.end() ? nullptr : &it->second;
 }
 
 DeviceState::BufferData* DeviceState::FindBuffer(BufferId id) {
-  auto it = buffers_.find(id);
-  return it == buffers_.end() ? nullptr : &it->second;
+  return const_cast<BufferData*>(std::as_const(*this).FindBuffer(id));
 }
 
 const DeviceState::BufferData* DeviceState::FindBuffer(BufferId id) const {
+  // The last buffer found: a batch locks, unlocks and binds the same one in turn.
+  if (id != 0 && id == lastBufferId_) return lastBuffer_;
   auto it = buffers_.find(id);
-  return it == buffers_.end() ? nullptr : &it->second;
+  if (it == buffers_.end()) return nullptr;
+  lastBufferId_ = id;
+  lastBuffer_ = &it->second;
+  return lastBuffer_;
 }
 
 const std::vector<uint8_t>* DeviceState::TextureBytes(TextureId id, int level) const {

@@ -109,6 +109,8 @@ protected:
   TextureId renderTarget_ = 0;
   std::unordered_map<TextureId, TextureData> textures_; // looked up at every bind
   std::unordered_map<BufferId, BufferData> buffers_;
+  mutable BufferId lastBufferId_ = 0; // the last buffer found (0: none)
+  mutable const BufferData* lastBuffer_ = nullptr;
   uint32_t nextTexture_ = 1, nextBuffer_ = 1;
   DeviceStats stats_;
   ScreenshotFn screenshot_;
