@@ -54,8 +54,21 @@ alt_enter() {
   [ "$(presses)" -eq "$1" ] || fail "Alt+Enter pressed the focused button"
 }
 
-# run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unchanged) [log]: with "log", the log window
-# is opened over the full-screen game and closed again.
+# comes_back SHOT: the full-screen picture is drawn again once the game has the focus back (it
+# takes its device back first: give it a few seconds).
+comes_back() {
+  local i
+  for ((i = 0; i < 10; i++)); do
+    sleep 0.5
+    window_shot "$1"
+    awk -v d="$(differs 2-full "$1")" 'BEGIN { exit !(d < 0.08) }' && break
+  done
+  same_picture 2-full "$1"
+}
+
+# run_fullscreen_steps EXPECTED-FULL-GEOMETRY ("" = unchanged) [STEPS]: with "log" in STEPS, the
+# log window is opened over the full-screen game and closed again; with "away", another program
+# takes the focus for a while.
 run_fullscreen_steps() {
   private_game ButtonMenu.map # a menu with one button in the middle, which logs its presses
   start_game
@@ -81,19 +94,32 @@ run_fullscreen_steps() {
   click_button 2
 
   # The log window over the full-screen game: once closed, none of its pixels stay.
-  if [ "${2:-}" = log ]; then
+  if [[ " ${2:-} " == *" log "* ]]; then
     press "$main" l
     sleep 1
     logw=$(xdotool search --onlyvisible --name "^Vessa3D Log\$" | head -n 1)
     [ -n "$logw" ] || fail "no log window"
     "$XCLOSE" "$logw"
-    # The game takes its device back once it has the focus again: give it a few seconds.
-    for ((i = 0; i < 10; i++)); do
-      sleep 0.5
-      window_shot 3-log-closed
-      awk -v d="$(differs 2-full 3-log-closed)" 'BEGIN { exit !(d < 0.08) }' && break
-    done
-    same_picture 2-full 3-log-closed
+    comes_back 3-log-closed
+  fi
+
+  # Another program takes the focus: the game leaves it there and stops drawing until the user
+  # comes back to it.
+  if [[ " ${2:-} " == *" away "* ]]; then
+    xmessage -geometry 300x100+40+40 "another program" 2>/dev/null &
+    local other_pid=$!
+    other=$(window_id xmessage) || fail "no window of the other program"
+    xdotool windowfocus --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
+    sleep 1
+    window_shot 3-away
+    sleep 1
+    window_shot 3-away-later
+    [ "$(xdotool getwindowfocus)" = "$other" ] || fail "the game took the focus from another program"
+    [ "$(compare -metric AE "$OUT/$NAME-3-away.png" "$OUT/$NAME-3-away-later.png" null: 2>&1)" = 0 ] ||
+      fail "the full-screen game kept drawing without the focus"
+    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    kill "$other_pid"
+    comes_back 3-back
   fi
 
   alt_enter 2

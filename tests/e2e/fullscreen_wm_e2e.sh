@@ -13,4 +13,4 @@ for ((i = 0; i < 50; i++)); do
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "the window manager did not start"
-run_fullscreen_steps "0 0 1024 768" log
+run_fullscreen_steps "0 0 1024 768" "log away"

@@ -50,9 +50,17 @@ window_id() {
   return 1
 }
 
-press() { # press WINDOW KEY
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-  xdotool key --window "$1" "$2"
+# press WINDOW KEY: a real key press and release (XTEST) once the window has the focus, as from
+# the keyboard. With --window, xdotool picks XTEST or a sent event for each half by who has the
+# focus at that moment: a key whose press opens a window that takes the focus stayed down in the
+# server (its release was sent to the old window) and repeated.
+press() {
+  if xdotool windowfocus --sync "$1" 2>/dev/null; then
+    xdotool key "$2"
+  else
+    xdotool windowfocus "$1"
+    xdotool key --window "$1" "$2"
+  fi
 }
 
 shot() { import -window root "$OUT/$NAME-$1.png"; }
