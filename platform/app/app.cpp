@@ -71,8 +71,7 @@ Form::Form(Component* owner, std::string caption, int width, int height, bool re
 Form::~Form() {
   DestroyComponents(); // while the native window (and any context on it) still exists
   App().UnregisterForm(this);
-  // Without a display SDL would wait for the server forever.
-  if (window_ && !App().DisplayLost && !x11::DisplayLost()) {
+  if (window_) {
     SDL_DestroyWindow(window_);
     x11::Sync(); // a window destroyed from outside answers with an error: ours to survive
   }
@@ -122,15 +121,17 @@ void Form::Show() {
 void Form::Hide() {
   bool wasVisible = visible_;
   visible_ = false;
-  if (App().DisplayLost || x11::DisplayLost()) return; // SDL would wait for the server
-  bool hadFocus = Focused();
-  if (window_) SDL_HideWindow(window_);
   // As on the desktop the game was made for, hiding the active window activates the main one;
   // otherwise, with no window manager, nothing has the focus and a full-screen game stops. The
-  // focus flags may not have caught up yet: a main window without the focus takes it too.
+  // server knows who has the focus now; SDL's focus flags may not have caught up yet, so where
+  // the server cannot be asked a main window without the focus takes it too.
+  bool hadFocus = Focused();
+  bool serverFocus = false;
+  bool asked = x11::HasFocus(window_, serverFocus);
+  if (window_) SDL_HideWindow(window_);
   Form* main = App().MainForm;
   if (wasVisible && main && main != this && main->Visible() && main->Handle() &&
-      (hadFocus || !main->Focused())) {
+      (asked ? serverFocus : (hadFocus || !main->Focused()))) {
     SDL_RaiseWindow(main->Handle());
     SDL_SetWindowInputFocus(main->Handle());
   }
@@ -242,6 +243,7 @@ bool Application::Initialize() {
     std::fprintf(stderr, "Unable to initialise SDL: %s\n", SDL_GetError());
     return false;
   }
+  x11::WatchDisplay();
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_StartTextInput();
   initialized_ = true;
@@ -249,9 +251,8 @@ bool Application::Initialize() {
 }
 
 void Application::Finalize() {
-  DisplayLost = DisplayLost || x11::DisplayLost(); // also when a quit request came first
   DestroyComponents();
-  if (initialized_ && !DisplayLost) SDL_Quit(); // closing a broken display would wait forever
+  if (initialized_) SDL_Quit();
   initialized_ = false;
 }
 
@@ -278,10 +279,9 @@ void Application::HandleException(const std::string& text) {
 
 void Application::CloseLostForms() {
   if (!initialized_) return;
-  DisplayLost = DisplayLost || x11::DisplayLost();
   std::vector<Form*> lost;
   for (Form* f : forms_)
-    if (f->Handle() && !f->Lost && (DisplayLost || x11::WindowLost(f->Handle()))) lost.push_back(f);
+    if (f->Handle() && !f->Lost && x11::WindowLost(f->Handle())) lost.push_back(f);
   for (Form* f : lost) {
     // Still registered? A close handler may have destroyed other forms.
     if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) continue;

@@ -149,10 +149,8 @@ public:
   void UnregisterForm(Form* form);
   // Routes one SDL event to its form; used by the loop and by ProcessMessages.
   void DispatchSdlEvent(const void* sdlEvent);
-  // Closes every form whose window (or the whole display) was lost, as its close box would.
+  // Closes every form whose window was lost, as its close box would.
   void CloseLostForms();
-  // Set when the display connection broke; nothing more is asked of the window system.
-  bool DisplayLost = false;
 
   int ExitCode = 0;
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -18,7 +20,6 @@ namespace {
 
 std::vector<Window> lostWindows;
 std::vector<Display*> watched;
-bool displayLost = false;
 
 bool X11Window(SDL_Window* window, Display*& display, Window& xid) {
   if (!window) return false;
@@ -43,26 +44,36 @@ int OnError(Display* display, XErrorEvent* e) {
   return 0;
 }
 
-int OnIOError(Display*) {
-  if (!displayLost) std::fprintf(stderr, "lost the connection to the display\n");
-  displayLost = true;
-  return 0;
+// Never returns: once Xlib has seen the connection break, each later call returns at once
+// without its answer, and a loop waiting for an event (as SDL's do) would spin for ever. Standard
+// error is unbuffered; standard output is flushed in case a line is still in it.
+[[noreturn]] void EndProcess() {
+  std::fputs("lost the connection to the display\n", stderr);
+  std::fflush(stdout);
+  _exit(0);
 }
 
-// Returning here (instead of exit) leaves the display unusable but the process running, so the
-// game can shut down in order.
+int OnIOError(Display*) {
+  EndProcess();
+}
+
+// Only reached should another handler than ours have taken over the one above and returned.
 void OnIOErrorExit(Display*, void*) {
-  displayLost = true;
+  EndProcess();
 }
 
 } // namespace
 
+void WatchDisplay() {
+  XSetIOErrorHandler(OnIOError);
+}
+
 bool WindowSize(SDL_Window* window, int& width, int& height) {
   Display* display;
   Window xid;
-  if (displayLost || !X11Window(window, display, xid)) return false;
+  if (!X11Window(window, display, xid)) return false;
   XWindowAttributes a;
-  if (!XGetWindowAttributes(display, xid, &a) || displayLost) return false;
+  if (!XGetWindowAttributes(display, xid, &a)) return false;
   width = a.width;
   height = a.height;
   return true;
@@ -82,22 +93,28 @@ void WatchWindow(SDL_Window* window) {
 bool WindowLost(SDL_Window* window) {
   Display* display;
   Window xid;
-  if (displayLost) return true;
   if (!X11Window(window, display, xid)) return false;
   return std::find(lostWindows.begin(), lostWindows.end(), xid) != lostWindows.end();
 }
 
-void Sync() {
-  if (displayLost) return;
-  for (Display* d : watched) XSync(d, False);
+bool HasFocus(SDL_Window* window, bool& focused) {
+  Display* display;
+  Window xid;
+  if (!X11Window(window, display, xid)) return false;
+  Window focus = None;
+  int revertTo;
+  XGetInputFocus(display, &focus, &revertTo);
+  focused = focus == xid;
+  return true;
 }
 
-bool DisplayLost() {
-  return displayLost;
+void Sync() {
+  for (Display* d : watched) XSync(d, False);
 }
 
 #else
 
+void WatchDisplay() {}
 bool WindowSize(SDL_Window*, int&, int&) {
   return false;
 }
@@ -105,10 +122,10 @@ void WatchWindow(SDL_Window*) {}
 bool WindowLost(SDL_Window*) {
   return false;
 }
-void Sync() {}
-bool DisplayLost() {
+bool HasFocus(SDL_Window*, bool&) {
   return false;
 }
+void Sync() {}
 
 #endif
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A window destroyed from outside, and a display that goes away (as at the end of an X
-# session, also together with a quit request), are a close: the game shuts down in order and
-# exits 0, with no X error ending it and nothing waiting for the lost server.
+# A window destroyed from outside is a close: the game shuts down in order and exits 0, with no
+# X error ending it. A display that goes away (as at the end of an X session, also together
+# with a quit request) ends it with exit code 0 too, with nothing waiting for the lost server.
 source "$(dirname "$0")/lib.sh"
 
 for how in destroy-window kill-display quit-and-kill-display; do

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The log window closed while it has the focus gives the focus back to the game; closed while
+# another program has it, it leaves the focus there. With and without a window manager; without
+# one, a click on the log window's Close button does not give it the focus, and the click's
+# fresh time would let the game take the focus if it asked for it.
+source "$(dirname "$0")/lib.sh"
+
+GAME_PID="" XVFB_PID="" WM_PID="" OTHER_PID=""
+cleanup() {
+  kill $OTHER_PID $GAME_PID $WM_PID $XVFB_PID 2>/dev/null
+  wait 2>/dev/null
+  GAME_PID="" XVFB_PID="" WM_PID="" OTHER_PID=""
+}
+
+open_log() { # -> LOGW, the shown log window
+  press "$main" l
+  LOGW=$(window_id "Vessa3D Log") || fail "$wm: no log window"
+  sleep 0.5
+}
+
+close_log() { # close_log [click]: by the window's close box, or by a click on its button
+  local i w h
+  if [ "${1:-}" = click ]; then
+    read -r w h < <(xdotool getwindowgeometry "$LOGW" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }')
+    xdotool mousemove --window "$LOGW" $((w - 49)) $((h - 21))
+    sleep 0.2
+    xdotool click 1
+  else
+    "$XCLOSE" "$LOGW"
+  fi
+  for ((i = 0; i < 50; i++)); do
+    [ -z "$(xdotool search --onlyvisible --name "^Vessa3D Log\$" 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  sleep 1 # whatever takes the focus takes it now
+}
+
+trap cleanup EXIT
+for wm in none openbox; do
+  start_x
+  trap cleanup EXIT # start_x sets its own
+  if [ "$wm" = openbox ]; then
+    openbox >"$OUT/$NAME.wm.log" 2>&1 &
+    WM_PID=$!
+    for ((i = 0; i < 50; i++)); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.1
+    done
+  fi
+  start_game
+  wait_log "LOG> File loaded: Maps\\Intro.map" 20
+  main=$(window_id ".T.A.R.N.") || fail "$wm: no window titled .T.A.R.N."
+
+  open_log
+  close_log
+  [ "$(xdotool getwindowfocus)" = "$main" ] || fail "$wm: the log window closed did not give the focus back"
+
+  open_log
+  xmessage -geometry 300x100+40+40 "another program" 2>/dev/null &
+  OTHER_PID=$!
+  other=$(window_id xmessage) || fail "$wm: no window of the other program"
+  xdotool windowfocus --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
+  sleep 0.5
+  if [ "$wm" = none ]; then close_log click; else close_log; fi
+  [ "$(xdotool getwindowfocus)" = "$other" ] || fail "$wm: the game took the focus from another program"
+
+  "$XCLOSE" "$main"
+  wait_exit 10
+  [ "$EXIT_CODE" -eq 0 ] || fail "$wm: exit code $EXIT_CODE"
+  GAME_PID=""
+  echo "$wm: PASS"
+  cleanup
+done
+echo "PASS"

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The display going away ends the game within a few seconds with exit code 0 and one line on
+# standard error, and leaves nothing of it running, at any moment: while it runs with the log
+# window open, while a frame waits for the server's answer, while the log window closes and
+# while the game shuts down. For the last two the game is held (gdb) where Xlib waits for an
+# event of the server to come, the server is killed there, and the game goes on.
+source "$(dirname "$0")/lib.sh"
+
+private_game ButtonMenu.map # a copy of its own: what is left of this game can be told apart
+GAME_EXE=$(readlink -f "$TARN")
+GAME_PID="" XVFB_PID="" GDB_PID=""
+
+cleanup() {
+  [ -n "$GDB_PID" ] && kill -KILL "$GDB_PID" 2>/dev/null
+  [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
+  if [ -n "$XVFB_PID" ]; then
+    kill -CONT "$XVFB_PID" 2>/dev/null # a stopped server would keep a TERM for ever
+    kill -KILL "$XVFB_PID" 2>/dev/null
+  fi
+  wait 2>/dev/null
+  GDB_PID="" GAME_PID="" XVFB_PID=""
+}
+
+# in_wait FUNCTION COMMAND...: gdb holds the game once it has entered FUNCTION, at the next call
+# of XIfEvent (where SDL waits for an event of the server); COMMAND makes the game get there.
+# The server is killed while the game is held, then gdb lets it go. (A command sent while gdb
+# still holds the game at attaching waits for it in the game's queue.)
+in_wait() {
+  local fn=$1 gdblog="$OUT/$NAME.gdb.log" held="$OUT/$NAME.held" i
+  shift
+  rm -f "$held"
+  gdb -p "$GAME_PID" -batch -nx -ex "set pagination off" -ex "handle all nostop noprint pass" \
+    -ex "break $fn" -ex "shell touch $held" -ex continue -ex "break XIfEvent" -ex continue \
+    -ex "bt 8" -ex "shell kill -KILL $XVFB_PID" -ex detach </dev/null >"$gdblog" 2>&1 &
+  GDB_PID=$!
+  for ((i = 0; i < 600; i++)); do
+    [ -e "$held" ] && break
+    sleep 0.1
+  done
+  [ -e "$held" ] || fail "$how: gdb did not take hold of the game"
+  "$@"
+  for ((i = 0; i < 300; i++)); do
+    kill -0 "$GDB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$GDB_PID" 2>/dev/null && fail "$how: gdb did not let the game go"
+  wait "$GDB_PID"
+  GDB_PID=""
+  grep -q "Breakpoint 2, .*XIfEvent" "$gdblog" || fail "$how: the game never waited for an event there"
+}
+
+trap cleanup EXIT
+for how in log-open frame log-closing shutdown; do
+  echo "case $how"
+  start_x
+  trap cleanup EXIT # start_x sets its own
+  start_game
+  wait_log "LOG> File loaded: Maps\\Intro.map" 20
+  main=$(window_id ".T.A.R.N.") || fail "$how: no window titled .T.A.R.N."
+  press "$main" l
+  logw=$(window_id "Vessa3D Log") || fail "$how: no log window"
+  sleep 0.5
+  case $how in
+  log-open) kill -KILL "$XVFB_PID" ;;
+  frame)
+    # A stopped server answers nothing: the game soon waits in a frame for its answer.
+    kill -STOP "$XVFB_PID"
+    sleep 1
+    kill -KILL "$XVFB_PID"
+    ;;
+  log-closing) in_wait app::Form::Hide "$XCLOSE" "$logw" ;;
+  shutdown) in_wait app::Application::Finalize "$XCLOSE" "$main" ;;
+  esac
+  for ((i = 0; i < 50; i++)); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$GAME_PID" 2>/dev/null && fail "$how: the game did not end within 5 seconds"
+  wait "$GAME_PID"
+  code=$?
+  GAME_PID=""
+  echo "$how: exit code $code"
+  [ "$code" -eq 0 ] || fail "$how: exit code $code"
+  [ "$(grep -cx "lost the connection to the display" "$LOG")" -eq 1 ] ||
+    fail "$how: not one line on the lost display"
+  ! grep -qE "X Error of failed request|XIO: " "$LOG" || fail "$how: Xlib's own handler ran"
+  for p in /proc/[0-9]*; do
+    [ "$(readlink -f "$p/exe" 2>/dev/null)" = "$GAME_EXE" ] && fail "$how: process ${p#/proc/} of the game is left"
+  done
+  cleanup
+done
+echo "PASS"
