@@ -62,7 +62,7 @@ Floats Column(const glm::mat4& m, int i) {
   return Floats{m[i][0], m[i][1], m[i][2], m[i][3]};
 }
 
-// Pos with the next field in the fourth lane, which the vertex store clears.
+// Pos with the next field in the fourth lane, for Xyz to clear.
 Floats PosOf(const TVessa3D_Particle& p) {
   static_assert(offsetof(TVessa3D_Particle, Pos) + 16 <= sizeof(TVessa3D_Particle));
   Floats v;
