@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Vessa3DCamera.h"
@@ -137,19 +138,22 @@ const char* const kEnemyKinds[] = {"drone", "jetfighter", "sharkfighter", "astro
 const uint8_t kShotKinds[] = {0, 1, 4};
 const uint8_t kEffectKinds[] = {0, 1, 2, 3, 7};
 
-// The effects asked for, without the trails the projectiles draw (those belong to the shots).
-size_t Effects(const Game& g) {
-  size_t n = 0;
-  for (const auto& e : g.game->Effects->Items)
-    n += dynamic_cast<const TTARNFX_ParticleBeam*>(e.get()) == nullptr;
-  return n;
-}
-
-// Enemies in view: the others are frozen and cost next to nothing.
-size_t ActiveEnemies(const Game& g) {
-  size_t n = 0;
-  for (const auto& e : g.game->Enemies->Items) n += e->Active;
-  return n;
+// What the scene holds: enemies in view (the others are frozen and cost next to nothing),
+// projectiles, the effects asked for and the trails the projectiles draw. Counted in one pass
+// with exact type tests, so the count costs the timed loop next to nothing.
+struct Counts {
+  size_t Enemies = 0, Shots = 0, Effects = 0, Trails = 0;
+};
+Counts CountScene(const Game& g) {
+  Counts c;
+  for (const auto& e : g.game->Enemies->Items) c.Enemies += e->Active;
+  c.Shots = g.game->Weapons->Projectiles.size();
+  for (const auto& e : g.game->Effects->Items) {
+    const bool trail = typeid(*e) == typeid(TTARNFX_ParticleBeam);
+    c.Trails += trail;
+    c.Effects += !trail;
+  }
+  return c;
 }
 
 float CamX() {
@@ -179,7 +183,7 @@ void Refill(Game& g) {
     g.game->Weapons->Fire(pos, MakeVec3(1, 0, 0), kShotKinds[i % std::size(kShotKinds)],
                           OwnerPlayer);
   }
-  for (size_t i = Effects(g); i < kEffects; ++i) {
+  for (size_t i = CountScene(g).Effects; i < kEffects; ++i) {
     const TVec3 pos = MakeVec3(CamX() - 300 + float(i) * 15, -200, 0);
     g.game->Effects->SpawnEffect(kEffectKinds[i % std::size(kEffectKinds)], pos,
                                  MakeVec3(255, 160, 64), MakeVec3(1, 1, 1));
@@ -187,10 +191,9 @@ void Refill(Game& g) {
   g.game->Player->Health = TPlayerShip::DefaultHealth;
 }
 
-bool Short(Game& g) {
-  return ActiveEnemies(g) < kEnemies * 9 / 10 ||
-         g.game->Weapons->Projectiles.size() < kProjectiles * 9 / 10 ||
-         Effects(g) < kEffects * 9 / 10;
+bool Short(const Counts& c) {
+  return c.Enemies < kEnemies * 9 / 10 || c.Shots < kProjectiles * 9 / 10 ||
+         c.Effects < kEffects * 9 / 10;
 }
 
 // What the last frame drew: draw calls on the device and live particles in the engine.
@@ -217,15 +220,17 @@ void BM_GameFrame50Enemies200Shots30Effects(benchmark::State& state) {
   }
   double enemies = 0, shots = 0, effects = 0, trails = 0;
   for (auto _ : state) {
-    if (Short(g)) {
+    Counts c = CountScene(g);
+    if (Short(c)) {
       state.PauseTiming();
       Refill(g);
+      c = CountScene(g);
       state.ResumeTiming();
     }
-    enemies += double(ActiveEnemies(g));
-    shots += double(g.game->Weapons->Projectiles.size());
-    effects += double(Effects(g));
-    trails += double(g.game->Effects->Items.size() - Effects(g));
+    enemies += double(c.Enemies);
+    shots += double(c.Shots);
+    effects += double(c.Effects);
+    trails += double(c.Trails);
     g.Frame();
   }
   Report(state, g, enemies, shots, effects);
@@ -241,9 +246,10 @@ void BM_GameFrameEmptyLevel(benchmark::State& state) {
     g.Frame();
     g.game->Player->Health = TPlayerShip::DefaultHealth;
   }
-  Report(state, g, double(g.game->Enemies->Items.size()) * double(state.iterations()),
-         double(g.game->Weapons->Projectiles.size()) * double(state.iterations()),
-         double(Effects(g)) * double(state.iterations()));
+  const Counts c = CountScene(g);
+  Report(state, g, double(c.Enemies) * double(state.iterations()),
+         double(c.Shots) * double(state.iterations()),
+         double(c.Effects) * double(state.iterations()));
 }
 BENCHMARK(BM_GameFrameEmptyLevel)->Unit(benchmark::kMicrosecond);
 

@@ -166,9 +166,8 @@ void TVessa3D_Engine::Frame(float deltaTime) {
 
   start = app::PerformanceCounter();
   Textures->Update(deltaTime);
-  ParticleEngine->UpdateAll(deltaTime);
   Render->AmbientColor = AmbientColor;
-  Render->Render();
+  Render->StepParticlesAndRender(deltaTime);
   PolyCount = Render->GetPolyCount();
   GUI->Render();
   int64_t now = app::PerformanceCounter();

@@ -62,7 +62,7 @@ Floats Column(const glm::mat4& m, int i) {
   return Floats{m[i][0], m[i][1], m[i][2], m[i][3]};
 }
 
-// Pos with the next field in the fourth lane, which the vertex store clears.
+// Pos with the next field in the fourth lane, for Xyz to clear.
 Floats PosOf(const TVessa3D_Particle& p) {
   static_assert(offsetof(TVessa3D_Particle, Pos) + 16 <= sizeof(TVessa3D_Particle));
   Floats v;
@@ -382,6 +382,38 @@ void TVessa3D_Render::Render() {
   dev->SetTransform(gfx::Transform::World, world);
 }
 
+bool TVessa3D_Render::StepWhileDrawing() const {
+  // The sky pass draws emitters before the rest, and mesh particles move placed meshes the mesh
+  // pass draws: either needs every emitter stepped first.
+  if (Sky && DummyActorList && DummyActorList->IndexOfName("SKYINFO") >= 0) return false;
+  for (const auto& e : ParticleEngine->Emitters)
+    if (e->PT == 3) return false;
+  return true;
+}
+
+void TVessa3D_Render::StepParticlesAndRender(float deltaTime) {
+  if (!ParticleEngine || !StepWhileDrawing()) {
+    if (ParticleEngine) ParticleEngine->UpdateAll(deltaTime);
+    Render();
+    return;
+  }
+  // Nothing drawn before the particles reads them or draws random numbers, so stepping each
+  // emitter as it is reached keeps the order of the steps and of their draws.
+  stepping_ = true;
+  stepTime_ = deltaTime;
+  stepped_ = 0;
+  // Then the emitters a frame that ended early (or failed) did not reach, in list order.
+  struct CatchUp {
+    TVessa3D_Render& r;
+    ~CatchUp() {
+      r.stepping_ = false;
+      auto& emitters = r.ParticleEngine->Emitters;
+      for (size_t i = r.stepped_; i < emitters.size(); ++i) emitters[i]->Update(r.stepTime_);
+    }
+  } catchUp{*this};
+  Render();
+}
+
 bool TVessa3D_Render::SkyRadius(float& radius) {
   int32_t index = DummyActorList ? DummyActorList->IndexOfName("SKYINFO") : -1;
   if (index < 0) return false;
@@ -630,6 +662,10 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
   // states again, all but the ambient colour, which the ending sets.
   const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
   for (const auto& e : ParticleEngine->Emitters) {
+    if (stepping_) {
+      e->Update(stepTime_);
+      ++stepped_;
+    }
     if (open && SharesBatchStates(*open, *e) && BatchesOf(*e)) {
       SetRS(RS::Ambient, kOpaqueWhite);
       open = DrawParticleBatches(*e, FacingOfCamera(), BatchAlpha()) ? e.get() : nullptr;

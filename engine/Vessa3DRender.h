@@ -92,6 +92,10 @@ public:
             TVessa3D_DummyActorList* dummyActorList, TVessa3D_ShaderList* shaderList);
   void LoadSystemTextures();
   void Render();
+  // The particle step of a frame (every emitter's Update) and then Render, with the same result;
+  // where nothing drawn before the particles needs them stepped, each emitter is stepped right
+  // before it is drawn, so its pool is read once a frame instead of twice.
+  void StepParticlesAndRender(float deltaTime);
   int32_t GetPolyCount() const { return PolyCount; }
 
   void SetLighting(bool on);
@@ -145,7 +149,11 @@ private:
   void BindBlendMode(int32_t mode);
   bool SkyRadius(float& radius);
 
+  bool StepWhileDrawing() const;
   int32_t particleCursor_ = 0; // quads of the particle buffer used since the frame began
+  bool stepping_ = false;      // emitters are stepped as they are drawn, by stepTime_
+  float stepTime_ = 0;
+  size_t stepped_ = 0; // emitters stepped so far this frame, from the first
   bool particleBufferFailed_ = false;
   bool skyRadiusLogged_ = false;
   std::string badSkyRadius_; // the last unreadable "Radius" text, logged once

@@ -1,10 +1,12 @@
 #include "tests/engine/render_fixture.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "engine/Vessa3DQuadTree.h"
 #include "engine/Vessa3DTrigger.h"
+#include "platform/rtl/random.h"
 
 using RenderTest = RenderFixture;
 using gfx::VertexLayout;
@@ -721,6 +723,82 @@ TEST_F(ParticleRenderTest, EmittersInARowDrawWithTheStatesEachDrawnAloneHas) {
     EXPECT_EQ(a.DestBlend, b.DestBlend) << k;
     EXPECT_EQ(a.AlphaTest, b.AlphaTest) << k;
   }
+}
+
+// A frame steps each emitter right before drawing it: the particles, the random numbers and
+// every draw must be those of stepping all emitters first, also when the frame cannot draw.
+TEST_F(ParticleRenderTest, SteppingWhileDrawingEndsAsSteppingFirst) {
+  rtl::SetClockSeeding(false);
+  auto& pe = *engine->ParticleEngine;
+  auto scene = [&] {
+    pe.Clear();
+    rtl::RandSeed(42);
+    for (uint8_t pt : {0, 2, 1, 0, 2}) {
+      auto& e = Emitter(pt, 12);
+      e.SpawnInterval = 0.01f;
+      e.MinlifeTime = 0.05f;
+      e.MaxlifeTime = 0.2f;
+      e.MinVelocity = MakeVec3(-5, -5, 0);
+      e.MaxVelocity = MakeVec3(5, 5, 1);
+      e.MinScale = MakeVec3(1, 1, 1);
+      e.MaxScale = MakeVec3(3, 3, 1);
+      e.BeginColor = TColor4{255, 128, 0, 255};
+      e.EndColor = TColor4{0, 0, 64, 0};
+      e.TextureIndex = pt == 2 ? r->EmitterIcon : r->WhiteTexture;
+    }
+    pe.Emitters[3]->Enabled = false;
+  };
+  struct Run {
+    std::vector<RenderDrawState> draws;
+    std::vector<TVessa3D_Particle> particles;
+    uint32_t seed;
+  };
+  auto run = [&](bool together, bool noCamera) {
+    scene();
+    TVessa3D_Camera* camera = r->Camera;
+    if (noCamera) r->Camera = nullptr;
+    Run out;
+    for (int f = 0; f < 8; ++f) {
+      ClearRecords();
+      if (together) {
+        r->StepParticlesAndRender(1.0f / 30);
+      } else {
+        pe.UpdateAll(1.0f / 30);
+        r->Render();
+      }
+      out.draws.insert(out.draws.end(), rec->States.begin(), rec->States.end());
+    }
+    r->Camera = camera;
+    for (const auto& e : pe.Emitters)
+      out.particles.insert(out.particles.end(), e->Particles.begin(), e->Particles.end());
+    out.seed = rtl::GetRandSeed();
+    return out;
+  };
+  for (bool noCamera : {false, true}) {
+    const Run first = run(false, noCamera), together = run(true, noCamera);
+    EXPECT_EQ(together.seed, first.seed) << noCamera;
+    ASSERT_EQ(together.particles.size(), first.particles.size());
+    for (size_t i = 0; i < first.particles.size(); ++i) {
+      const TVessa3D_Particle &a = together.particles[i], &b = first.particles[i];
+      ASSERT_EQ(a.Alive, b.Alive) << i;
+      ASSERT_EQ(std::memcmp(&a.Pos, &b.Pos,
+                            offsetof(TVessa3D_Particle, MeshID) - offsetof(TVessa3D_Particle, Pos)),
+                0)
+          << i;
+      ASSERT_EQ(a.Next, b.Next) << i;
+    }
+    ASSERT_EQ(together.draws.size(), first.draws.size()) << noCamera;
+    if (!noCamera) {
+      EXPECT_GT(first.draws.size(), 16u);
+    }
+    for (size_t k = 0; k < first.draws.size(); ++k) {
+      EXPECT_EQ(together.draws[k].Count, first.draws[k].Count) << k;
+      EXPECT_EQ(together.draws[k].FirstColor, first.draws[k].FirstColor) << k;
+      EXPECT_EQ(together.draws[k].Texture0, first.draws[k].Texture0) << k;
+      EXPECT_EQ(together.draws[k].World, first.draws[k].World) << k;
+    }
+  }
+  rtl::SetClockSeeding(true);
 }
 
 TEST_F(ParticleRenderTest, VertexAlphaIsTheLitDiffuseSourceAlpha) {
