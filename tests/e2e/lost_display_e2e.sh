@@ -21,6 +21,15 @@ cleanup() {
   GDB_PID="" GAME_PID="" XVFB_PID=""
 }
 
+# gone PID TENTHS: true once the process has ended, looked for each tenth of a second.
+gone() {
+  for ((i = 0; i < $2; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$1" 2>/dev/null
+}
+
 # in_wait FUNCTION COMMAND...: gdb holds the game once it has entered FUNCTION, at the next call
 # of XIfEvent (where SDL waits for an event of the server); COMMAND makes the game get there.
 # The server is killed while the game is held, then gdb lets it go. (A command sent while gdb
@@ -39,11 +48,7 @@ in_wait() {
   done
   [ -e "$held" ] || fail "$how: gdb did not take hold of the game"
   "$@"
-  for ((i = 0; i < 300; i++)); do
-    kill -0 "$GDB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GDB_PID" 2>/dev/null && fail "$how: gdb did not let the game go"
+  gone "$GDB_PID" 300 || fail "$how: gdb did not let the game go"
   wait "$GDB_PID"
   GDB_PID=""
   grep -q "Breakpoint 2, .*XIfEvent" "$gdblog" || fail "$how: the game never waited for an event there"
@@ -71,11 +76,7 @@ for how in log-open frame log-closing shutdown; do
   log-closing) in_wait app::Form::Hide "$XCLOSE" "$logw" ;;
   shutdown) in_wait app::Application::Finalize "$XCLOSE" "$main" ;;
   esac
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "$how: the game did not end within 5 seconds"
+  gone "$GAME_PID" 50 || fail "$how: the game did not end within 5 seconds"
   wait "$GAME_PID"
   code=$?
   GAME_PID=""
