@@ -22,15 +22,6 @@ cleanup() {
   GDB_PID="" GAME_PID="" XVFB_PID=""
 }
 
-# gone PID TENTHS: true once the process has ended, looked for each tenth of a second.
-gone() {
-  for ((i = 0; i < $2; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  ! kill -0 "$1" 2>/dev/null
-}
-
 # held_at [FUNCTION] AT COMMAND...: gdb holds the game at its next call of AT (once it has
 # entered FUNCTION, when given); COMMAND makes the game get there. The server is killed while
 # the game is held, then gdb lets it go. (A command sent while gdb still holds the game at
@@ -53,7 +44,7 @@ held_at() {
   done
   [ -e "$held" ] || fail "$how: gdb did not take hold of the game"
   "$@"
-  gone "$GDB_PID" 300 || fail "$how: gdb did not let the game go"
+  until_ok 30 gone "$GDB_PID" || fail "$how: gdb did not let the game go"
   wait "$GDB_PID"
   GDB_PID=""
   grep -q "hit Breakpoint [0-9]*, .*$at" "$gdblog" || fail "$how: the game never called $at there"
@@ -86,7 +77,7 @@ for how in log-open frame sending log-closing shutdown; do
   log-closing) held_at app::Form::Hide XIfEvent "$XCLOSE" "$logw" ;;
   shutdown) held_at app::Application::Finalize XIfEvent "$XCLOSE" "$main" ;;
   esac
-  gone "$GAME_PID" 50 || fail "$how: the game did not end within 5 seconds"
+  until_ok 5 gone "$GAME_PID" || fail "$how: the game did not end within 5 seconds"
   wait "$GAME_PID"
   code=$?
   GAME_PID=""
