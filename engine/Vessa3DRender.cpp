@@ -651,7 +651,7 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
 
 void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
   if (!Dev() || !Camera) return;
-  StartEmitter(e, lightsOn);
+  StartEmitter(e, lightsOn, FacingOfCamera());
   EndEmitter();
 }
 
@@ -661,6 +661,7 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
   // skips the ending of that one and its own start: between the two they would set the same
   // states again, all but the ambient colour, which the ending sets.
   const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
+  const glm::mat4 facing = FacingOfCamera();      // the camera stands still while they draw
   for (const auto& e : ParticleEngine->Emitters) {
     if (stepping_) {
       e->Update(stepTime_);
@@ -668,12 +669,12 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
     }
     if (open && SharesBatchStates(*open, *e) && BatchesOf(*e)) {
       SetRS(RS::Ambient, kOpaqueWhite);
-      open = DrawParticleBatches(*e, FacingOfCamera(), BatchAlpha()) ? e.get() : nullptr;
+      open = DrawParticleBatches(*e, facing, BatchAlpha()) ? e.get() : nullptr;
       if (!open) EndEmitter();
       continue;
     }
     if (open) EndEmitter();
-    open = StartEmitter(*e, lightsOn) ? e.get() : nullptr;
+    open = StartEmitter(*e, lightsOn, facing) ? e.get() : nullptr;
     if (!open) EndEmitter();
   }
   if (open) EndEmitter();
@@ -705,7 +706,8 @@ uint32_t TVessa3D_Render::BatchAlpha() const {
   return vertexDiffuse ? 0xFF000000u : ColorToARGB(0, 0, 0, 0);
 }
 
-bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
+bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn,
+                                   const glm::mat4& facing) {
   gfx::Device* dev = Dev();
   dev->SetRenderState(RS::ZWriteEnable, 0);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
@@ -718,7 +720,6 @@ bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool light
   BindTexture(e.TextureIndex);
   BindBlendMode(e.BlendMode);
   dev->SetRenderState(RS::ZWriteEnable, 0);
-  const glm::mat4 facing = FacingOfCamera();
   // An effect's passes or a light that is on would see other states than the batches give:
   // those emitters keep one draw per quad.
   if (lightsOn || BoundShader() || !ParticleBufferReady()) {

@@ -127,7 +127,7 @@ private:
   void DrawEmitters(bool lightsOn); // every emitter, in list order
   // An emitter's states and quads without its ending; true when it was drawn in batches with
   // a texture that binds the same way every time.
-  bool StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn);
+  bool StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn, const glm::mat4& facing);
   void EndEmitter();
   bool BatchesOf(const TVessa3D_ParticleEmitter& e) const;
   bool SharesBatchStates(const TVessa3D_ParticleEmitter& a,
