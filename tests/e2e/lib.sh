@@ -43,9 +43,11 @@ stop() {
   for p; do [ -n "$p" ] && wait "$p" 2>/dev/null; done
   return 0
 }
+# cleanup: also between the rounds of a script that starts X more than once.
 cleanup() {
   stop "$GAME_PID"
   stop "$WM_PID" "$XVFB_PID"
+  GAME_PID="" WM_PID="" XVFB_PID=""
 }
 trap cleanup EXIT
 trap 'exit 129' HUP
