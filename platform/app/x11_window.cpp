@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,10 @@ void OnIOErrorExit(Display*, void*) {
 
 void WatchDisplay() {
   XSetIOErrorHandler(OnIOError);
+  // A request written after the server has gone must fail as a broken connection, which ends
+  // the process as above, and not kill it with SIGPIPE; a choice of the caller's is kept.
+  struct sigaction old;
+  if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
 }
 
 bool WindowSize(SDL_Window* window, int& width, int& height) {

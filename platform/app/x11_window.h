@@ -9,7 +9,8 @@ namespace app::x11 {
 // From the moment SDL has opened the display, a lost connection ends the process at once with
 // exit code 0 and one line on standard error, wherever Xlib notices it: every later call would
 // fail, and SDL's waits for an event of the server would never end. What must outlive the
-// process is written when it changes, never at shutdown.
+// process is written when it changes, never at shutdown. A write to a closed pipe or socket
+// fails from then on instead of raising SIGPIPE.
 void WatchDisplay();
 // The window's size as the server has it; false when the window is not an X11 one.
 bool WindowSize(SDL_Window* window, int& width, int& height);

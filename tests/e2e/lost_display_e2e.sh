@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The display going away ends the game within a few seconds with exit code 0 and one line on
 # standard error, and leaves nothing of it running, at any moment: while it runs with the log
-# window open, while a frame waits for the server's answer, while the log window closes and
-# while the game shuts down. For the last two the game is held (gdb) where Xlib waits for an
-# event of the server to come, the server is killed there, and the game goes on.
+# window open, while a frame waits for the server's answer, while it sends requests (no
+# SIGPIPE), while the log window closes and while the game shuts down. For the last three the
+# game is held (gdb) where Xlib writes requests or waits for an event of the server, the server
+# is killed there, and the game goes on.
 source "$(dirname "$0")/lib.sh"
 
 private_game ButtonMenu.map # a copy of its own: what is left of this game can be told apart
@@ -21,17 +22,30 @@ cleanup() {
   GDB_PID="" GAME_PID="" XVFB_PID=""
 }
 
-# in_wait FUNCTION COMMAND...: gdb holds the game once it has entered FUNCTION, at the next call
-# of XIfEvent (where SDL waits for an event of the server); COMMAND makes the game get there.
-# The server is killed while the game is held, then gdb lets it go. (A command sent while gdb
-# still holds the game at attaching waits for it in the game's queue.)
-in_wait() {
-  local fn=$1 gdblog="$OUT/$NAME.gdb.log" held="$OUT/$NAME.held" i
-  shift
+# gone PID TENTHS: true once the process has ended, looked for each tenth of a second.
+gone() {
+  for ((i = 0; i < $2; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# held_at [FUNCTION] AT COMMAND...: gdb holds the game at its next call of AT (once it has
+# entered FUNCTION, when given); COMMAND makes the game get there. The server is killed while
+# the game is held, then gdb lets it go. (A command sent while gdb still holds the game at
+# attaching waits for it in the game's queue.)
+held_at() {
+  local gdblog="$OUT/$NAME.gdb.log" held="$OUT/$NAME.held" i first=()
+  [ "$1" != - ] && first=(-ex "break $1" -ex "shell touch $held" -ex continue -ex delete)
+  local at=$2
+  shift 2
+  # Until the server has ended (a zombie, or reaped), and its end of the socket is closed.
+  local gone="until [ ! -e /proc/$XVFB_PID ] || grep -q ') Z' /proc/$XVFB_PID/stat; do sleep 0.05; done"
   rm -f "$held"
   gdb -p "$GAME_PID" -batch -nx -ex "set pagination off" -ex "handle all nostop noprint pass" \
-    -ex "break $fn" -ex "shell touch $held" -ex continue -ex "break XIfEvent" -ex continue \
-    -ex "bt 8" -ex "shell kill -KILL $XVFB_PID" -ex detach </dev/null >"$gdblog" 2>&1 &
+    "${first[@]}" -ex "break $at" -ex "shell touch $held" -ex continue -ex "bt 8" \
+    -ex "shell kill -KILL $XVFB_PID; $gone" -ex detach </dev/null >"$gdblog" 2>&1 &
   GDB_PID=$!
   for ((i = 0; i < 600; i++)); do
     [ -e "$held" ] && break
@@ -39,18 +53,14 @@ in_wait() {
   done
   [ -e "$held" ] || fail "$how: gdb did not take hold of the game"
   "$@"
-  for ((i = 0; i < 300; i++)); do
-    kill -0 "$GDB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GDB_PID" 2>/dev/null && fail "$how: gdb did not let the game go"
+  gone "$GDB_PID" 300 || fail "$how: gdb did not let the game go"
   wait "$GDB_PID"
   GDB_PID=""
-  grep -q "Breakpoint 2, .*XIfEvent" "$gdblog" || fail "$how: the game never waited for an event there"
+  grep -q "hit Breakpoint [0-9]*, .*$at" "$gdblog" || fail "$how: the game never called $at there"
 }
 
 trap cleanup EXIT
-for how in log-open frame log-closing shutdown; do
+for how in log-open frame sending log-closing shutdown; do
   echo "case $how"
   start_x
   start_game
@@ -67,14 +77,15 @@ for how in log-open frame log-closing shutdown; do
     sleep 1
     kill -KILL "$XVFB_PID"
     ;;
-  log-closing) in_wait app::Form::Hide "$XCLOSE" "$logw" ;;
-  shutdown) in_wait app::Application::Finalize "$XCLOSE" "$main" ;;
+  sending)
+    # Each frame writes requests: one meets the socket the server has closed.
+    held_at - writev true
+    grep -q "in xcb_writev" "$OUT/$NAME.gdb.log" || fail "$how: the write held was not one of Xlib's"
+    ;;
+  log-closing) held_at app::Form::Hide XIfEvent "$XCLOSE" "$logw" ;;
+  shutdown) held_at app::Application::Finalize XIfEvent "$XCLOSE" "$main" ;;
   esac
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "$how: the game did not end within 5 seconds"
+  gone "$GAME_PID" 50 || fail "$how: the game did not end within 5 seconds"
   wait "$GAME_PID"
   code=$?
   GAME_PID=""
