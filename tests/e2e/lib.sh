@@ -32,20 +32,22 @@ until_ok() {
 # What a script started is ended on every way out: a failure, the end, a signal. Each program
 # also dies with the script should that be killed outright (setpriv's parent-death signal).
 GAME_PID="" WM_PID="" XVFB_PID=""
-alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
+running() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+ended() { ! running "$1"; }
 # stop PID...: a quit request, then a kill for whatever still runs a few seconds later (a hung
 # or spinning program does not act on the request).
 stop() {
   local p
-  for p; do alive "$p" && kill -TERM "$p" 2>/dev/null; done
-  for p; do until_ok 2 gone "$p" || kill -KILL "$p" 2>/dev/null; done
+  for p; do running "$p" && kill -TERM "$p" 2>/dev/null; done
+  for p; do until_ok 2 ended "$p" || kill -KILL "$p" 2>/dev/null; done
   for p; do [ -n "$p" ] && wait "$p" 2>/dev/null; done
   return 0
 }
+# cleanup: also between the rounds of a script that starts X more than once.
 cleanup() {
   stop "$GAME_PID"
   stop "$WM_PID" "$XVFB_PID"
+  GAME_PID="" WM_PID="" XVFB_PID=""
 }
 trap cleanup EXIT
 trap 'exit 129' HUP
@@ -54,7 +56,7 @@ trap 'exit 143' TERM
 
 x_answers() { xdpyinfo >/dev/null 2>&1; }
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wm_settled() { gone "$WM_PID" || wm_up; }
+wm_settled() { ended "$WM_PID" || wm_up; }
 
 # try_x [wm]: one start of a private X server (and window manager); X_ERROR tells what failed.
 try_x() {
@@ -72,7 +74,7 @@ try_x() {
   setpriv --pdeathsig KILL openbox >>"$OUT/$NAME.wm.log" 2>&1 &
   WM_PID=$!
   until_ok 10 wm_settled
-  alive "$WM_PID" && wm_up
+  running "$WM_PID" && wm_up
 }
 
 # start_x [wm]: a private Xvfb, with openbox on it for "wm". Servers started at the same moment
@@ -99,7 +101,7 @@ start_game() {
 wait_log() {
   local end=$((SECONDS + $2 * SLACK))
   until grep -qF -- "$1" "$LOG"; do
-    alive "$GAME_PID" || fail "the game ended while waiting for: $1"
+    running "$GAME_PID" || fail "the game ended while waiting for: $1"
     ((SECONDS < end)) || fail "no log line: $1"
     sleep 0.1
   done
@@ -134,7 +136,7 @@ shot() { import -window root "$OUT/$NAME-$1.png"; }
 # wait_exit SECONDS -> sets EXIT_CODE
 wait_exit() {
   local end=$((SECONDS + $1 * SLACK))
-  while alive "$GAME_PID"; do
+  while running "$GAME_PID"; do
     ((SECONDS < end)) || fail "the game did not end"
     sleep 0.1
   done

@@ -5,11 +5,11 @@
 # fresh time would let the game take the focus if it asked for it.
 source "$(dirname "$0")/lib.sh"
 
-GAME_PID="" XVFB_PID="" WM_PID="" OTHER_PID=""
-cleanup() {
-  kill $OTHER_PID $GAME_PID $WM_PID $XVFB_PID 2>/dev/null
-  wait 2>/dev/null
-  GAME_PID="" XVFB_PID="" WM_PID="" OTHER_PID=""
+OTHER_PID=""
+finish() {
+  stop "$OTHER_PID"
+  OTHER_PID=""
+  cleanup
 }
 
 open_log() { # -> LOGW, the shown log window
@@ -35,18 +35,9 @@ close_log() { # close_log [click]: by the window's close box, or by a click on i
   sleep 1 # whatever takes the focus takes it now
 }
 
-trap cleanup EXIT
+trap finish EXIT
 for wm in none openbox; do
-  start_x
-  trap cleanup EXIT # start_x sets its own
-  if [ "$wm" = openbox ]; then
-    openbox >"$OUT/$NAME.wm.log" 2>&1 &
-    WM_PID=$!
-    for ((i = 0; i < 50; i++)); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-      sleep 0.1
-    done
-  fi
+  if [ "$wm" = openbox ]; then start_x wm; else start_x; fi
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
   main=$(window_id ".T.A.R.N.") || fail "$wm: no window titled .T.A.R.N."
@@ -67,8 +58,7 @@ for wm in none openbox; do
   "$XCLOSE" "$main"
   wait_exit 10
   [ "$EXIT_CODE" -eq 0 ] || fail "$wm: exit code $EXIT_CODE"
-  GAME_PID=""
   echo "$wm: PASS"
-  cleanup
+  finish
 done
 echo "PASS"

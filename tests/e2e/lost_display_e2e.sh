@@ -54,7 +54,6 @@ trap cleanup EXIT
 for how in log-open frame sending log-closing shutdown; do
   echo "case $how"
   start_x
-  trap cleanup EXIT # start_x sets its own
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
   main=$(window_id ".T.A.R.N.") || fail "$how: no window titled .T.A.R.N."
