@@ -39,7 +39,7 @@ grep -qF "could not be written to /nonexistent/shot.bmp" "$LOG" || fail "no word
 "$DEMO" lots >/dev/null 2>&1 && fail "a bad frame count was taken"
 
 # What reaches the window at present.
-(cd "$(dirname "$DEMO")" && exec ./gfx_demo 100000) >"$LOG" 2>&1 </dev/null &
+(cd "$(dirname "$DEMO")" && exec setpriv --pdeathsig KILL ./gfx_demo 100000) >"$LOG" 2>&1 </dev/null &
 GAME_PID=$!
 wait_log "gfx_demo: frame 30" 30
 win=$(window_id "Tarn gfx demo") || fail "no demo window"

@@ -15,39 +15,105 @@ fail() {
   exit 1
 }
 
-start_x() {
-  exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$OUT/$NAME.xvfb.log")
+# Waits are for things that must happen. On a loaded machine (CI can run at a load of 20 with
+# steal time) they take several times as long as here; a generous limit costs only a failing run.
+SLACK=3
+
+# until_ok SECONDS COMMAND...: COMMAND polled until it succeeds (0) or the time is up (1).
+until_ok() {
+  local end=$((SECONDS + $1 * SLACK))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
+# What a script started is ended on every way out: a failure, the end, a signal. Each program
+# also dies with the script should that be killed outright (setpriv's parent-death signal).
+GAME_PID="" WM_PID="" XVFB_PID=""
+alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
+# stop PID...: a quit request, then a kill for whatever still runs a few seconds later (a hung
+# or spinning program does not act on the request).
+stop() {
+  local p
+  for p; do alive "$p" && kill -TERM "$p" 2>/dev/null; done
+  for p; do until_ok 2 gone "$p" || kill -KILL "$p" 2>/dev/null; done
+  for p; do [ -n "$p" ] && wait "$p" 2>/dev/null; done
+  return 0
+}
+cleanup() {
+  stop "$GAME_PID"
+  stop "$WM_PID" "$XVFB_PID"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+x_answers() { xdpyinfo >/dev/null 2>&1; }
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wm_settled() { gone "$WM_PID" || wm_up; }
+
+# try_x [wm]: one start of a private X server (and window manager); X_ERROR tells what failed.
+try_x() {
+  local num
+  # No reset when the last client leaves: a client connecting during one can be turned away.
+  exec 5< <(exec setpriv --pdeathsig KILL Xvfb -displayfd 1 -noreset -screen 0 1024x768x24 \
+    -nolisten tcp 2>>"$OUT/$NAME.xvfb.log")
   XVFB_PID=$!
-  read -r -t 20 num <&5 || fail "Xvfb did not start"
+  X_ERROR="Xvfb did not start"
+  read -r -t $((20 * SLACK)) num <&5 || return 1
   export DISPLAY=":$num"
-  trap 'kill $GAME_PID $XVFB_PID 2>/dev/null' EXIT
+  until_ok 10 x_answers || return 1
+  [ "${1:-}" = wm ] || return 0
+  X_ERROR="the window manager did not start"
+  setpriv --pdeathsig KILL openbox >>"$OUT/$NAME.wm.log" 2>&1 &
+  WM_PID=$!
+  until_ok 10 wm_settled
+  alive "$WM_PID" && wm_up
+}
+
+# start_x [wm]: a private Xvfb, with openbox on it for "wm". Servers started at the same moment
+# can take each other's display: one that does not answer, or whose window manager does not come
+# up, is replaced by a fresh one.
+start_x() {
+  local try
+  for try in 1 2 3; do
+    try_x "$@" && return 0
+    echo "start_x: $X_ERROR (attempt $try)" | tee -a "$OUT/$NAME.xvfb.log"
+    stop "$WM_PID" "$XVFB_PID"
+    WM_PID="" XVFB_PID=""
+    sleep 1
+  done
+  fail "$X_ERROR"
 }
 
 start_game() {
-  (cd "$(dirname "$TARN")" && exec ./tarn) >"$LOG" 2>&1 </dev/null &
+  (cd "$(dirname "$TARN")" && exec setpriv --pdeathsig KILL ./tarn) >"$LOG" 2>&1 </dev/null &
   GAME_PID=$!
 }
 
 # wait_log TEXT SECONDS
 wait_log() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -qF -- "$1" "$LOG" && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for: $1"
+  local end=$((SECONDS + $2 * SLACK))
+  until grep -qF -- "$1" "$LOG"; do
+    alive "$GAME_PID" || fail "the game ended while waiting for: $1"
+    ((SECONDS < end)) || fail "no log line: $1"
     sleep 0.1
   done
-  fail "no log line: $1"
 }
 
 # window_id TITLE
 window_id() {
-  local i id
-  for ((i = 0; i < 100; i++)); do
+  local end=$((SECONDS + 10 * SLACK)) id
+  while :; do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    ((SECONDS < end)) || return 1
     sleep 0.1
   done
-  return 1
 }
 
 # press WINDOW KEY: a real key press and release (XTEST) once the window has the focus, as from
@@ -67,16 +133,14 @@ shot() { import -window root "$OUT/$NAME-$1.png"; }
 
 # wait_exit SECONDS -> sets EXIT_CODE
 wait_exit() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      wait "$GAME_PID"
-      EXIT_CODE=$?
-      return 0
-    fi
+  local end=$((SECONDS + $1 * SLACK))
+  while alive "$GAME_PID"; do
+    ((SECONDS < end)) || fail "the game did not end"
     sleep 0.1
   done
-  fail "the game did not end"
+  wait "$GAME_PID"
+  EXIT_CODE=$?
+  GAME_PID=""
 }
 
 # private_game MAP: the game in a folder of its own whose menu map is tests/e2e/fixtures/MAP,

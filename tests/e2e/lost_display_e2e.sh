@@ -44,11 +44,7 @@ held_at() {
   done
   [ -e "$held" ] || fail "$how: gdb did not take hold of the game"
   "$@"
-  for ((i = 0; i < 300; i++)); do
-    kill -0 "$GDB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GDB_PID" 2>/dev/null && fail "$how: gdb did not let the game go"
+  until_ok 30 gone "$GDB_PID" || fail "$how: gdb did not let the game go"
   wait "$GDB_PID"
   GDB_PID=""
   grep -q "hit Breakpoint [0-9]*, .*$at" "$gdblog" || fail "$how: the game never called $at there"
@@ -81,11 +77,7 @@ for how in log-open frame sending log-closing shutdown; do
   log-closing) held_at app::Form::Hide XIfEvent "$XCLOSE" "$logw" ;;
   shutdown) held_at app::Application::Finalize XIfEvent "$XCLOSE" "$main" ;;
   esac
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "$how: the game did not end within 5 seconds"
+  until_ok 5 gone "$GAME_PID" || fail "$how: the game did not end within 5 seconds"
   wait "$GAME_PID"
   code=$?
   GAME_PID=""

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A player's first minute: the intro, the main menu, GAME and the shop, Start, then Level1 with
 # fire held: shots on screen, an enemy killed (the money on the HUD changes), the health bonus
-# it drops collected (the health bar fills up), the pause window, and the window closed.
+# it drops collected (the health bar fills up by a quarter), the pause window, and the window
+# closed.
 source "$(dirname "$0")/lib.sh"
 rm -f "$OUT/$NAME"-*.png
 
@@ -33,6 +34,16 @@ wait_log "LOG> File loaded: Maps\\Level1.map" 20
 sleep 1
 wshot level-start
 
+# health IMAGE: the filled share of the health bar in percent, read across its middle. The fill
+# is red to green, the empty part dark and the frame grey.
+health() {
+  convert "$1" -crop "$(region "$1" 1 4 20 4)" +repage -fx "max(r, g) - b > 0.25 ? 1 : 0" \
+    -format "%[fx:int(100 * mean + 0.5)]" info:
+}
+lowest=$(health "$OUT/$NAME-level-start.png")
+echo "health bar at the start: $lowest"
+[ "$lowest" -ge 72 ] && [ "$lowest" -le 78 ] || fail "the health bar does not show the start's 75 ($lowest)"
+
 # Fire held for the first half minute of the level.
 xdotool windowfocus "$main" 2>/dev/null
 xdotool keydown --window "$main" space
@@ -57,11 +68,14 @@ for i in $(seq 1 34); do
     d=$(compare -metric AE -fuzz 20% "$OUT/$NAME-money-0.png" "$OUT/$NAME-money-1.png" null: 2>&1)
     [ "${d%%.*}" -gt 15 ] && { money_changed=$i; echo "money label changed after ${i}s ($d pixels)"; }
   fi
-  # The health bar's last fifth is empty at the start's 75 and filled at 100.
-  read -r r g b < <(mean "$OUT/$NAME-level-$i.png" 17 3 3 5)
-  if [ $healed -eq 0 ] && [ $((r + g + b)) -gt 200 ]; then
+  # Enemy fire takes 5 a hit, a random number of times before the bonus is reached; the bonus
+  # gives 25. Nothing else raises the health in a level, so a rise of 15 over the lowest bar
+  # seen is the bonus, even with two hits taken in the same second.
+  bar=$(health "$OUT/$NAME-level-$i.png")
+  [ "$bar" -lt "$lowest" ] && lowest=$bar
+  if [ $healed -eq 0 ] && [ $((bar - lowest)) -ge 15 ]; then
     healed=$i
-    echo "health bar full after ${i}s ($r $g $b)"
+    echo "health bar up from $lowest to $bar after ${i}s"
   fi
   [ $money_changed -gt 0 ] && [ $healed -gt 0 ] && break
 done
