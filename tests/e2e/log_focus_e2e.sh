@@ -5,11 +5,11 @@
 # fresh time would let the game take the focus if it asked for it.
 source "$(dirname "$0")/lib.sh"
 
-GAME_PID="" XVFB_PID="" WM_PID="" OTHER_PID=""
-cleanup() {
-  kill $OTHER_PID $GAME_PID $WM_PID $XVFB_PID 2>/dev/null
-  wait 2>/dev/null
-  GAME_PID="" XVFB_PID="" WM_PID="" OTHER_PID=""
+OTHER_PID=""
+cleanup() { # on every way out (lib.sh's trap), and after each run
+  stop "$OTHER_PID" "$GAME_PID"
+  stop "$WM_PID" "$XVFB_PID"
+  OTHER_PID="" GAME_PID="" WM_PID="" XVFB_PID=""
 }
 
 open_log() { # -> LOGW, the shown log window
@@ -18,8 +18,10 @@ open_log() { # -> LOGW, the shown log window
   sleep 0.5
 }
 
+log_hidden() { [ -z "$(xdotool search --onlyvisible --name "^Vessa3D Log\$" 2>/dev/null)" ]; }
+
 close_log() { # close_log [click]: by the window's close box, or by a click on its button
-  local i w h
+  local w h
   if [ "${1:-}" = click ]; then
     read -r w h < <(xdotool getwindowgeometry "$LOGW" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }')
     xdotool mousemove --window "$LOGW" $((w - 49)) $((h - 21))
@@ -28,25 +30,12 @@ close_log() { # close_log [click]: by the window's close box, or by a click on i
   else
     "$XCLOSE" "$LOGW"
   fi
-  for ((i = 0; i < 50; i++)); do
-    [ -z "$(xdotool search --onlyvisible --name "^Vessa3D Log\$" 2>/dev/null)" ] && break
-    sleep 0.1
-  done
+  until_ok 5 log_hidden || fail "$wm: the log window did not close"
   sleep 1 # whatever takes the focus takes it now
 }
 
-trap cleanup EXIT
 for wm in none openbox; do
-  start_x
-  trap cleanup EXIT # start_x sets its own
-  if [ "$wm" = openbox ]; then
-    openbox >"$OUT/$NAME.wm.log" 2>&1 &
-    WM_PID=$!
-    for ((i = 0; i < 50; i++)); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-      sleep 0.1
-    done
-  fi
+  if [ "$wm" = openbox ]; then start_x wm; else start_x; fi
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
   main=$(window_id ".T.A.R.N.") || fail "$wm: no window titled .T.A.R.N."
@@ -56,7 +45,7 @@ for wm in none openbox; do
   [ "$(xdotool getwindowfocus)" = "$main" ] || fail "$wm: the log window closed did not give the focus back"
 
   open_log
-  xmessage -geometry 300x100+40+40 "another program" 2>/dev/null &
+  setpriv --pdeathsig KILL xmessage -geometry 300x100+40+40 "another program" 2>/dev/null &
   OTHER_PID=$!
   other=$(window_id xmessage) || fail "$wm: no window of the other program"
   xdotool windowfocus --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
@@ -67,7 +56,6 @@ for wm in none openbox; do
   "$XCLOSE" "$main"
   wait_exit 10
   [ "$EXIT_CODE" -eq 0 ] || fail "$wm: exit code $EXIT_CODE"
-  GAME_PID=""
   echo "$wm: PASS"
   cleanup
 done

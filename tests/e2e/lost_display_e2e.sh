@@ -11,11 +11,13 @@ private_game ButtonMenu.map # a copy of its own: what is left of this game can b
 GAME_EXE=$(readlink -f "$TARN")
 GAME_PID="" XVFB_PID="" GDB_PID=""
 
+# Called on every way out (lib.sh's trap), and after each case: a server left stopped would
+# keep a quit request for ever.
 cleanup() {
   [ -n "$GDB_PID" ] && kill -KILL "$GDB_PID" 2>/dev/null
   [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
   if [ -n "$XVFB_PID" ]; then
-    kill -CONT "$XVFB_PID" 2>/dev/null # a stopped server would keep a TERM for ever
+    kill -CONT "$XVFB_PID" 2>/dev/null
     kill -KILL "$XVFB_PID" 2>/dev/null
   fi
   wait 2>/dev/null
@@ -50,11 +52,9 @@ held_at() {
   grep -q "hit Breakpoint [0-9]*, .*$at" "$gdblog" || fail "$how: the game never called $at there"
 }
 
-trap cleanup EXIT
 for how in log-open frame sending log-closing shutdown; do
   echo "case $how"
   start_x
-  trap cleanup EXIT # start_x sets its own
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
   main=$(window_id ".T.A.R.N.") || fail "$how: no window titled .T.A.R.N."
