@@ -18,8 +18,8 @@ bool WindowSize(SDL_Window* window, int& width, int& height);
 void WatchWindow(SDL_Window* window);
 // True once the server reported the window gone (BadWindow or BadDrawable on it).
 bool WindowLost(SDL_Window* window);
-// Whether the server's keyboard focus is on the window now (SDL's focus flags follow the
-// server's events with a delay); false when the window is not an X11 one.
+// Asks the server whether its keyboard focus is on the window now (SDL's focus flags follow
+// the server's events with a delay); false, with nothing asked, when it is not an X11 window.
 bool HasFocus(SDL_Window* window, bool& focused);
 // Waits for the server to answer every request sent so far, so that their errors reach the
 // handlers above (SDL puts Xlib's fatal ones back when it closes the display).

@@ -6,10 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 
 OTHER_PID=""
-finish() {
-  stop "$OTHER_PID"
-  OTHER_PID=""
-  cleanup
+cleanup() { # on every way out (lib.sh's trap), and after each run
+  stop "$OTHER_PID" "$GAME_PID"
+  stop "$WM_PID" "$XVFB_PID"
+  OTHER_PID="" GAME_PID="" WM_PID="" XVFB_PID=""
 }
 
 open_log() { # -> LOGW, the shown log window
@@ -18,8 +18,10 @@ open_log() { # -> LOGW, the shown log window
   sleep 0.5
 }
 
+log_hidden() { [ -z "$(xdotool search --onlyvisible --name "^Vessa3D Log\$" 2>/dev/null)" ]; }
+
 close_log() { # close_log [click]: by the window's close box, or by a click on its button
-  local i w h
+  local w h
   if [ "${1:-}" = click ]; then
     read -r w h < <(xdotool getwindowgeometry "$LOGW" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }')
     xdotool mousemove --window "$LOGW" $((w - 49)) $((h - 21))
@@ -28,14 +30,10 @@ close_log() { # close_log [click]: by the window's close box, or by a click on i
   else
     "$XCLOSE" "$LOGW"
   fi
-  for ((i = 0; i < 50; i++)); do
-    [ -z "$(xdotool search --onlyvisible --name "^Vessa3D Log\$" 2>/dev/null)" ] && break
-    sleep 0.1
-  done
+  until_ok 5 log_hidden || fail "$wm: the log window did not close"
   sleep 1 # whatever takes the focus takes it now
 }
 
-trap finish EXIT
 for wm in none openbox; do
   if [ "$wm" = openbox ]; then start_x wm; else start_x; fi
   start_game
@@ -47,7 +45,7 @@ for wm in none openbox; do
   [ "$(xdotool getwindowfocus)" = "$main" ] || fail "$wm: the log window closed did not give the focus back"
 
   open_log
-  xmessage -geometry 300x100+40+40 "another program" 2>/dev/null &
+  setpriv --pdeathsig KILL xmessage -geometry 300x100+40+40 "another program" 2>/dev/null &
   OTHER_PID=$!
   other=$(window_id xmessage) || fail "$wm: no window of the other program"
   xdotool windowfocus --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
@@ -59,6 +57,6 @@ for wm in none openbox; do
   wait_exit 10
   [ "$EXIT_CODE" -eq 0 ] || fail "$wm: exit code $EXIT_CODE"
   echo "$wm: PASS"
-  finish
+  cleanup
 done
 echo "PASS"

@@ -11,11 +11,13 @@ private_game ButtonMenu.map # a copy of its own: what is left of this game can b
 GAME_EXE=$(readlink -f "$TARN")
 GAME_PID="" XVFB_PID="" GDB_PID=""
 
+# Called on every way out (lib.sh's trap), and after each case: a server left stopped would
+# keep a quit request for ever.
 cleanup() {
   [ -n "$GDB_PID" ] && kill -KILL "$GDB_PID" 2>/dev/null
   [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
   if [ -n "$XVFB_PID" ]; then
-    kill -CONT "$XVFB_PID" 2>/dev/null # a stopped server would keep a TERM for ever
+    kill -CONT "$XVFB_PID" 2>/dev/null
     kill -KILL "$XVFB_PID" 2>/dev/null
   fi
   wait 2>/dev/null
@@ -44,13 +46,12 @@ held_at() {
   done
   [ -e "$held" ] || fail "$how: gdb did not take hold of the game"
   "$@"
-  until_ok 30 gone "$GDB_PID" || fail "$how: gdb did not let the game go"
+  until_ok 30 ended "$GDB_PID" || fail "$how: gdb did not let the game go"
   wait "$GDB_PID"
   GDB_PID=""
   grep -q "hit Breakpoint [0-9]*, .*$at" "$gdblog" || fail "$how: the game never called $at there"
 }
 
-trap cleanup EXIT
 for how in log-open frame sending log-closing shutdown; do
   echo "case $how"
   start_x
@@ -76,7 +77,7 @@ for how in log-open frame sending log-closing shutdown; do
   log-closing) held_at app::Form::Hide XIfEvent "$XCLOSE" "$logw" ;;
   shutdown) held_at app::Application::Finalize XIfEvent "$XCLOSE" "$main" ;;
   esac
-  until_ok 5 gone "$GAME_PID" || fail "$how: the game did not end within 5 seconds"
+  until_ok 5 ended "$GAME_PID" || fail "$how: the game did not end within 5 seconds"
   wait "$GAME_PID"
   code=$?
   GAME_PID=""
