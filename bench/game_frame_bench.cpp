@@ -47,6 +47,14 @@ fs::path DataFolder() {
   return fs::absolute(fs::path(exe) / ".." / ".." / "data");
 }
 
+// Without the data the frame loses its meshes and textures, and every shot looks for its
+// missing files: a different and much slower frame, so the bench refuses to measure it.
+bool DataMissing(benchmark::State& state) {
+  if (fs::exists(DataFolder() / "meshes") && fs::exists(DataFolder() / "Textures")) return false;
+  state.SkipWithError("no game data beside the build (run the bench from its build folder)");
+  return true;
+}
+
 // The real main window on the null device, in a folder of its own: the bundled data linked in,
 // the bench's map and save slots written there, so the data folder stays untouched.
 struct Game {
@@ -212,6 +220,7 @@ void Report(benchmark::State& state, Game& g, double enemies, double shots, doub
 
 // The full scene; refills happen outside the timed region whenever a count falls below 90%.
 void BM_GameFrame50Enemies200Shots30Effects(benchmark::State& state) {
+  if (DataMissing(state)) return;
   Game g({});
   Refill(g);
   for (int i = 0; i < 30; ++i) { // the emitters fill their pools
@@ -240,6 +249,7 @@ BENCHMARK(BM_GameFrame50Enemies200Shots30Effects)->Unit(benchmark::kMicrosecond)
 
 // The anchor: the same game frame with the HUD on a level holding nothing but its exit.
 void BM_GameFrameEmptyLevel(benchmark::State& state) {
+  if (DataMissing(state)) return;
   Game g({});
   for (int i = 0; i < 30; ++i) g.Frame();
   for (auto _ : state) {

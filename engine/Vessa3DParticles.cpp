@@ -1,6 +1,8 @@
 #include "engine/Vessa3DParticles.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/Vessa3DEngine.h"
@@ -151,7 +153,54 @@ int64_t RoundSpawnCount(float q) {
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = uint32_t __attribute__((vector_size(16)));
+
+// Four floats of a slot, at a byte offset into it.
+Lanes Load4(const TVessa3D_Particle& p, size_t at) {
+  Lanes v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&p) + at, sizeof v);
+  return v;
+}
+void Store4(TVessa3D_Particle& p, size_t at, Lanes v) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&p) + at, &v, sizeof v);
+}
+// The first three lanes of a, the last of b: the fourth lane of a step belongs to a neighbour.
+Lanes FirstThree(Lanes a, Lanes b) {
+  const LaneBits m{~0u, ~0u, ~0u, 0};
+  return Lanes((LaneBits(a) & m) | (LaneBits(b) & ~m));
+}
+
+// A slot as the step reads it: Pos, Rot and Scale side by side, then their three speeds.
+constexpr size_t kPos = offsetof(TVessa3D_Particle, Pos);
+constexpr size_t kSpeeds = offsetof(TVessa3D_Particle, Velocity);
+static_assert(offsetof(TVessa3D_Particle, Rot) == kPos + 12 &&
+              offsetof(TVessa3D_Particle, Scale) == kPos + 24 && kSpeeds == kPos + 36 &&
+              offsetof(TVessa3D_Particle, RotVelocity) == kSpeeds + 12 &&
+              offsetof(TVessa3D_Particle, ScaleVelocity) == kSpeeds + 24 &&
+              offsetof(TVessa3D_Particle, Gravity) == offsetof(TVessa3D_Particle, EndColor) + 16);
+
+} // namespace
+#endif
+
 inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
+#if defined(__SSE2__)
+  // Four lanes at a time, each lane the same product and sum the one-by-one step makes.
+  // The gravity is read with the float before it and turned: the life after it was just
+  // written, and a read across a fresh write waits for it.
+  const Lanes tt{t, t, t, t};
+  const Lanes v = Load4(p, kSpeeds); // Velocity, RotVelocity.x
+  const Lanes g0 = Load4(p, offsetof(TVessa3D_Particle, Gravity) - 4);
+  const Lanes gravity = __builtin_shufflevector(g0, g0, 1, 2, 3, 0);
+  const Lanes speed = FirstThree(v + gravity * tt, v);
+  Store4(p, kSpeeds, speed);
+  Store4(p, kPos, Load4(p, kPos) + speed * tt);                            // Pos, Rot.x
+  Store4(p, kPos + 16, Load4(p, kPos + 16) + Load4(p, kSpeeds + 16) * tt); // Rot.yz, Scale.xy
+  p.Scale.z += p.ScaleVelocity.z * t;
+#else
   p.Velocity.x += p.Gravity.x * t;
   p.Velocity.y += p.Gravity.y * t;
   p.Velocity.z += p.Gravity.z * t;
@@ -164,13 +213,21 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
   p.Scale.x += p.ScaleVelocity.x * t;
   p.Scale.y += p.ScaleVelocity.y * t;
   p.Scale.z += p.ScaleVelocity.z * t;
+#endif
   // The colour covers the fraction t / Life of its remaining way; a life that ends within
   // this step (or is already over) lands on the end colour instead of dividing by zero.
   if (t > 0) {
     float f = p.Life > t ? t / p.Life : 1.0f;
+#if defined(__SSE2__)
+    constexpr size_t kColor = offsetof(TVessa3D_Particle, Color);
+    const Lanes c = Load4(p, kColor);
+    const Lanes end = Load4(p, offsetof(TVessa3D_Particle, EndColor));
+    Store4(p, kColor, FirstThree(c - (c - end) * Lanes{f, f, f, f}, c));
+#else
     p.Color.r -= (p.Color.r - p.EndColor.r) * f;
     p.Color.g -= (p.Color.g - p.EndColor.g) * f;
     p.Color.b -= (p.Color.b - p.EndColor.b) * f;
+#endif
   }
   if (PT == 3 && MeshList) MoveParticleMesh(p);
 }

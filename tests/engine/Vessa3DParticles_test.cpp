@@ -1,6 +1,8 @@
 #include "tests/engine/textures_fixture.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/Vessa3DMeshList.h"
 #include "engine/Vessa3DParticles.h"
@@ -174,6 +176,63 @@ TEST_F(ParticlesTest, ColourMovesTowardsTheEndColourWithoutNaN) {
     EXPECT_FALSE(std::isnan(c.r) || std::isnan(c.g) || std::isnan(c.b));
     if (r.T > 0) {
       EXPECT_FLOAT_EQ(c.b, 255);
+    }
+  }
+}
+
+// The step one field at a time, as written out: the step must give the same bits, also for
+// signed zeros, infinities, NaN and tiny values, and leave alpha, life and the links alone.
+TVessa3D_Particle StepByHand(TVessa3D_Particle p, float t) {
+  TVec3* moved[] = {&p.Pos, &p.Rot, &p.Scale};
+  const TVec3* speed[] = {&p.Velocity, &p.RotVelocity, &p.ScaleVelocity};
+  p.Velocity.x += p.Gravity.x * t;
+  p.Velocity.y += p.Gravity.y * t;
+  p.Velocity.z += p.Gravity.z * t;
+  for (int k = 0; k < 3; ++k) {
+    moved[k]->x += speed[k]->x * t;
+    moved[k]->y += speed[k]->y * t;
+    moved[k]->z += speed[k]->z * t;
+  }
+  if (t > 0) {
+    float f = p.Life > t ? t / p.Life : 1.0f;
+    p.Color.r -= (p.Color.r - p.EndColor.r) * f;
+    p.Color.g -= (p.Color.g - p.EndColor.g) * f;
+    p.Color.b -= (p.Color.b - p.EndColor.b) * f;
+  }
+  return p;
+}
+
+TEST_F(ParticlesTest, StepMatchesTheFieldByFieldStepBitForBit) {
+  const float inf = INFINITY, nan = NAN, tiny = 1e-40f;
+  const float values[] = {0.0f, -0.0f, 1.5f, -3.25f, inf, -inf, nan, tiny, -tiny, 3e38f, 255};
+  auto& e = Make("E", 1, 1000);
+  uint32_t seed = 7;
+  auto pick = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return values[(seed >> 16) % std::size(values)];
+  };
+  for (float t : {0.0f, -0.0f, 1.0f / 60, 0.5f, -0.25f, inf, nan, tiny}) {
+    for (int round = 0; round < 200; ++round) {
+      TVessa3D_Particle p;
+      p.Alive = true;
+      for (TVec3* v :
+           {&p.Pos, &p.Rot, &p.Scale, &p.Velocity, &p.RotVelocity, &p.ScaleVelocity, &p.Gravity})
+        *v = MakeVec3(pick(), pick(), pick());
+      p.Color = TColor4{pick(), pick(), pick(), pick()};
+      p.EndColor = TColor4{pick(), pick(), pick(), pick()};
+      p.Life = pick();
+      p.MeshID = 11;
+      p.Next = 5;
+      e.Particles[0] = p;
+      e.Step(0, t);
+      const TVessa3D_Particle want = StepByHand(p, t);
+      const size_t from = offsetof(TVessa3D_Particle, Pos); // the padding after Alive aside
+      const auto* got = reinterpret_cast<const unsigned char*>(&e.Particles[0]);
+      ASSERT_EQ(std::memcmp(got + from, reinterpret_cast<const unsigned char*>(&want) + from,
+                            sizeof want - from),
+                0)
+          << "t " << t << ", round " << round;
+      ASSERT_TRUE(e.Particles[0].Alive);
     }
   }
 }
