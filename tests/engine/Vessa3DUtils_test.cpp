@@ -344,6 +344,30 @@ TEST(Vessa3DUtils, RandomFloatRoundsItsBoundHalfToEven) {
   }
 }
 
+// The draws made in double precision against the same draws made in long double, over many
+// bounds and seeds: a range's sum and a bound's product round to the same floats.
+TEST(Vessa3DUtils, RandomDrawsMatchTheLongDoubleForms) {
+  uint32_t pick = 5;
+  auto next = [&] { return pick = pick * 1664525u + 1013904223u; };
+  for (int i = 0; i < 20000; ++i) {
+    const float max = float(next() % 2147400000u) * 0.00001f; // bounds below 21474
+    const float first = float(int32_t(next())) / float(1 + next() % 4096);
+    const uint32_t seed = next();
+    rtl::RandSeed(seed);
+    const float drawn = RandomFloat(max);
+    const float ranged = RandomRangeFloat(first, first + max);
+    rtl::RandSeed(seed);
+    const int64_t bound = rtl::Round((long double)max * 100000);
+    const float want = float((long double)rtl::Random(int32_t(bound)) * 0.00001L);
+    ASSERT_EQ(drawn, want) << max << " seed " << seed;
+    if (first == first + max) continue;
+    const float x = RandomFloat((first + max) - first);
+    float sum = float(first + (long double)x);
+    if (sum >= first + max) sum = std::nextafter(first + max, first);
+    ASSERT_EQ(ranged, sum) << first << " + " << max << " seed " << seed;
+  }
+}
+
 TEST(NewRandomID, DrawsUntilFreeAndEndsWhenTheRangeIsFull) {
   rtl::RandSeed(7);
   int32_t first = rtl::Random(999999);
