@@ -226,13 +226,21 @@ TEST_F(ParticlesTest, StepMatchesTheFieldByFieldStepBitForBit) {
       e.Particles[0] = p;
       e.Step(0, t);
       const TVessa3D_Particle want = StepByHand(p, t);
-      const size_t from = offsetof(TVessa3D_Particle, Pos); // the padding after Alive aside
-      const auto* got = reinterpret_cast<const unsigned char*>(&e.Particles[0]);
-      ASSERT_EQ(std::memcmp(got + from, reinterpret_cast<const unsigned char*>(&want) + from,
-                            sizeof want - from),
-                0)
-          << "t " << t << ", round " << round;
-      ASSERT_TRUE(e.Particles[0].Alive);
+      // Every float from Pos to Life: the same bits, or both NaN (which of two NaN operands
+      // a sum passes on is the compiler's choice of operand order).
+      const TVessa3D_Particle& got = e.Particles[0];
+      const size_t from = offsetof(TVessa3D_Particle, Pos),
+                   to = offsetof(TVessa3D_Particle, MeshID);
+      for (size_t at = from; at < to; at += 4) {
+        float a, b;
+        std::memcpy(&a, reinterpret_cast<const unsigned char*>(&got) + at, 4);
+        std::memcpy(&b, reinterpret_cast<const unsigned char*>(&want) + at, 4);
+        ASSERT_TRUE(std::memcmp(&a, &b, 4) == 0 || (std::isnan(a) && std::isnan(b)))
+            << "t " << t << ", round " << round << ", byte " << at << ": " << a << " " << b;
+      }
+      ASSERT_TRUE(got.Alive);
+      ASSERT_EQ(got.MeshID, 11);
+      ASSERT_EQ(got.Next, 5);
     }
   }
 }
