@@ -1,6 +1,7 @@
 #pragma once
 // Data paths are written with backslashes, leading separators and mixed case; every file access
 // goes through this resolver, which finds the file whatever the case of each component.
+#include <cstddef>
 #include <string>
 
 namespace rtl {
@@ -21,5 +22,6 @@ std::string DataFile(const std::string& base, const std::string& name);
 // "a/b" -> "a/b/"; a path that already ends with a separator is kept.
 std::string IncludeTrailingDelimiter(const std::string& path);
 void ClearPathCache();
+size_t PathFolderReads(); // folders listed since the start, to check what a lookup costs
 
 } // namespace rtl
