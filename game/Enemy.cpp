@@ -71,11 +71,21 @@ bool TDefaultEnemy::BodySphere(TVec3& centre, float& radius) const {
 TEnemySphere TEnemySphere::Of(const TDefaultEnemy& enemy) {
   TVec3 centre;
   float radius = 0;
-  const float nan = std::numeric_limits<float>::quiet_NaN();
   if (!enemy.HitBound(centre, radius))
-    return {Lanes{0, 0, 0, 0}, Lanes{nan, nan, nan, nan}, &enemy};
-  const float twice = 2 * radius;
-  return {At(centre), Lanes{twice, twice, twice, nan}, &enemy};
+    return {MakeVec3(0, 0, 0), std::numeric_limits<float>::quiet_NaN(), &enemy};
+  return {centre, 2 * radius, &enemy};
+}
+
+TEnemySphereBlock TEnemySphereBlock::Of(const TEnemySphere* spheres, size_t n) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TEnemySphereBlock b{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {nan, nan, nan, nan}};
+  for (size_t k = 0; k < n && k < 4; ++k) {
+    b.X[k] = spheres[k].Centre.x;
+    b.Y[k] = spheres[k].Centre.y;
+    b.Z[k] = spheres[k].Centre.z;
+    b.Twice[k] = spheres[k].Twice;
+  }
+  return b;
 }
 
 bool TDefaultEnemy::Damage(float amount) {

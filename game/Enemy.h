@@ -75,25 +75,38 @@ inline bool ClearlyOutside(const TVec3& a, const TVec3& b, float radius) {
   return (apart(a.x - b.x) | apart(a.y - b.y) | apart(a.z - b.z)) != 0;
 }
 
-// An enemy's hit sphere as the collision pass tests it: ClearlyOutside of many shots against
-// one sphere, with the three axes side by side.
+// An enemy's hit sphere as the collision pass takes it.
 struct TEnemySphere {
-  using Lanes = float __attribute__((vector_size(16)));
-  Lanes Centre; // x, y, z, 0
-  Lanes Twice;  // twice the radius on each axis; NaN when the kind has no sphere
+  TVec3 Centre;
+  float Twice; // twice the radius; NaN when the kind has no sphere
   const TDefaultEnemy* Enemy;
 
   static TEnemySphere Of(const TDefaultEnemy& enemy);
-  static Lanes At(const TVec3& pos) { return Lanes{pos.x, pos.y, pos.z, 0}; }
-  // ClearlyOutside(centre, pos, radius); never true without a sphere.
-  bool ClearlyOutside(Lanes pos) const {
+};
+
+// Four hit spheres axis by axis, so one shot is tested against four enemies at once.
+struct TEnemySphereBlock {
+  using Lanes = float __attribute__((vector_size(16)));
+  Lanes X, Y, Z; // the centres
+  Lanes Twice;   // twice the radii; NaN for a sphere that is not there
+
+  // spheres[0..n), n at most 4; lanes past n are never clearly outside.
+  static TEnemySphereBlock Of(const TEnemySphere* spheres, size_t n);
+  // Bit k: ClearlyOutside(centre k, pos, radius k) is false. Each lane makes the difference and
+  // the comparisons the scalar test makes, without branches: whether a far shot passes is a
+  // coin toss to the branch predictor.
+  unsigned NotClearlyOutside(const TVec3& pos) const {
     using Bits = int32_t __attribute__((vector_size(16)));
-    const Lanes d = (Lanes)((Bits)(Centre - pos) & Bits{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0});
-    const Bits apart = (d > Twice) & (d > 1e-15f);
+    auto apart = [this](Lanes centre, float at) {
+      const Lanes d = (Lanes)((Bits)(centre - Lanes{at, at, at, at}) & 0x7FFFFFFF);
+      return (d > Twice) & (d > 1e-15f);
+    };
+    const Bits outside = apart(X, pos.x) | apart(Y, pos.y) | apart(Z, pos.z);
 #if defined(__SSE__)
-    return (__builtin_ia32_movmskps((Lanes)apart) & 7) != 0;
+    return ~unsigned(__builtin_ia32_movmskps((Lanes)outside)) & 15u;
 #else
-    return (apart[0] | apart[1] | apart[2]) != 0;
+    return unsigned(!outside[0]) | unsigned(!outside[1]) << 1 | unsigned(!outside[2]) << 2 |
+           unsigned(!outside[3]) << 3;
 #endif
   }
 };

@@ -39,19 +39,19 @@ int32_t TTARN_EffectList::AddTrail(const TVec3& pos, const TVec3& colour, const 
   trail->Start(pos, colour, extra);
   const int32_t id = rtl::Random(kTrailIDRange);
   trail->TrailID = id;
-  trails_.push_back({id, trail.get()});
+  trails_.emplace(id, trail.get());
   Items.push_back(std::move(trail));
   return id;
 }
 
 void TTARN_EffectList::MoveTrail(int32_t trailID, const TVec3& pos) {
-  for (const Trail& t : trails_)
-    if (t.ID == trailID) t.Effect->Move(pos);
+  const auto [from, to] = trails_.equal_range(trailID);
+  for (auto t = from; t != to; ++t) t->second->Move(pos);
 }
 
 void TTARN_EffectList::StopTrail(int32_t trailID) {
-  for (const Trail& t : trails_)
-    if (t.ID == trailID) t.Effect->Stop();
+  const auto [from, to] = trails_.equal_range(trailID);
+  for (auto t = from; t != to; ++t) t->second->Stop();
 }
 
 void TTARN_EffectList::Update(float deltaTime) {
@@ -60,7 +60,7 @@ void TTARN_EffectList::Update(float deltaTime) {
     TTARN_Effect& e = *Items[i];
     if (e.IsFinished()) {
       e.FreeEmitter();
-      std::erase_if(trails_, [&](const Trail& t) { return t.Effect == &e; });
+      std::erase_if(trails_, [&](const auto& t) { return t.second == &e; });
       Items.erase(Items.begin() + std::ptrdiff_t(i));
     } else {
       e.Update(deltaTime);

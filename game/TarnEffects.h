@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Vessa3DUtils.h"
@@ -27,11 +28,7 @@ public:
   void Clear();
 
 private:
-  // The trails among Items, in order, with the id each was given, kept in step by the list's
-  // own calls: a projectile's move reads the ids side by side instead of visiting every trail.
-  struct Trail {
-    int32_t ID;
-    TTARNFX_ParticleBeam* Effect;
-  };
-  std::vector<Trail> trails_;
+  // The trails among Items by the id each was given, kept in step by the list's own calls: a
+  // projectile's move finds its trail without visiting the others.
+  std::unordered_multimap<int32_t, TTARNFX_ParticleBeam*> trails_;
 };

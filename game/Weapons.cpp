@@ -109,6 +109,33 @@ void TWeaponList::Remove(size_t index) {
 void TWeaponList::TakeSpheres() {
   spheres_.clear();
   for (const auto& e : Enemies->Items) spheres_.push_back(TEnemySphere::Of(*e));
+  MakeBlocks();
+}
+
+void TWeaponList::MakeBlocks() {
+  blocks_.clear();
+  for (size_t e = 0; e < spheres_.size(); e += 4)
+    blocks_.push_back(TEnemySphereBlock::Of(&spheres_[e], spheres_.size() - e));
+}
+
+bool TWeaponList::HitsAnEnemy(TProjectile& p, const TVec3& pos) {
+  const size_t count = std::min(spheres_.size(), Enemies->Items.size());
+  for (size_t b = 0; b * 4 < count; ++b) {
+    // Passed over whether the enemy is active or not, without a look at the enemy itself.
+    for (unsigned near = blocks_[b].NotClearlyOutside(pos); near != 0; near &= near - 1) {
+      const size_t e = b * 4 + size_t(__builtin_ctz(near));
+      if (e >= count) break;
+      TDefaultEnemy& enemy = *Enemies->Items[e];
+      if (!enemy.Active || !enemy.HitTest(pos, p.Radius)) continue;
+      // Damage (and any death) first, then the shot's effect; one enemy per shot.
+      if (Enemies->Damage(enemy, p.Damage)) {
+        spheres_.erase(spheres_.begin() + std::ptrdiff_t(e));
+        MakeBlocks();
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 bool TWeaponList::SpheresInStep() const {
@@ -144,19 +171,10 @@ void TWeaponList::CheckCollisions() {
       continue;
     }
     if (p.Owner == OwnerPlayer) {
-      const TEnemySphere::Lanes at = TEnemySphere::At(pos);
-      const size_t count = std::min(spheres_.size(), Enemies->Items.size());
-      for (size_t e = 0; e < count; ++e) {
-        // Passed over whether the enemy is active or not, without a look at the enemy itself.
-        if (spheres_[e].ClearlyOutside(at)) continue;
-        TDefaultEnemy& enemy = *Enemies->Items[e];
-        if (!enemy.Active || !enemy.HitTest(pos, p.Radius)) continue;
-        // Damage (and any death) first, then the shot's effect; one enemy per shot.
-        if (Enemies->Damage(enemy, p.Damage)) spheres_.erase(spheres_.begin() + std::ptrdiff_t(e));
+      if (HitsAnEnemy(p, pos)) {
         p.HitEffect();
         Remove(i);
         if (!SpheresInStep()) TakeSpheres();
-        break;
       }
     } else if (p.Owner == OwnerEnemy) {
       if (game.Player->IsHit(pos)) {

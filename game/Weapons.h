@@ -75,8 +75,13 @@ private:
   void CheckCollisions();
   void Remove(size_t index);
 
-  // The enemies' hit spheres for one collision pass, one per entry of the enemy list.
+  // The enemies' hit spheres for one collision pass, one per entry of the enemy list, and the
+  // same four to a block for the test.
   void TakeSpheres();
   bool SpheresInStep() const;
+  void MakeBlocks();
+  // Whether the player's shot at pos hit an enemy; an enemy it hits is damaged at once.
+  bool HitsAnEnemy(TProjectile& shot, const TVec3& pos);
   std::vector<TEnemySphere> spheres_;
+  std::vector<TEnemySphereBlock> blocks_;
 };

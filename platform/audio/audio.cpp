@@ -412,17 +412,25 @@ void Path::Apply(uint32_t s) {
   }
 }
 
+// Every voice of a path already has the path's values (Apply gives them to a new one), so a
+// value set again unchanged is not sent to each of them: a path playing a burst of shots holds
+// dozens of voices, and every shot sets its path's values.
 void Path::SetGain(float gain) {
-  gain_ = std::max(0.0f, gain);
+  gain = std::max(0.0f, gain);
+  if (gain == gain_) return;
+  gain_ = gain;
   for (Voice& v : voices_) alSourcef(v.Source, AL_GAIN, gain_);
 }
 
 void Path::SetPitch(float pitch) {
-  pitch_ = std::clamp(pitch, 0.01f, 10.0f);
+  pitch = std::clamp(pitch, 0.01f, 10.0f);
+  if (pitch == pitch_) return;
+  pitch_ = pitch;
   for (Voice& v : voices_) alSourcef(v.Source, AL_PITCH, pitch_);
 }
 
 void Path::SetPosition(float x, float y, float z) {
+  if (x == x_ && y == y_ && z == z_) return;
   x_ = x;
   y_ = y;
   z_ = z;
@@ -431,7 +439,9 @@ void Path::SetPosition(float x, float y, float z) {
 }
 
 void Path::SetPan(float pan) {
-  pan_ = std::clamp(pan, -1.0f, 1.0f);
+  pan = std::clamp(pan, -1.0f, 1.0f);
+  if (pan == pan_) return;
+  pan_ = pan;
   if (kind_ == PathKind::Positional) return;
   for (Voice& v : voices_) Apply(v.Source);
 }

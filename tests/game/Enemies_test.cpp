@@ -96,7 +96,8 @@ TEST_F(EnemiesTest, ShotsClearlyOutsideAHitBoundNeverHit) {
           const bool hit = e->HitTest(pos, 0);
           hits += hit;
           const bool outside = ClearlyOutside(centre, pos, radius);
-          ASSERT_EQ(TEnemySphere::Of(*e).ClearlyOutside(TEnemySphere::At(pos)), outside)
+          const TEnemySphere sphere = TEnemySphere::Of(*e);
+          ASSERT_EQ(TEnemySphereBlock::Of(&sphere, 1).NotClearlyOutside(pos), outside ? 14u : 15u)
               << kind << " " << dx << " " << dy << " " << dz;
           if (!outside) continue;
           ++skipped;
@@ -113,24 +114,36 @@ TEST_F(EnemiesTest, ShotsClearlyOutsideAHitBoundNeverHit) {
   TVec3 centre;
   float radius = 0;
   EXPECT_FALSE(e->HitBound(centre, radius));
-  EXPECT_FALSE(TEnemySphere::Of(*e).ClearlyOutside(TEnemySphere::At(MakeVec3(1e6f, 0, 0))));
+  const TEnemySphere gone = TEnemySphere::Of(*e);
+  EXPECT_EQ(TEnemySphereBlock::Of(&gone, 1).NotClearlyOutside(MakeVec3(1e6f, 0, 0)) & 1, 1u);
 }
 
 // The pass's four-lane test against the scalar one where they could part: signed zeros,
-// a zero or NaN radius, far and infinite distances, and NaN positions.
+// a zero or NaN radius, far and infinite distances, and NaN positions. Each sphere sits in
+// every lane of a block in turn, beside spheres that are far away or not there.
 TEST(EnemySphere, ClearlyOutsideAgreesWithTheScalarTest) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float values[] = {0.0f,    -0.0f, 1e-16f, 1e-15f, 2e-15f, 1,  2,
                           2.0001f, -3,    1e30f,  inf,    -inf,   nan};
   const float radii[] = {0, 1, 1e-16f, 1e30f, inf, nan};
+  const TEnemySphere far{MakeVec3(1e6f, 1e6f, 1e6f), 2, nullptr};
   for (float r : radii)
     for (float x : values)
       for (float y : {0.0f, 5.0f, nan}) {
         const TVec3 centre = MakeVec3(0, 0, 0), pos = MakeVec3(x, y, -x);
-        TEnemySphere s{TEnemySphere::At(centre), {2 * r, 2 * r, 2 * r, nan}, nullptr};
-        EXPECT_EQ(s.ClearlyOutside(TEnemySphere::At(pos)), ClearlyOutside(centre, pos, r))
-            << r << " " << x << " " << y;
+        const unsigned want = ClearlyOutside(centre, pos, r) ? 0 : 1;
+        for (size_t lane = 0; lane < 4; ++lane) {
+          TEnemySphere four[4] = {far, far, far, far};
+          four[lane] = {centre, 2 * r, nullptr};
+          const unsigned near = TEnemySphereBlock::Of(four, 4).NotClearlyOutside(pos);
+          const unsigned farNear = ClearlyOutside(far.Centre, pos, 1) ? 0 : 1;
+          for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ((near >> k) & 1, k == lane ? want : farNear) << r << " " << x << " " << y;
+        }
+        // Lanes past the spheres given are never clearly outside.
+        const TEnemySphere one{centre, 2 * r, nullptr};
+        EXPECT_EQ(TEnemySphereBlock::Of(&one, 1).NotClearlyOutside(pos), want | 14u);
       }
 }
 
