@@ -1,9 +1,11 @@
 #include "platform/rtl/paths.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <time.h>
 #include <unordered_map>
 #include <vector>
 
@@ -14,7 +16,24 @@ namespace {
 
 // Only lookups happen here: opendir/readdir and stat, no globbing, no shell.
 std::mutex cacheMutex;
-std::unordered_map<std::string, std::vector<std::string>> listings; // folder -> sorted names
+
+// A cached listing stands for its folder while the folder's stamp (device, inode, change and
+// modification times) is as it was read. Adding, removing or renaming an entry gives the folder a
+// new change time, but a change within the time stamp granularity of the one before may leave the
+// stamp as it was: the stamp only counts when it was already this old at the read (FAT keeps
+// two seconds).
+constexpr int64_t kSettled = 3'000'000'000; // ns
+
+int64_t Nanoseconds(const timespec& t) {
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct Listed {
+  std::vector<std::string> names; // sorted
+  struct stat st = {};
+  bool settled = false;
+};
+std::unordered_map<std::string, Listed> listings; // by folder
 size_t folderReads = 0;
 
 struct SplitPath {
@@ -60,23 +79,38 @@ std::string JoinAll(bool absolute, const std::vector<std::string>& parts) {
 
 // The listing of a folder, read when it is not cached or reread is set; on return reread tells
 // whether it was read now.
-const std::vector<std::string>& Listing(const std::string& folder, bool& reread) {
+const Listed& Listing(const std::string& folder, bool& reread) {
   auto it = listings.find(folder);
   if (it != listings.end() && !reread) return it->second;
   reread = true;
   ++folderReads;
-  std::vector<std::string> names;
+  Listed l;
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now); // before the stamp is taken, so never later than it
   if (DIR* d = opendir(folder.empty() ? "." : folder.c_str())) {
+    l.settled =
+        fstat(dirfd(d), &l.st) == 0 && Nanoseconds(l.st.st_ctim) + kSettled < Nanoseconds(now);
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
+      if (n != "." && n != "..") l.names.push_back(n);
     }
     closedir(d);
   }
-  std::sort(names.begin(), names.end()); // the same choice every time among case twins
+  std::sort(l.names.begin(), l.names.end()); // the same choice every time among case twins
   auto& slot = listings[folder];
-  slot = std::move(names);
+  slot = std::move(l);
   return slot;
+}
+
+// Whether a cached listing still holds every entry of its folder, without reading it.
+bool Unchanged(const std::string& folder, const Listed& l) {
+  struct stat st;
+  if (!l.settled || ::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+  auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return st.st_dev == l.st.st_dev && st.st_ino == l.st.st_ino && same(st.st_ctim, l.st.st_ctim) &&
+         same(st.st_mtim, l.st.st_mtim);
 }
 
 bool FindEntry(const std::vector<std::string>& names, const std::string& name, std::string& found) {
@@ -106,7 +140,8 @@ struct Walked {
 };
 
 // Resolves part by part with cached listings; the folders of parts from freshFrom on are read
-// again, and so is the folder of a part its cached listing does not hold (a file made since).
+// again, and so is the folder of a part its cached listing lacks (it may have been made since),
+// unless the folder is unchanged.
 void Walk(const SplitPath& sp, size_t freshFrom, Walked& w) {
   w.at.assign(1, Root(sp.absolute));
   for (w.done = 0; w.done < sp.parts.size(); ++w.done) {
@@ -115,10 +150,11 @@ void Walk(const SplitPath& sp, size_t freshFrom, Walked& w) {
     std::string found = part;
     if (part != "..") {
       bool fresh = w.done >= freshFrom;
-      bool hit = FindEntry(Listing(cur, fresh), part, found);
-      if (!hit && !fresh) {
+      const Listed& l = Listing(cur, fresh);
+      bool hit = FindEntry(l.names, part, found);
+      if (!hit && !fresh && !Unchanged(cur, l)) {
         fresh = true;
-        hit = FindEntry(Listing(cur, fresh), part, found);
+        hit = FindEntry(Listing(cur, fresh).names, part, found);
       }
       if (!hit) return;
     }
@@ -126,9 +162,9 @@ void Walk(const SplitPath& sp, size_t freshFrom, Walked& w) {
   }
 }
 
-// A miss in a fresh listing of a folder that exists is final. Only a path through a cached name
-// that is gone (a folder renamed or removed) is walked again, reading the folders from the one
-// that held that name.
+// A miss in a fresh or unchanged listing of a folder that exists is final. Only a path through a
+// cached name that is gone (a folder renamed or removed) is walked again, reading the folders from
+// the one that held that name.
 Walked Lookup(const SplitPath& sp) {
   Walked w;
   Walk(sp, sp.parts.size(), w);

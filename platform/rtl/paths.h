@@ -8,7 +8,8 @@ namespace rtl {
 
 // Normalises separators ("\\" and doubled ones become one "/") and finds the existing file or
 // folder that matches each component without regard to case. Returns the real path, or an empty
-// text when nothing matches. Directory listings are cached and read again on a miss.
+// text when nothing matches. Directory listings are cached and read again on a miss, unless the
+// folder is unchanged since.
 std::string ResolvePath(const std::string& path);
 bool FileExists(const std::string& path);      // a regular file at the resolved path
 bool DirectoryExists(const std::string& path); // a folder at the resolved path

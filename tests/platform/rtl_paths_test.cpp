@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/rtl/paths.h"
@@ -195,4 +197,30 @@ TEST(RtlPaths, AStalePrefixResolvesAfterARename) {
   std::filesystem::remove_all(dir / "DATA");
   EXPECT_EQ(ResolvePath(dir / "data/maps/level1.map"), "");
   EXPECT_EQ(ResolveForWrite(dir / "data/maps/level1.map"), dir / "data/maps/level1.map");
+}
+
+// A folder that has not changed for a while is not read again for a miss. Any change makes it
+// read, and a listing read just after a change is not trusted: a second change within the time
+// stamp granularity may leave the folder's stamp as it was.
+TEST(RtlPaths, AnUnchangedFolderIsNotReadAgainForAMiss) {
+  RtlTempDir dir;
+  dir.Write("Data/Textures/Rock.png", "t");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  ClearPathCache();
+  const std::string missing[] = {dir / "data/textures/new.png", dir / "data/meshes/ship.x"};
+  for (const std::string& path : missing) EXPECT_FALSE(FileExists(path)) << path;
+  size_t before = PathFolderReads();
+  for (int i = 0; i < 3; ++i)
+    for (const std::string& path : missing) EXPECT_FALSE(FileExists(path)) << path;
+  EXPECT_EQ(PathFolderReads() - before, 0u);
+  dir.Write("Data/Textures/NEW.png", "n");
+  EXPECT_EQ(ResolvePath(dir / "data/textures/new.png"), dir / "Data/Textures/NEW.png");
+  before = PathFolderReads();
+  EXPECT_FALSE(FileExists(dir / "data/textures/other.png"));
+  EXPECT_EQ(PathFolderReads() - before, 1u);
+  dir.Write("Data/Textures/Other.png", "o");
+  EXPECT_EQ(ResolvePath(dir / "data/textures/other.png"), dir / "Data/Textures/Other.png");
+  std::filesystem::create_directory(dir / "Data/MESHES");
+  dir.Write("Data/MESHES/Ship.x", "s");
+  EXPECT_EQ(ResolvePath(dir / "data/meshes/ship.x"), dir / "Data/MESHES/Ship.x");
 }
