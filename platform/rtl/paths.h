@@ -1,13 +1,15 @@
 #pragma once
 // Data paths are written with backslashes, leading separators and mixed case; every file access
 // goes through this resolver, which finds the file whatever the case of each component.
+#include <cstddef>
 #include <string>
 
 namespace rtl {
 
 // Normalises separators ("\\" and doubled ones become one "/") and finds the existing file or
 // folder that matches each component without regard to case. Returns the real path, or an empty
-// text when nothing matches. Directory listings are cached and read again on a miss.
+// text when nothing matches. Directory listings are cached and read again on a miss, unless the
+// folder is unchanged since.
 std::string ResolvePath(const std::string& path);
 bool FileExists(const std::string& path);      // a regular file at the resolved path
 bool DirectoryExists(const std::string& path); // a folder at the resolved path
@@ -21,5 +23,6 @@ std::string DataFile(const std::string& base, const std::string& name);
 // "a/b" -> "a/b/"; a path that already ends with a separator is kept.
 std::string IncludeTrailingDelimiter(const std::string& path);
 void ClearPathCache();
+size_t PathFolderReads(); // folders listed since the start, to check what a lookup costs
 
 } // namespace rtl

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/rtl/paths.h"
@@ -128,4 +130,97 @@ TEST(RtlPaths, IncludeTrailingDelimiter) {
   };
   const Case cases[] = {{"a/b", "a/b/"}, {"a/b/", "a/b/"}, {"a\\", "a\\"}, {"", ""}, {"/", "/"}};
   for (const Case& c : cases) EXPECT_EQ(IncludeTrailingDelimiter(c.in), c.out) << c.in;
+}
+
+// A file that is not there costs a read of the one folder that should hold it, not of every
+// folder above it (/tmp has hundreds of entries).
+TEST(RtlPaths, ARepeatedMissReadsOnlyItsOwnFolder) {
+  RtlTempDir dir;
+  dir.Write("Data/Textures/Rock.png", "t");
+  dir.Write("Data/Maps/Level1.map", "m");
+  ClearPathCache();
+  const std::string missing[] = {
+      dir / "data/textures/gone.png", // the file is missing
+      dir / "Data/Textures/Gone.png", // in the exact case too
+      dir / "data/meshes/ship.x",     // its folder is missing
+      dir / "data/maps/level1.map/x", // a file is not a folder
+  };
+  for (const std::string& path : missing) {
+    EXPECT_EQ(ResolvePath(path), "") << path;
+    for (int i = 0; i < 3; ++i) {
+      size_t before = PathFolderReads();
+      EXPECT_FALSE(FileExists(path)) << path;
+      EXPECT_LE(PathFolderReads() - before, 1u) << path;
+    }
+  }
+  InFolder cd(dir.path);
+  ClearPathCache();
+  EXPECT_FALSE(FileExists("DATA\\Textures\\gone.png"));
+  size_t before = PathFolderReads();
+  EXPECT_FALSE(FileExists("DATA\\Textures\\gone.png"));
+  EXPECT_LE(PathFolderReads() - before, 1u);
+}
+
+TEST(RtlPaths, AFileMadeAfterAMissIsFound) {
+  RtlTempDir dir;
+  dir.Write("Data/Textures/Rock.png", "t");
+  ClearPathCache();
+  EXPECT_FALSE(FileExists(dir / "data/textures/new.png"));
+  EXPECT_FALSE(FileExists(dir / "data/textures/new.png"));
+  dir.Write("Data/Textures/NEW.png", "n"); // in another case than asked
+  EXPECT_EQ(ResolvePath(dir / "data/textures/new.png"), dir / "Data/Textures/NEW.png");
+  // A missing folder made afterwards, with the file in it.
+  EXPECT_FALSE(FileExists(dir / "data/sounds/shot.wav"));
+  EXPECT_EQ(ResolveForWrite(dir / "data/sounds/shot.wav"), dir / "Data/sounds/shot.wav");
+  dir.Write("Data/SOUNDS/Shot.wav", "s");
+  EXPECT_EQ(ResolvePath(dir / "data/sounds/shot.wav"), dir / "Data/SOUNDS/Shot.wav");
+  EXPECT_EQ(ResolveForWrite(dir / "data/sounds/SHOT.WAV"), dir / "Data/SOUNDS/Shot.wav");
+}
+
+// A cached name whose folder was renamed to another case or removed: the path is looked up again
+// from the folder that held that name, and the folders above it are not read again.
+TEST(RtlPaths, AStalePrefixResolvesAfterARename) {
+  RtlTempDir dir;
+  dir.Write("Data/Maps/Level1.map", "m");
+  ClearPathCache();
+  ASSERT_EQ(ResolvePath(dir / "data/maps/level1.map"), dir / "Data/Maps/Level1.map");
+  EXPECT_FALSE(FileExists(dir / "data/maps/level2.map"));
+  std::filesystem::rename(dir / "Data", dir / "DATA");
+  size_t before = PathFolderReads();
+  EXPECT_EQ(ResolvePath(dir / "data/maps/level1.map"), dir / "DATA/Maps/Level1.map");
+  EXPECT_LE(PathFolderReads() - before, 3u); // the temp folder, DATA and Maps
+  std::filesystem::rename(dir / "DATA/Maps", dir / "DATA/maps");
+  EXPECT_FALSE(FileExists(dir / "data/maps/level2.map"));
+  EXPECT_EQ(ResolveForWrite(dir / "data/maps/level2.map"), dir / "DATA/maps/level2.map");
+  dir.Write("DATA/maps/Level2.map", "2");
+  EXPECT_EQ(ResolvePath(dir / "Data/Maps/LEVEL2.MAP"), dir / "DATA/maps/Level2.map");
+  std::filesystem::remove_all(dir / "DATA");
+  EXPECT_EQ(ResolvePath(dir / "data/maps/level1.map"), "");
+  EXPECT_EQ(ResolveForWrite(dir / "data/maps/level1.map"), dir / "data/maps/level1.map");
+}
+
+// A folder that has not changed for a while is not read again for a miss. Any change makes it
+// read, and a listing read just after a change is not trusted: a second change within the time
+// stamp granularity may leave the folder's stamp as it was.
+TEST(RtlPaths, AnUnchangedFolderIsNotReadAgainForAMiss) {
+  RtlTempDir dir;
+  dir.Write("Data/Textures/Rock.png", "t");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  ClearPathCache();
+  const std::string missing[] = {dir / "data/textures/new.png", dir / "data/meshes/ship.x"};
+  for (const std::string& path : missing) EXPECT_FALSE(FileExists(path)) << path;
+  size_t before = PathFolderReads();
+  for (int i = 0; i < 3; ++i)
+    for (const std::string& path : missing) EXPECT_FALSE(FileExists(path)) << path;
+  EXPECT_EQ(PathFolderReads() - before, 0u);
+  dir.Write("Data/Textures/NEW.png", "n");
+  EXPECT_EQ(ResolvePath(dir / "data/textures/new.png"), dir / "Data/Textures/NEW.png");
+  before = PathFolderReads();
+  EXPECT_FALSE(FileExists(dir / "data/textures/other.png"));
+  EXPECT_EQ(PathFolderReads() - before, 1u);
+  dir.Write("Data/Textures/Other.png", "o");
+  EXPECT_EQ(ResolvePath(dir / "data/textures/other.png"), dir / "Data/Textures/Other.png");
+  std::filesystem::create_directory(dir / "Data/MESHES");
+  dir.Write("Data/MESHES/Ship.x", "s");
+  EXPECT_EQ(ResolvePath(dir / "data/meshes/ship.x"), dir / "Data/MESHES/Ship.x");
 }
