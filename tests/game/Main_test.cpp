@@ -10,13 +10,14 @@
 #include "engine/Vessa3DLog.h"
 #include "game/Main.h"
 #include "platform/gfx/null_device.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 class MainFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("tarn-main-" + std::to_string(::getpid()));
+    dir_ = NewTempFolder("tarn-main");
     std::filesystem::create_directories(dir_ / "Maps");
     for (const char* name : {"Intro.map", "Menu.map"})
       std::ofstream(dir_ / "Maps" / name, std::ios::binary) << "Vessa3D v0.1 Alpha (DX9.2005)\r\n";

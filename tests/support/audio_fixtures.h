@@ -9,16 +9,14 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace audio_fixtures {
 
 // A folder of its own under the system's temporary folder, removed by the destructor.
 struct TempDir {
   std::filesystem::path Path;
-  explicit TempDir(const std::string& name) {
-    Path = std::filesystem::temp_directory_path() /
-           (name + "-" + std::to_string(std::rand()) + "-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Path);
-  }
+  explicit TempDir(const std::string& name) { Path = NewTempFolder(name); }
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(Path, ec);

@@ -14,12 +14,12 @@
 #include "engine/Vessa3DLog.h"
 #include "platform/app/msgbox.h"
 #include "platform/gfx/null_device.h"
+#include "tests/support/temp_folder.h"
 
 class EngineFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tarn-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    dir_ = NewTempFolder("tarn-engine");
     std::filesystem::create_directories(dir_ / "Maps");
     TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) {
       gfx::PresentParams p;
@@ -72,5 +72,4 @@ protected:
   std::unique_ptr<TVessa3D_Engine> engine;
   gfx::NullDevice* device = nullptr;
   std::vector<std::string> boxes;
-  static inline int counter_ = 0;
 };

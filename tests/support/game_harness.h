@@ -19,13 +19,13 @@
 #include "platform/app/msgbox.h"
 #include "platform/gfx/null_device.h"
 #include "platform/rtl/random.h"
+#include "tests/support/temp_folder.h"
 
 class GameHarness : public ::testing::Test {
 protected:
   void SetUp() override {
     namespace fs = std::filesystem;
-    dir_ = fs::temp_directory_path() /
-           ("tarn-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+    dir_ = NewTempFolder("tarn-game");
     fs::create_directories(dir_ / "Maps");
     fs::create_directories(dir_ / "SaveGames");
     const fs::path data = TARN_DATA;
@@ -195,5 +195,4 @@ protected:
 private:
   std::filesystem::path dir_, oldCwd_;
   uint32_t now_ = 1000;
-  static inline int counter_ = 0;
 };
