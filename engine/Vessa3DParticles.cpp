@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <unordered_set>
 
 #include "engine/Vessa3DEngine.h"
+#include "engine/Vessa3DLanes.h"
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DMapFile.h"
 #include "engine/Vessa3DMeshList.h"
@@ -156,23 +156,10 @@ int64_t RoundSpawnCount(float q) {
 #if defined(__SSE2__)
 namespace {
 
-using Lanes = float __attribute__((vector_size(16)));
-using LaneBits = uint32_t __attribute__((vector_size(16)));
-
-// Four floats of a slot, at a byte offset into it.
-Lanes Load4(const TVessa3D_Particle& p, size_t at) {
-  Lanes v;
-  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&p) + at, sizeof v);
-  return v;
-}
-void Store4(TVessa3D_Particle& p, size_t at, Lanes v) {
-  std::memcpy(reinterpret_cast<unsigned char*>(&p) + at, &v, sizeof v);
-}
-// The first three lanes of a, the last of b: the fourth lane of a step belongs to a neighbour.
-Lanes FirstThree(Lanes a, Lanes b) {
-  const LaneBits m{~0u, ~0u, ~0u, 0};
-  return Lanes((LaneBits(a) & m) | (LaneBits(b) & ~m));
-}
+using lanes::FirstThree;
+using lanes::Load;
+using lanes::Store;
+using Lanes = lanes::Floats;
 
 // A slot as the step reads it: Pos, Rot and Scale side by side, then their three speeds.
 constexpr size_t kPos = offsetof(TVessa3D_Particle, Pos);
@@ -192,13 +179,13 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
   // The gravity is read with the float before it and turned: the life after it was just
   // written, and a read across a fresh write waits for it.
   const Lanes tt{t, t, t, t};
-  const Lanes v = Load4(p, kSpeeds); // Velocity, RotVelocity.x
-  const Lanes g0 = Load4(p, offsetof(TVessa3D_Particle, Gravity) - 4);
+  const Lanes v = Load<kSpeeds>(p); // Velocity, RotVelocity.x
+  const Lanes g0 = Load<offsetof(TVessa3D_Particle, Gravity) - 4>(p);
   const Lanes gravity = __builtin_shufflevector(g0, g0, 1, 2, 3, 0);
   const Lanes speed = FirstThree(v + gravity * tt, v);
-  Store4(p, kSpeeds, speed);
-  Store4(p, kPos, Load4(p, kPos) + speed * tt);                            // Pos, Rot.x
-  Store4(p, kPos + 16, Load4(p, kPos + 16) + Load4(p, kSpeeds + 16) * tt); // Rot.yz, Scale.xy
+  Store<kSpeeds>(p, speed);
+  Store<kPos>(p, Load<kPos>(p) + speed * tt);                           // Pos, Rot.x
+  Store<kPos + 16>(p, Load<kPos + 16>(p) + Load<kSpeeds + 16>(p) * tt); // Rot.yz, Scale.xy
   p.Scale.z += p.ScaleVelocity.z * t;
 #else
   p.Velocity.x += p.Gravity.x * t;
@@ -220,9 +207,9 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
     float f = p.Life > t ? t / p.Life : 1.0f;
 #if defined(__SSE2__)
     constexpr size_t kColor = offsetof(TVessa3D_Particle, Color);
-    const Lanes c = Load4(p, kColor);
-    const Lanes end = Load4(p, offsetof(TVessa3D_Particle, EndColor));
-    Store4(p, kColor, FirstThree(c - (c - end) * Lanes{f, f, f, f}, c));
+    const Lanes c = Load<kColor>(p);
+    const Lanes end = Load<offsetof(TVessa3D_Particle, EndColor)>(p);
+    Store<kColor>(p, FirstThree(c - (c - end) * Lanes{f, f, f, f}, c));
 #else
     p.Color.r -= (p.Color.r - p.EndColor.r) * f;
     p.Color.g -= (p.Color.g - p.EndColor.g) * f;

@@ -10,6 +10,7 @@
 #include "engine/Vessa3DCamera.h"
 #include "engine/Vessa3DDummyActor.h"
 #include "engine/Vessa3DGeometry.h"
+#include "engine/Vessa3DLanes.h"
 #include "engine/Vessa3DLight.h"
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DMesh.h"
@@ -54,8 +55,8 @@ TVessa3D_MeshVertex QuadVertex(float x, float y, float z, float u, float v) {
 }
 
 // Four lanes: a corner's x, y, z and the lane that becomes the vertex's normal x.
-using Floats = float __attribute__((vector_size(16)));
-using Words = uint32_t __attribute__((vector_size(16)));
+using lanes::Floats;
+using lanes::Words;
 constexpr uint32_t kOneBits = 0x3F800000u; // 1.0f
 
 Floats Column(const glm::mat4& m, int i) {
@@ -64,15 +65,12 @@ Floats Column(const glm::mat4& m, int i) {
 
 // Pos with the next field in the fourth lane, for Xyz to clear.
 Floats PosOf(const TVessa3D_Particle& p) {
-  static_assert(offsetof(TVessa3D_Particle, Pos) + 16 <= sizeof(TVessa3D_Particle));
-  Floats v;
-  std::memcpy(&v, reinterpret_cast<const char*>(&p) + offsetof(TVessa3D_Particle, Pos), 16);
-  return v;
+  return lanes::Load<offsetof(TVessa3D_Particle, Pos)>(p);
 }
 
 // x, y and z of v with the fourth lane cleared.
 inline Floats Xyz(Floats v) {
-  return (Floats)((Words)v & Words{~0u, ~0u, ~0u, 0});
+  return lanes::FirstThree(v, Floats{});
 }
 
 // (+0, s, +0, +0), and the same with -0 where it has +0: added, -0 leaves any lane as it is.
@@ -560,7 +558,7 @@ constexpr int kQuadBytes = 6 * kMeshStride;
 // min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
 uint32_t ParticleRGB(const TColor4& c) {
 #if defined(__SSE2__)
-  using Ints = int32_t __attribute__((vector_size(16)));
+  using lanes::Ints;
   using Shorts = int16_t __attribute__((vector_size(16)));
   Floats v;
   std::memcpy(&v, &c, 16);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Vessa3DLanes.h"
 #include "engine/Vessa3DUtils.h"
 
 class TVessa3D_DummyActor;
@@ -86,7 +87,7 @@ struct TEnemySphere {
 
 // Four hit spheres axis by axis, so one shot is tested against four enemies at once.
 struct TEnemySphereBlock {
-  using Lanes = float __attribute__((vector_size(16)));
+  using Lanes = lanes::Floats;
   Lanes X, Y, Z; // the centres
   Lanes Twice;   // twice the radii; NaN for a sphere that is not there
 
@@ -96,7 +97,7 @@ struct TEnemySphereBlock {
   // the comparisons the scalar test makes, without branches: whether a far shot passes is a
   // coin toss to the branch predictor.
   unsigned NotClearlyOutside(const TVec3& pos) const {
-    using Bits = int32_t __attribute__((vector_size(16)));
+    using Bits = lanes::Ints;
     auto apart = [this](Lanes centre, float at) {
       const Lanes d = (Lanes)((Bits)(centre - Lanes{at, at, at, at}) & 0x7FFFFFFF);
       return (d > Twice) & (d > 1e-15f);
