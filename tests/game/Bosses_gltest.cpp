@@ -62,7 +62,7 @@ protected:
     SetCameraX(boss->Mesh()->Pos.x - ahead);
     if (game->ViewMode != view) game->SetViewMode(view);
     for (int i = 0; i < fightFrames; ++i) {
-      game->Player->Health = 1000;
+      game->Player->Health = 100; // full, as the HUD can show it
       Frame(kDt);
     }
     ASSERT_TRUE(boss->Active);
@@ -71,7 +71,7 @@ protected:
     SaveShot(kind, with);
     boss->Damage(damage);
     for (int i = 0; i < lateFrames; ++i) {
-      game->Player->Health = 1000;
+      game->Player->Health = 100; // full, as the HUD can show it
       Frame(kDt);
     }
     auto& items = game->Enemies->Items;
