@@ -45,6 +45,8 @@ stop() {
 }
 # cleanup: also between the rounds of a script that starts X more than once.
 cleanup() {
+  [ -n "$HOLD_PID" ] && { touch "$HOLD_FLAG.release"; stop "$HOLD_PID"; }
+  HOLD_PID=""
   stop "$GAME_PID"
   stop "$WM_PID" "$XVFB_PID"
   GAME_PID="" WM_PID="" XVFB_PID=""
@@ -173,19 +175,71 @@ game_geometry() {
 wshot() { import -window "$main" "$OUT/$NAME-$1.png" || fail "no screenshot $1"; }
 
 # click X Y: a left click at percent of the window, after two moves so that the GUI's thinned
-# hit test has seen the final position; the pause after it keeps two clicks of one button from
-# making a double click.
+# hit test has seen the final position. Clicks are kept apart by more than the double-click
+# time, so that two clicks of one button never make a double click; what a click does is
+# waited for by the caller.
+LAST_CLICK=0
 click() {
   local x y
   x=$(awk -v p="$1" -v w="$W" 'BEGIN { printf "%d", p * w / 100 }')
   y=$(awk -v p="$2" -v h="$H" 'BEGIN { printf "%d", p * h / 100 }')
+  until awk -v t="$LAST_CLICK" -v now="$(date +%s.%N)" 'BEGIN { exit !(now - t > 0.7) }'; do
+    sleep 0.05
+  done
   xdotool mousemove --window "$main" $((x - 4)) $((y - 4))
   sleep 0.15
   xdotool mousemove --window "$main" "$x" "$y"
   sleep 0.15
   xdotool click --window "$main" 1
-  sleep 0.7
+  LAST_CLICK=$(date +%s.%N)
 }
+
+# shot_until SECONDS NAME TEST...: the window photographed as NAME until TEST, given the shot's
+# path as its last argument, holds (0), or the time is up (1). The caller's own check follows.
+shot_until() {
+  local end=$((SECONDS + $1 * SLACK)) img="$OUT/$NAME-$2.png" name=$2
+  shift 2
+  while :; do
+    wshot "$name"
+    "$@" "$img" && return 0
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+# Tests for shot_until, the image last.
+bright_over() { [ "$(bright "$6" "$2" "$3" "$4" "$5")" -gt "$1" ]; }   # MIN X Y W H
+bright_under() { [ "$(bright "$6" "$2" "$3" "$4" "$5")" -lt "$1" ]; }  # MAX X Y W H
+drawn() { # the window shows a picture, not its cleared black
+  local r g b
+  read -r r g b < <(mean "$1" 0 0 100 100)
+  [ $((r + g + b)) -gt 60 ]
+}
+
+# hold_at FUNCTION: gdb takes hold of the game at its next call of FUNCTION and keeps it there
+# until release; held waits for that call. A picture taken while held is provably one of the
+# moment the game is in FUNCTION.
+HOLD_PID=""
+hold_at() {
+  HOLD_LOG="$OUT/$NAME.hold.log" HOLD_FLAG="$OUT/$NAME.hold"
+  rm -f "$HOLD_FLAG".*
+  gdb -p "$GAME_PID" -batch -nx -ex "set pagination off" -ex "handle all nostop noprint pass" \
+    -ex "break $1" -ex "shell touch $HOLD_FLAG.armed" -ex continue \
+    -ex "shell touch $HOLD_FLAG.hit" -ex "bt 6" \
+    -ex "shell until [ -e $HOLD_FLAG.release ]; do sleep 0.05; done" -ex detach \
+    </dev/null >"$HOLD_LOG" 2>&1 &
+  HOLD_PID=$!
+  until_ok 60 test -e "$HOLD_FLAG.armed" || fail "gdb did not take hold of the game"
+}
+held() {
+  until_ok "$1" test -e "$HOLD_FLAG.hit" || fail "the game never called the function held"
+}
+release() {
+  touch "$HOLD_FLAG.release"
+  until_ok 30 ended "$HOLD_PID" || fail "gdb did not let the game go"
+  wait "$HOLD_PID"
+  HOLD_PID=""
+}
+
 # region IMAGE X Y W H: the crop geometry of a region given in percent of the image
 region() {
   identify -format "%w %h" "$1" |
