@@ -28,6 +28,7 @@ same_picture() { # same_picture A B: the same scene, scaled alike
 }
 
 presses() { grep -c "Menu button pressed: Start" "$LOG"; }
+pressed() { [ "$(presses)" -ge "$1" ]; }
 
 click_button() { # click the middle of the window (the menu's button) and expect press N
   local w h i
@@ -37,31 +38,32 @@ click_button() { # click the middle of the window (the menu's button) and expect
   xdotool mousemove --window "$main" $((w / 2)) $((h / 2))
   sleep 0.2
   xdotool click --window "$main" 1
-  for ((i = 0; i < 30; i++)); do
-    [ "$(presses)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the click on the button in the middle of the ${w}x$h window did not press it"
+  until_ok 3 pressed "$1" || fail "the click on the button in the middle of the ${w}x$h window did not press it"
 }
 
+# alt_enter PRESSES GEOMETRY: Alt+Enter, then the window at GEOMETRY and the game past the key
+# (two ticks) with PRESSES presses of the button still.
 alt_enter() {
   # Real key events (XTEST): keys sent to a window skip the server's keyboard state, which SDL
   # reads back when the window gains the focus, and Alt could be lost on the way.
   xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-  sleep 0.3
+  ticks_pass 1 # the game has seen the focus
   xdotool key alt+Return
-  sleep 2
+  ticks_pass 2
+  until_ok 10 at_geometry "$2" || :
   [ "$(presses)" -eq "$1" ] || fail "Alt+Enter pressed the focused button"
 }
+at_geometry() { [ "$(geometry)" = "$1" ]; }
 
 # comes_back SHOT: the full-screen picture is drawn again once the game has the focus back (it
 # takes its device back first: give it a few seconds).
 comes_back() {
-  local i
-  for ((i = 0; i < 10; i++)); do
-    sleep 0.5
+  local end=$((SECONDS + 5 * SLACK))
+  while :; do
     window_shot "$1"
     awk -v d="$(differs 2-full "$1")" 'BEGIN { exit !(d < 0.08) }' && break
+    ((SECONDS < end)) || break
+    sleep 0.2
   done
   same_picture 2-full "$1"
 }
@@ -76,7 +78,7 @@ run_fullscreen_steps() {
   main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
   press "$main" Escape
   wait_log "Menu script started" 10
-  sleep 1
+  ticks_pass 1
   # No sound card here: one line of the game's own, none of the sound library's.
   ! grep -E "^(ALSA lib|AL lib)" "$LOG" || fail "the sound library's lines reached the terminal"
   [ "$(grep -c "no audio device" "$LOG")" -le 1 ] || fail "more than one line on the missing sound device"
@@ -85,7 +87,7 @@ run_fullscreen_steps() {
   click_button 1 # the button now has the focus: Enter would press it
   window_shot 1-windowed
 
-  alt_enter 1
+  alt_enter 1 "${1:-$windowed}"
   full=$(geometry)
   echo "full screen: $full"
   [ "$full" = "${1:-$windowed}" ] || fail "full screen window is $full, expected ${1:-$windowed}"
@@ -96,9 +98,7 @@ run_fullscreen_steps() {
   # The log window over the full-screen game: once closed, none of its pixels stay.
   if [[ " ${2:-} " == *" log "* ]]; then
     press "$main" l
-    sleep 1
-    logw=$(xdotool search --onlyvisible --name "^Vessa3D Log\$" | head -n 1)
-    [ -n "$logw" ] || fail "no log window"
+    logw=$(window_id "Vessa3D Log") || fail "no log window"
     "$XCLOSE" "$logw"
     comes_back 3-log-closed
   fi
@@ -110,9 +110,9 @@ run_fullscreen_steps() {
     local other_pid=$!
     other=$(window_id xmessage) || fail "no window of the other program"
     xdotool windowfocus --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
-    sleep 1
+    ticks_pass 2 # the game has seen the focus go
     window_shot 3-away
-    sleep 1
+    ticks_pass 4 # frames run, none drawn
     window_shot 3-away-later
     [ "$(xdotool getwindowfocus)" = "$other" ] || fail "the game took the focus from another program"
     [ "$(compare -metric AE "$OUT/$NAME-3-away.png" "$OUT/$NAME-3-away-later.png" null: 2>&1)" = 0 ] ||
@@ -122,7 +122,7 @@ run_fullscreen_steps() {
     comes_back 3-back
   fi
 
-  alt_enter 2
+  alt_enter 2 "$windowed"
   back=$(geometry)
   echo "windowed again: $back"
   [ "$back" = "$windowed" ] || fail "back from full screen the window is $back, not $windowed"

@@ -43,8 +43,9 @@ grep -qF "could not be written to /nonexistent/shot.bmp" "$LOG" || fail "no word
 GAME_PID=$!
 wait_log "gfx_demo: frame 30" 30
 win=$(window_id "Tarn gfx demo") || fail "no demo window"
-sleep 0.3
-import -window "$win" "$OUT/$NAME-window.png" || fail "no capture of the window"
+main=$win
+frame_ok() { (check_frame "$1") >/dev/null 2>&1; }
+shot_until 10 window frame_ok
 check_frame "$OUT/$NAME-window.png"
 kill "$GAME_PID"
 echo "PASS"

@@ -10,7 +10,7 @@ wait_log "LOG> File loaded: Maps\\Intro.map" 20
 main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
 press "$main" Escape
 wait_log "Menu script started" 10
-sleep 0.5
+ticks_pass 1 # the button has been drawn: the GUI hit-tests what it drew
 
 # The button sits in the middle of the client area.
 read -r w h < <(xdotool getwindowgeometry "$main" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }')

@@ -167,6 +167,16 @@ private_game() {
   TARN="$dir/tarn"
 }
 
+# ticks_pass N: with the ButtonMenu.map fixture, its script has logged N more ticks (25 frames
+# each) since the call: the game has handled everything it was sent before, whether or not it
+# draws.
+ticks() { grep -cF "(Script MenuScript): Tick" "$LOG"; }
+ticks_at_least() { [ "$(ticks)" -ge "$1" ]; }
+ticks_pass() {
+  local want=$(($(ticks) + $1))
+  until_ok 20 ticks_at_least "$want" || fail "the game ran no frames (ticks $(ticks), waited for $want)"
+}
+
 # Helpers on the game's window "$main" (set by the caller), in percent of the window.
 # game_geometry: W and H of the window
 game_geometry() {

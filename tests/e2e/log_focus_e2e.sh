@@ -4,6 +4,7 @@
 # one, a click on the log window's Close button does not give it the focus, and the click's
 # fresh time would let the game take the focus if it asked for it.
 source "$(dirname "$0")/lib.sh"
+private_game ButtonMenu.map # its menu script ticks: the game has handled what it was sent
 
 OTHER_PID=""
 cleanup() { # on every way out (lib.sh's trap), and after each run
@@ -15,7 +16,7 @@ cleanup() { # on every way out (lib.sh's trap), and after each run
 open_log() { # -> LOGW, the shown log window
   press "$main" l
   LOGW=$(window_id "Vessa3D Log") || fail "$wm: no log window"
-  sleep 0.5
+  ticks_pass 1
 }
 
 log_hidden() { [ -z "$(xdotool search --onlyvisible --name "^Vessa3D Log\$" 2>/dev/null)" ]; }
@@ -25,13 +26,13 @@ close_log() { # close_log [click]: by the window's close box, or by a click on i
   if [ "${1:-}" = click ]; then
     read -r w h < <(xdotool getwindowgeometry "$LOGW" | awk '/Geometry/ { split($2, a, "x"); print a[1], a[2] }')
     xdotool mousemove --window "$LOGW" $((w - 49)) $((h - 21))
-    sleep 0.2
+    sleep 0.2 # the move apart from the click, as a hand makes them
     xdotool click 1
   else
     "$XCLOSE" "$LOGW"
   fi
   until_ok 5 log_hidden || fail "$wm: the log window did not close"
-  sleep 1 # whatever takes the focus takes it now
+  ticks_pass 2 # whatever takes the focus has taken it now
 }
 
 for wm in none openbox; do
@@ -39,6 +40,8 @@ for wm in none openbox; do
   start_game
   wait_log "LOG> File loaded: Maps\\Intro.map" 20
   main=$(window_id ".T.A.R.N.") || fail "$wm: no window titled .T.A.R.N."
+  press "$main" Escape
+  wait_log "Menu script started" 10
 
   open_log
   close_log
@@ -49,7 +52,7 @@ for wm in none openbox; do
   OTHER_PID=$!
   other=$(window_id xmessage) || fail "$wm: no window of the other program"
   xdotool windowfocus --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
-  sleep 0.5
+  ticks_pass 1
   if [ "$wm" = none ]; then close_log click; else close_log; fi
   [ "$(xdotool getwindowfocus)" = "$other" ] || fail "$wm: the game took the focus from another program"
 

@@ -14,7 +14,7 @@ for how in destroy-window kill-display quit-and-kill-display; do
     "$XCLOSE" --destroy "$main"
   elif [ "$how" = kill-display ]; then
     press "$main" l # the log window open too: nothing may wait for the server to hide it
-    sleep 1
+    window_id "Vessa3D Log" >/dev/null || fail "$how: no log window"
     kill "$XVFB_PID"
   else
     kill "$GAME_PID" "$XVFB_PID" # a quit request and the end of the display at once

@@ -8,9 +8,8 @@ wait_log "LOG> Initializing Vessa3D v0.1 Alpha (DX9.2005)" 20
 wait_log "LOG> DirectX version: " 5
 wait_log "LOG> File loaded: Maps\\Intro.map" 20
 main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
-sleep 0.5
+shot_until 10 window drawn || fail "the intro is black"
 shot intro
-import -window "$main" "$OUT/$NAME-window.png" || fail "no screenshot of the window"
 
 press "$main" Escape
 wait_log "LOG> File loaded: Maps\\Menu.map" 10
@@ -18,7 +17,6 @@ shot menu
 
 press "$main" l
 logwin=$(window_id "Vessa3D Log") || fail "L did not show the log window"
-sleep 0.5
 shot log
 
 "$XCLOSE" "$main"
