@@ -28,6 +28,18 @@ uint16_t CoverageTexel(uint8_t coverage) {
 
 namespace {
 
+font::FaceRequest FaceFor(const std::string& faceName, int pixelHeight, int32_t flags) {
+  font::FaceRequest request;
+  request.Family = faceName;
+  request.PixelHeight = pixelHeight;
+  request.Bold = flags & bitmapfont::Bold;
+  request.Italic = flags & bitmapfont::Italic;
+  request.Underline = flags & bitmapfont::Underline;
+  request.StrikeOut = flags & bitmapfont::StrikeOut;
+  request.Antialias = !(flags & bitmapfont::NoAntialias);
+  return request;
+}
+
 // Side of the square atlas before the device's width limit.
 int32_t AtlasSide(size_t characters, int32_t size, bool squareCells) {
   if (squareCells) {
@@ -167,18 +179,21 @@ void TDravoBitmapFont::BuildFromGDI(const std::string& faceName, const std::stri
   // A glyph taller than the whole atlas cannot be placed; such a font is not made.
   int pixelHeight = font::PointsToPixels(size, int(96.0f * Scale));
   if (pixelHeight < 1 || pixelHeight > TextureHeight) return;
-  font::FaceRequest request;
-  request.Family = faceName;
-  request.PixelHeight = pixelHeight;
-  request.Bold = flags & bitmapfont::Bold;
-  request.Italic = italic;
-  request.Underline = flags & bitmapfont::Underline;
-  request.StrikeOut = flags & bitmapfont::StrikeOut;
-  request.Antialias = !(flags & bitmapfont::NoAntialias);
-  font::Face face = font::Face::Open(request);
+  font::Face face = font::Face::Open(FaceFor(faceName, pixelHeight, flags));
   if (!face.Ok()) return;
 
   std::vector<uint8_t> coverage(size_t(TextureWidth) * size_t(TextureHeight), 0);
+  RasteriseCells(face, chars, square, italic, coverage);
+  UploadCoverage(coverage);
+
+  OwnTexture = true;
+  SetCharacters(chars);
+  for (int k = 0; k < 256; ++k) CharIndex[size_t(k)] = k;
+}
+
+// Each character into its cell, left to right and row by row, with its texture coordinates.
+void TDravoBitmapFont::RasteriseCells(font::Face& face, const std::string& chars, bool square,
+                                      bool italic, std::vector<uint8_t>& coverage) {
   font::Bitmap8 target{coverage.data(), TextureWidth, TextureHeight, TextureWidth};
   int32_t refWidth = face.TextWidth(square ? "W" : "a");
   int32_t refHeight = face.TextHeight();
@@ -211,24 +226,22 @@ void TDravoBitmapFont::BuildFromGDI(const std::string& faceName, const std::stri
   }
   CellWidth = refWidth;
   CellHeight = refHeight;
+}
 
+// The coverage as white texels whose alpha is the coverage.
+void TDravoBitmapFont::UploadCoverage(const std::vector<uint8_t>& coverage) {
   gfx::LockedRect rect;
-  if (Device->LockTexture(Texture, 0, rect) && rect.Bits) {
-    for (int32_t row = 0; row < TextureHeight; ++row) {
-      uint8_t* out = rect.Bits + ptrdiff_t(row) * rect.Pitch;
-      const uint8_t* in = coverage.data() + size_t(row) * size_t(TextureWidth);
-      for (int32_t col = 0; col < TextureWidth; ++col) {
-        uint16_t texel = bitmapfont::CoverageTexel(in[col]);
-        out[col * 2] = uint8_t(texel & 0xFF);
-        out[col * 2 + 1] = uint8_t(texel >> 8);
-      }
+  if (!Device->LockTexture(Texture, 0, rect) || !rect.Bits) return;
+  for (int32_t row = 0; row < TextureHeight; ++row) {
+    uint8_t* out = rect.Bits + ptrdiff_t(row) * rect.Pitch;
+    const uint8_t* in = coverage.data() + size_t(row) * size_t(TextureWidth);
+    for (int32_t col = 0; col < TextureWidth; ++col) {
+      uint16_t texel = bitmapfont::CoverageTexel(in[col]);
+      out[col * 2] = uint8_t(texel & 0xFF);
+      out[col * 2 + 1] = uint8_t(texel >> 8);
     }
-    Device->UnlockTexture(Texture, 0);
   }
-
-  OwnTexture = true;
-  SetCharacters(chars);
-  for (int k = 0; k < 256; ++k) CharIndex[size_t(k)] = k;
+  Device->UnlockTexture(Texture, 0);
 }
 
 void TDravoBitmapFont::Init() {

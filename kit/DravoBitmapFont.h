@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/DravoScreen.h"
 #include "platform/app/component.h"
@@ -12,6 +13,9 @@
 
 class TDravoRenderer;
 class TDravoImageList;
+namespace font {
+class Face;
+}
 
 enum TBitmapFontPositionMode { pmTopLeft, pmCenter };
 
@@ -94,6 +98,9 @@ public:
 private:
   void ReleaseOwnTexture();
   void UpdateColors();
+  void RasteriseCells(font::Face& face, const std::string& chars, bool square, bool italic,
+                      std::vector<uint8_t>& coverage);
+  void UploadCoverage(const std::vector<uint8_t>& coverage);
 
   int32_t red_ = 255, green_ = 255, blue_ = 255, alpha_ = 255;
   std::string fontName_;
