@@ -131,6 +131,8 @@ void TDravoGUI::MouseMoveTo(int32_t x, int32_t y) {
   // A back buffer of no width (a minimised window) maps every position to 0.
   MouseX = scaleX_ > 0 ? float(x) / scaleX_ : 0.0f;
   MouseY = scaleY_ > 0 ? float(y) / scaleY_ : 0.0f;
+  // A move taken here never reaches the window, which feeds the hover look the rest.
+  if (Painter) Painter->SetCursorPos(MouseX, MouseY);
   HoverID = 0;
   HitTest();
 }
