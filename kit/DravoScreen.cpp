@@ -1,11 +1,11 @@
 #include "kit/DravoScreen.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
 
+#include "platform/app/log_sink.h"
 #include "platform/app/msgbox.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/rtl/paths.h"
@@ -339,7 +339,7 @@ bool TDravoScreen::MakeDevice() {
     }
     std::string error;
     device_ = gfx::CreateGLDevice(w ? w->Handle() : nullptr, DeviceParams(), error);
-    if (!device_) std::fprintf(stderr, "3D device: %s\n", error.c_str());
+    if (!device_) app::LogFailure("3D device: " + error);
   }
   return device_ != nullptr;
 }
@@ -436,8 +436,7 @@ void TDravoScreen::EndScene() {
     // One try per request: a folder that cannot be written fails the same way every frame.
     screenshotRequested_ = false;
     device_->RequestScreenshot([file](const std::vector<uint32_t>& px, int w, int h) {
-      if (!SaveBmp(file, px, w, h))
-        std::fprintf(stderr, "Screenshot not saved: %s\n", file.c_str());
+      if (!SaveBmp(file, px, w, h)) app::LogFailure("Screenshot not saved: " + file);
     });
   }
   device_->Present();

@@ -1,11 +1,11 @@
 #include "platform/audio/audio.h"
 
+#include "platform/app/log_sink.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -173,7 +173,7 @@ std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error
       impl->Device = nullptr;
     }
     static bool told = false;
-    if (!told) std::fprintf(stderr, "no audio device: sound is silent\n");
+    if (!told) app::LogNotice("no audio device: sound is silent");
     told = true;
   }
   // No sound device (or a test): OpenAL Soft's loopback device.

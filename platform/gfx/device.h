@@ -155,8 +155,18 @@ struct Material {
   float Power = 0;
 };
 
-using TextureId = uint32_t; // 0 = none
-using BufferId = uint32_t;  // 0 = none
+// The number of a texture or a vertex buffer, 0 for none. One type each, so that a buffer is
+// never bound as a texture.
+template <class Kind> struct ResourceId {
+  uint32_t Value = 0;
+  constexpr ResourceId() = default;
+  constexpr ResourceId(uint32_t value) : Value(value) {}
+  constexpr explicit operator bool() const { return Value != 0; }
+  constexpr bool operator==(const ResourceId&) const = default;
+  constexpr auto operator<=>(const ResourceId&) const = default;
+};
+using TextureId = ResourceId<struct TextureKind>;
+using BufferId = ResourceId<struct BufferKind>;
 
 struct TextureDesc {
   int Width = 0, Height = 0;
@@ -188,7 +198,8 @@ struct Caps {
 struct DeviceStats {
   int ProgramsCompiled = 0; // GL: each state key compiles once
   int Draws = 0;
-  int Uploads = 0; // texture and buffer uploads
+  int RefusedDraws = 0; // draws no back end can make (see DeviceState::CheckStreamDraw)
+  int Uploads = 0;      // texture and buffer uploads
 };
 
 // Receives the back buffer at the next present, top-down ARGB.
@@ -272,3 +283,9 @@ public:
 };
 
 } // namespace gfx
+
+template <class Kind> struct std::hash<gfx::ResourceId<Kind>> {
+  size_t operator()(gfx::ResourceId<Kind> id) const noexcept {
+    return std::hash<uint32_t>{}(id.Value);
+  }
+};
