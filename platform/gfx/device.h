@@ -206,6 +206,15 @@ struct DeviceStats {
 using ScreenshotFn =
     std::function<void(const std::vector<uint32_t>& pixels, int width, int height)>;
 
+// One state of any of the three kinds, as effect passes assign them and the 2D screen keeps
+// them.
+struct StateRef {
+  enum Kind : uint8_t { Render, Stage, Sampler };
+  Kind Type = Render;
+  uint8_t State = 0; // an RS, TSS or SS value
+  int Index = 0;     // stage or sampler (0 for render states)
+};
+
 // Every state setter has a getter of the current value; the shadow lives in DeviceState.
 class Device {
 public:
@@ -281,6 +290,10 @@ public:
   // Hands the back buffer to fn at the next Present (once).
   virtual void RequestScreenshot(ScreenshotFn fn) = 0;
 };
+
+// The one dispatch from a StateRef to the device's getters and setters.
+uint32_t GetState(const Device& device, const StateRef& state);
+void SetState(Device& device, const StateRef& state, uint32_t value);
 
 } // namespace gfx
 

@@ -32,6 +32,31 @@ int VertexCount(Primitive type, int primitiveCount) {
   return 0;
 }
 
+uint32_t GetState(const Device& d, const StateRef& s) {
+  switch (s.Type) {
+  case StateRef::Render:
+    return d.GetRenderState(RS(s.State));
+  case StateRef::Stage:
+    return d.GetTextureStageState(s.Index, TSS(s.State));
+  default:
+    return d.GetSamplerState(s.Index, SS(s.State));
+  }
+}
+
+void SetState(Device& d, const StateRef& s, uint32_t value) {
+  switch (s.Type) {
+  case StateRef::Render:
+    d.SetRenderState(RS(s.State), value);
+    break;
+  case StateRef::Stage:
+    d.SetTextureStageState(s.Index, TSS(s.State), value);
+    break;
+  default:
+    d.SetSamplerState(s.Index, SS(s.State), value);
+    break;
+  }
+}
+
 int BytesPerPixel(Format format) {
   switch (format) {
   case Format::ARGB8888:
