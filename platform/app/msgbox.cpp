@@ -1,8 +1,8 @@
 #include "platform/app/msgbox.h"
 
-#include "platform/app/log_sink.h"
 #include <SDL.h>
 
+#include "platform/app/log_sink.h"
 
 namespace app {
 namespace {

@@ -1,6 +1,5 @@
 #include "platform/audio/audio.h"
 
-#include "platform/app/log_sink.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +15,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <sndfile.h>
+
+#include "platform/app/log_sink.h"
 
 namespace audio {
 
