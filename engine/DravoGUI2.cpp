@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Vessa3DGUI.h"
 #include "kit/DravoScreen.h"
 
 namespace {
@@ -132,6 +131,8 @@ void TDravoGUI::MouseMoveTo(int32_t x, int32_t y) {
   // A back buffer of no width (a minimised window) maps every position to 0.
   MouseX = scaleX_ > 0 ? float(x) / scaleX_ : 0.0f;
   MouseY = scaleY_ > 0 ? float(y) / scaleY_ : 0.0f;
+  // A move taken here never reaches the window, which feeds the hover look the rest.
+  if (Painter) Painter->SetCursorPos(MouseX, MouseY);
   HoverID = 0;
   HitTest();
 }
@@ -423,8 +424,8 @@ void TDravoGUIPanel::Draw() {
     Y = GUI->MouseY - DragY;
     MoveComponents(X - OldX, Y - OldY);
   }
-  if (TextureIndex != -1 && Visible && GUI->EngineGUI)
-    GUI->EngineGUI->DrawRect(TextureIndex, X, Y, Width, Height);
+  if (TextureIndex != -1 && Visible && GUI->Painter)
+    GUI->Painter->DrawRect(TextureIndex, X, Y, Width, Height);
   TDravoGUIList::Draw();
 }
 
@@ -481,7 +482,7 @@ void TDravoButton::KeyPress(bool isChar, uint16_t& key, app::ShiftState shift) {
 }
 
 void TDravoButton::Draw() {
-  TVessa3D_GUI* g = GUI->EngineGUI;
+  TDravoGUIPainter* g = GUI->Painter;
   if (!g) return;
   int32_t tex = Checked                                ? DownTexture
                 : g->CursorInRect(X, Y, Width, Height) ? ActiveTexture
@@ -495,11 +496,11 @@ void TDravoButton::Draw() {
 }
 
 void TDravoLabel::Draw() {
-  if (GUI->EngineGUI) GUI->EngineGUI->DrawText(Caption, Align, X, Y, Height);
+  if (GUI->Painter) GUI->Painter->DrawText(Caption, Align, X, Y, Height);
 }
 
 void TDravoBar::Draw() {
-  TVessa3D_GUI* g = GUI->EngineGUI;
+  TDravoGUIPainter* g = GUI->Painter;
   if (!g) return;
   g->DrawRect(Texture, X, Y, Width, Height);
   g->DrawBar(this, ActiveTexture, X, Y, Width, Height);
@@ -593,13 +594,13 @@ void TDravoEdit::KeyPress(bool isChar, uint16_t& key, app::ShiftState shift) {
   if (CharFilter == 1 && !IsCapital(c)) return;
   if (CharFilter == 2 && !IsSmall(c)) return;
   if (CharFilter == 3 && !(c >= '0' && c <= '9')) return;
-  if (c > 255 || !GUI->EngineGUI || !GUI->EngineGUI->Font.HasChar(uint8_t(c))) return;
+  if (c > 255 || !GUI->Painter || !GUI->Painter->HasChar(uint8_t(c))) return;
   Text.insert(Text.begin() + CaretPos, char(uint8_t(c)));
   ++CaretPos;
 }
 
 void TDravoEdit::Draw() {
-  TVessa3D_GUI* g = GUI->EngineGUI;
+  TDravoGUIPainter* g = GUI->Painter;
   if (!g) return;
   bool focused = GUI->FocusedID == Id;
   g->DrawRect(Checked || focused ? DownTexture : Texture, X, Y, Width, Height);

@@ -11,10 +11,25 @@
 #include "platform/app/app.h"
 
 class TDravoScreen;
-class TVessa3D_GUI;
 class TDravoGUI;
 class TDravoGUIList;
 class TDravoGUIComponent;
+class TDravoBar;
+
+// What the components draw with, and the cursor their hover look follows; the engine GUI is one.
+class TDravoGUIPainter {
+public:
+  virtual ~TDravoGUIPainter() = default;
+  virtual void DrawRect(int32_t texture, float x, float y, float width, float height) = 0;
+  virtual void DrawBar(const TDravoBar* bar, int32_t texture, float x, float y, float width,
+                       float height) = 0;
+  virtual void DrawText(const std::string& text, uint8_t align, float x, float y, float size) = 0;
+  virtual float TextWidth(const std::string& text, float size) const = 0;
+  // The edit box takes only characters that can be drawn.
+  virtual bool HasChar(uint8_t c) const = 0;
+  virtual void SetCursorPos(float x, float y) = 0;
+  virtual bool CursorInRect(float x, float y, float width, float height) const = 0;
+};
 
 struct TDravoGUIState {
   float MouseX = 0;
@@ -48,7 +63,7 @@ public:
   app::Form* WindowHandle = nullptr; // the window whose messages are handled
   TDravoScreen* DravoScreen = nullptr;
   app::Component* Owner = nullptr;
-  TVessa3D_GUI* EngineGUI = nullptr; // draws the lists' rectangles and texts
+  TDravoGUIPainter* Painter = nullptr; // draws the lists' rectangles and texts
   // Millisecond clock of the move throttle and double clicks; tests set their own.
   std::function<uint32_t()> Clock;
 

@@ -184,7 +184,7 @@ TVessa3D_GUI::TVessa3D_GUI(app::Component* owner) : Owner(owner), GUIRoot(owner)
   enginePainter_ = std::make_unique<EnginePainter>(*this);
   painter_ = enginePainter_.get();
   Font.Painter = painter_;
-  GUIRoot.EngineGUI = this;
+  GUIRoot.Painter = this;
 }
 
 TVessa3D_GUI::~TVessa3D_GUI() {

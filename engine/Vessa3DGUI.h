@@ -54,7 +54,7 @@ private:
   int32_t LoadTexture(const std::string& name) const;
 };
 
-class TVessa3D_GUI {
+class TVessa3D_GUI : public TDravoGUIPainter {
 public:
   explicit TVessa3D_GUI(app::Component* owner);
   ~TVessa3D_GUI();
@@ -78,14 +78,16 @@ public:
   int32_t IndexOfWindow(const std::string& name) const;
   int32_t WindowCount() const { return int32_t(Windows.size()); }
   void Render();
-  void SetCursorPos(float x, float y);
-  bool CursorInRect(float x, float y, float width, float height) const;
+  void SetCursorPos(float x, float y) override;
+  bool CursorInRect(float x, float y, float width, float height) const override;
   void ActivateInput();
   void ApplyCamera();
-  void DrawRect(int32_t texture, float x, float y, float width, float height);
-  void DrawBar(const TDravoBar* bar, int32_t texture, float x, float y, float width, float height);
-  void DrawText(const std::string& text, uint8_t align, float x, float y, float size);
-  float TextWidth(const std::string& text, float size) const;
+  void DrawRect(int32_t texture, float x, float y, float width, float height) override;
+  void DrawBar(const TDravoBar* bar, int32_t texture, float x, float y, float width,
+               float height) override;
+  void DrawText(const std::string& text, uint8_t align, float x, float y, float size) override;
+  float TextWidth(const std::string& text, float size) const override;
+  bool HasChar(uint8_t c) const override { return Font.HasChar(c); }
 
   // Tests draw into a recorder instead of the renderer; null goes back to the renderer.
   void SetPainter(TVessa3D_QuadPainter* painter);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/app/log_sink.h"
 #include "platform/app/msgbox.h"
 
 TVessa3DLogForm* Vessa3DLogForm = nullptr;
@@ -12,6 +13,17 @@ void ToStderr(const std::string& line) {
   std::fputs(line.c_str(), stderr);
   std::fputc('\n', stderr);
 }
+
+// What the platform and the kit report is logged here, a failure as an error.
+const bool kPlatformLogged = [] {
+  app::SetLogSink([](app::LogLevel level, const std::string& line) {
+    if (level == app::LogLevel::Failure)
+      LogError(line);
+    else
+      Log(line);
+  });
+  return true;
+}();
 } // namespace
 
 TVessa3DLogForm::TVessa3DLogForm(app::Component* owner)

@@ -1,11 +1,11 @@
 #include "kit/DravoScreen.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
 
+#include "platform/app/log_sink.h"
 #include "platform/app/msgbox.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/rtl/paths.h"
@@ -26,56 +26,32 @@ TDravoScreen::ExitHandler& Exit() {
 constexpr int kVertexBytes = 917504; // 32,768 screen vertices of 28 bytes
 constexpr int kScreenStride = 28;
 
-// The managed state set, in the order SaveStates reads it.
+// The managed state set, in the order SaveStates reads it (stage and sampler 0).
 struct ManagedState {
-  enum Kind { Render, Stage, Sampler } K;
-  int Id;
+  gfx::StateRef Ref;
   uint32_t Default;
 };
+// clang-format off
 const ManagedState kManaged[17] = {
-    {ManagedState::Render, int(gfx::RS::Lighting), 0},
-    {ManagedState::Render, int(gfx::RS::LastPixel), 1},
-    {ManagedState::Render, int(gfx::RS::CullMode), gfx::cull::None},
-    {ManagedState::Render, int(gfx::RS::ZEnable), 1},
-    {ManagedState::Render, int(gfx::RS::AlphaBlendEnable), 1},
-    {ManagedState::Render, int(gfx::RS::SrcBlend), gfx::blend::SrcAlpha},
-    {ManagedState::Render, int(gfx::RS::DestBlend), gfx::blend::InvSrcAlpha},
-    {ManagedState::Render, int(gfx::RS::Dither), 0},
-    {ManagedState::Stage, int(gfx::TSS::ColorOp), gfx::top::Modulate},
-    {ManagedState::Stage, int(gfx::TSS::ColorArg1), gfx::ta::Texture},
-    {ManagedState::Stage, int(gfx::TSS::ColorArg2), gfx::ta::Diffuse},
-    {ManagedState::Stage, int(gfx::TSS::AlphaOp), gfx::top::Modulate},
-    {ManagedState::Stage, int(gfx::TSS::AlphaArg1), gfx::ta::Texture},
-    {ManagedState::Stage, int(gfx::TSS::AlphaArg2), gfx::ta::Diffuse},
-    {ManagedState::Sampler, int(gfx::SS::MagFilter), gfx::filter::None},
-    {ManagedState::Sampler, int(gfx::SS::MinFilter), gfx::filter::None},
-    {ManagedState::Render, int(gfx::RS::FillMode), gfx::fill::Solid},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::Lighting)}, 0},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::LastPixel)}, 1},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::CullMode)}, gfx::cull::None},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::ZEnable)}, 1},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::AlphaBlendEnable)}, 1},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::SrcBlend)}, gfx::blend::SrcAlpha},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::DestBlend)}, gfx::blend::InvSrcAlpha},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::Dither)}, 0},
+    {{gfx::StateRef::Stage, uint8_t(gfx::TSS::ColorOp)}, gfx::top::Modulate},
+    {{gfx::StateRef::Stage, uint8_t(gfx::TSS::ColorArg1)}, gfx::ta::Texture},
+    {{gfx::StateRef::Stage, uint8_t(gfx::TSS::ColorArg2)}, gfx::ta::Diffuse},
+    {{gfx::StateRef::Stage, uint8_t(gfx::TSS::AlphaOp)}, gfx::top::Modulate},
+    {{gfx::StateRef::Stage, uint8_t(gfx::TSS::AlphaArg1)}, gfx::ta::Texture},
+    {{gfx::StateRef::Stage, uint8_t(gfx::TSS::AlphaArg2)}, gfx::ta::Diffuse},
+    {{gfx::StateRef::Sampler, uint8_t(gfx::SS::MagFilter)}, gfx::filter::None},
+    {{gfx::StateRef::Sampler, uint8_t(gfx::SS::MinFilter)}, gfx::filter::None},
+    {{gfx::StateRef::Render, uint8_t(gfx::RS::FillMode)}, gfx::fill::Solid},
 };
-
-uint32_t ReadState(const gfx::Device& d, const ManagedState& s) {
-  switch (s.K) {
-  case ManagedState::Render:
-    return d.GetRenderState(gfx::RS(s.Id));
-  case ManagedState::Stage:
-    return d.GetTextureStageState(0, gfx::TSS(s.Id));
-  default:
-    return d.GetSamplerState(0, gfx::SS(s.Id));
-  }
-}
-
-void WriteState(gfx::Device& d, const ManagedState& s, uint32_t v) {
-  switch (s.K) {
-  case ManagedState::Render:
-    d.SetRenderState(gfx::RS(s.Id), v);
-    break;
-  case ManagedState::Stage:
-    d.SetTextureStageState(0, gfx::TSS(s.Id), v);
-    break;
-  default:
-    d.SetSamplerState(0, gfx::SS(s.Id), v);
-    break;
-  }
-}
+// clang-format on
 
 // A 24-bit BMP, rows bottom-up, written whole or not at all (a full disk leaves no torn file).
 bool SaveBmp(const std::string& file, const std::vector<uint32_t>& px, int w, int h) {
@@ -339,7 +315,7 @@ bool TDravoScreen::MakeDevice() {
     }
     std::string error;
     device_ = gfx::CreateGLDevice(w ? w->Handle() : nullptr, DeviceParams(), error);
-    if (!device_) std::fprintf(stderr, "3D device: %s\n", error.c_str());
+    if (!device_) app::LogFailure("3D device: " + error);
   }
   return device_ != nullptr;
 }
@@ -436,8 +412,7 @@ void TDravoScreen::EndScene() {
     // One try per request: a folder that cannot be written fails the same way every frame.
     screenshotRequested_ = false;
     device_->RequestScreenshot([file](const std::vector<uint32_t>& px, int w, int h) {
-      if (!SaveBmp(file, px, w, h))
-        std::fprintf(stderr, "Screenshot not saved: %s\n", file.c_str());
+      if (!SaveBmp(file, px, w, h)) app::LogFailure("Screenshot not saved: " + file);
     });
   }
   device_->Present();
@@ -570,17 +545,17 @@ void TDravoScreen::Notification(app::Component* component, TOperation operation)
 
 void TDravoScreen::SaveStates() {
   if (!device_) return;
-  for (size_t i = 0; i < 17; ++i) saved_[i] = ReadState(*device_, kManaged[i]);
+  for (size_t i = 0; i < 17; ++i) saved_[i] = gfx::GetState(*device_, kManaged[i].Ref);
 }
 
 void TDravoScreen::RestoreStates() {
   if (!device_) return;
-  for (size_t i = 0; i < 17; ++i) WriteState(*device_, kManaged[i], saved_[i]);
+  for (size_t i = 0; i < 17; ++i) gfx::SetState(*device_, kManaged[i].Ref, saved_[i]);
 }
 
 void TDravoScreen::SetDefaultStates() {
   if (!device_) return;
-  for (const auto& s : kManaged) WriteState(*device_, s, s.Default);
+  for (const auto& s : kManaged) gfx::SetState(*device_, s.Ref, s.Default);
 }
 
 void TDravoScreen::Finalize() {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <unistd.h>
 
+#include "platform/app/log_sink.h"
 #include "platform/app/msgbox.h"
 #include "platform/app/x11_window.h"
 
@@ -85,7 +86,7 @@ bool Form::CreateHandle() {
   window_ = SDL_CreateWindow(Caption.c_str(), Left ? Left : SDL_WINDOWPOS_UNDEFINED,
                              Top ? Top : SDL_WINDOWPOS_UNDEFINED, width_, height_, flags);
   if (!window_) {
-    std::fprintf(stderr, "Unable to create window \"%s\": %s\n", Caption.c_str(), SDL_GetError());
+    LogFailure("Unable to create window \"" + Caption + "\": " + SDL_GetError());
     return false;
   }
   SDL_SetWindowData(window_, "app.form", this);
@@ -240,7 +241,7 @@ Application::~Application() {}
 bool Application::Initialize() {
   if (initialized_) return true;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "Unable to initialise SDL: %s\n", SDL_GetError());
+    LogFailure(std::string("Unable to initialise SDL: ") + SDL_GetError());
     return false;
   }
   x11::WatchDisplay();

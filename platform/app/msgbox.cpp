@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+#include "platform/app/log_sink.h"
 
 namespace app {
 namespace {
@@ -37,7 +37,7 @@ MsgResult ShowWithSdl(const MessageBoxRequest& r) {
   int pressed = int(MsgResult::Ok);
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
     // No display to show it on: the text still reaches the player's terminal.
-    std::fprintf(stderr, "[%s] %s\n", r.Caption.c_str(), r.Text.c_str());
+    LogFailure("[" + r.Caption + "] " + r.Text);
     return r.Buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
   }
   return MsgResult(pressed);

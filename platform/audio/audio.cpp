@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -16,6 +15,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <sndfile.h>
+
+#include "platform/app/log_sink.h"
 
 namespace audio {
 
@@ -173,7 +174,7 @@ std::unique_ptr<Context::Impl> OpenDevice(bool forceLoopback, std::string& error
       impl->Device = nullptr;
     }
     static bool told = false;
-    if (!told) std::fprintf(stderr, "no audio device: sound is silent\n");
+    if (!told) app::LogNotice("no audio device: sound is silent");
     told = true;
   }
   // No sound device (or a test): OpenAL Soft's loopback device.

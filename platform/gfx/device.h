@@ -155,8 +155,18 @@ struct Material {
   float Power = 0;
 };
 
-using TextureId = uint32_t; // 0 = none
-using BufferId = uint32_t;  // 0 = none
+// The number of a texture or a vertex buffer, 0 for none. One type each, so that a buffer is
+// never bound as a texture.
+template <class Kind> struct ResourceId {
+  uint32_t Value = 0;
+  constexpr ResourceId() = default;
+  constexpr ResourceId(uint32_t value) : Value(value) {}
+  constexpr explicit operator bool() const { return Value != 0; }
+  constexpr bool operator==(const ResourceId&) const = default;
+  constexpr auto operator<=>(const ResourceId&) const = default;
+};
+using TextureId = ResourceId<struct TextureKind>;
+using BufferId = ResourceId<struct BufferKind>;
 
 struct TextureDesc {
   int Width = 0, Height = 0;
@@ -188,12 +198,22 @@ struct Caps {
 struct DeviceStats {
   int ProgramsCompiled = 0; // GL: each state key compiles once
   int Draws = 0;
-  int Uploads = 0; // texture and buffer uploads
+  int RefusedDraws = 0; // draws no back end can make (see DeviceState::CheckStreamDraw)
+  int Uploads = 0;      // texture and buffer uploads
 };
 
 // Receives the back buffer at the next present, top-down ARGB.
 using ScreenshotFn =
     std::function<void(const std::vector<uint32_t>& pixels, int width, int height)>;
+
+// One state of any of the three kinds, as effect passes assign them and the 2D screen keeps
+// them.
+struct StateRef {
+  enum Kind : uint8_t { Render, Stage, Sampler };
+  Kind Type = Render;
+  uint8_t State = 0; // an RS, TSS or SS value
+  int Index = 0;     // stage or sampler (0 for render states)
+};
 
 // Every state setter has a getter of the current value; the shadow lives in DeviceState.
 class Device {
@@ -271,4 +291,14 @@ public:
   virtual void RequestScreenshot(ScreenshotFn fn) = 0;
 };
 
+// The one dispatch from a StateRef to the device's getters and setters.
+uint32_t GetState(const Device& device, const StateRef& state);
+void SetState(Device& device, const StateRef& state, uint32_t value);
+
 } // namespace gfx
+
+template <class Kind> struct std::hash<gfx::ResourceId<Kind>> {
+  size_t operator()(gfx::ResourceId<Kind> id) const noexcept {
+    return std::hash<uint32_t>{}(id.Value);
+  }
+};

@@ -32,6 +32,31 @@ int VertexCount(Primitive type, int primitiveCount) {
   return 0;
 }
 
+uint32_t GetState(const Device& d, const StateRef& s) {
+  switch (s.Type) {
+  case StateRef::Render:
+    return d.GetRenderState(RS(s.State));
+  case StateRef::Stage:
+    return d.GetTextureStageState(s.Index, TSS(s.State));
+  default:
+    return d.GetSamplerState(s.Index, SS(s.State));
+  }
+}
+
+void SetState(Device& d, const StateRef& s, uint32_t value) {
+  switch (s.Type) {
+  case StateRef::Render:
+    d.SetRenderState(RS(s.State), value);
+    break;
+  case StateRef::Stage:
+    d.SetTextureStageState(s.Index, TSS(s.State), value);
+    break;
+  default:
+    d.SetSamplerState(s.Index, SS(s.State), value);
+    break;
+  }
+}
+
 int BytesPerPixel(Format format) {
   switch (format) {
   case Format::ARGB8888:
@@ -109,6 +134,50 @@ void EncodePixel(Format format, uint8_t* t, uint32_t argb) {
     break;
   }
   t[0] = uint8_t(w), t[1] = uint8_t(w >> 8);
+}
+
+DeviceState::DrawCheck DeviceState::Refuse(const char* why) {
+  ++stats_.RefusedDraws;
+  return DrawCheck{why};
+}
+
+DeviceState::DrawCheck DeviceState::CheckStreamDraw(bool inScene, Primitive type, int startVertex,
+                                                    int primitiveCount) {
+  if (!inScene) return Refuse("outside a scene");
+  if (primitiveCount <= 0 || startVertex < 0) return Refuse("no primitives");
+  const BufferData* b = FindBuffer(stream_);
+  if (!b) return Refuse("no stream source");
+  DrawCheck c;
+  c.Layout = layout_ != VertexLayout::None ? layout_ : b->Layout;
+  if (c.Layout == VertexLayout::None) return Refuse("no vertex layout");
+  c.Stride = streamStride_ > 0 ? streamStride_ : VertexStride(c.Layout);
+  if (c.Stride < VertexStride(c.Layout)) return Refuse("stride shorter than a vertex");
+  c.Vertices = VertexCount(type, primitiveCount);
+  if ((int64_t(startVertex) + c.Vertices - 1) * c.Stride + VertexStride(c.Layout) > b->Bytes)
+    return Refuse("past the end of the buffer");
+  return c;
+}
+
+DeviceState::DrawCheck DeviceState::CheckMemoryDraw(bool inScene, Primitive type,
+                                                    int primitiveCount, const void* vertices,
+                                                    int stride) {
+  if (!inScene) return Refuse("outside a scene");
+  if (primitiveCount <= 0 || !vertices) return Refuse("no primitives");
+  if (layout_ == VertexLayout::None) return Refuse("no vertex layout");
+  if (stride < VertexStride(layout_)) return Refuse("stride shorter than a vertex");
+  return DrawCheck{nullptr, layout_, stride, VertexCount(type, primitiveCount)};
+}
+
+const std::string& DeviceState::Label(TextureId id) const {
+  static const std::string none;
+  const TextureData* t = FindTexture(id);
+  return t ? t->Label : none;
+}
+
+const std::string& DeviceState::Label(BufferId id) const {
+  static const std::string none;
+  const BufferData* b = FindBuffer(id);
+  return b ? b->Label : none;
 }
 
 DeviceState::DeviceState() {

@@ -70,7 +70,26 @@ public:
   int StreamStride() const { return streamStride_; }
   TextureId RenderTarget() const { return renderTarget_; }
 
+  // The label a resource was made with ("" when there is none).
+  const std::string& Label(TextureId id) const;
+  const std::string& Label(BufferId id) const;
+
 protected:
+  // A draw as every back end takes it: what it reads, or why it is refused. A refused draw is
+  // counted in the stats.
+  struct DrawCheck {
+    const char* Refused = nullptr; // null: the draw is made
+    VertexLayout Layout = VertexLayout::None;
+    int Stride = 0;
+    int Vertices = 0;
+  };
+  // From the stream source (its layout stands in when none is set).
+  DrawCheck CheckStreamDraw(bool inScene, Primitive type, int startVertex, int primitiveCount);
+  // From client memory, with the layout set.
+  DrawCheck CheckMemoryDraw(bool inScene, Primitive type, int primitiveCount, const void* vertices,
+                            int stride);
+  DrawCheck Refuse(const char* why);
+
   struct TextureData {
     TextureDesc Desc;
     std::string Label;

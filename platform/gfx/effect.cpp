@@ -458,31 +458,6 @@ private:
   std::string error_;
 };
 
-uint32_t Current(Device& d, const StateAssignment& a) {
-  switch (a.Type) {
-  case StateAssignment::Render:
-    return d.GetRenderState(RS(a.State));
-  case StateAssignment::Stage:
-    return d.GetTextureStageState(a.Index, TSS(a.State));
-  default:
-    return d.GetSamplerState(a.Index, SS(a.State));
-  }
-}
-
-void Apply(Device& d, const StateAssignment& a) {
-  switch (a.Type) {
-  case StateAssignment::Render:
-    d.SetRenderState(RS(a.State), a.Value);
-    break;
-  case StateAssignment::Stage:
-    d.SetTextureStageState(a.Index, TSS(a.State), a.Value);
-    break;
-  default:
-    d.SetSamplerState(a.Index, SS(a.State), a.Value);
-    break;
-  }
-}
-
 } // namespace
 
 std::unique_ptr<Effect> Effect::Compile(const std::string& source, const std::string& name,
@@ -515,7 +490,7 @@ int Effect::Begin(Device& device) {
         if (s.Type == a.Type && s.State == a.State && s.Index == a.Index) seen = true;
       if (seen) continue;
       StateAssignment s = a;
-      s.Value = Current(device, a);
+      s.Value = GetState(device, a);
       saved_.push_back(s);
     }
   return PassCount();
@@ -523,13 +498,13 @@ int Effect::Begin(Device& device) {
 
 bool Effect::BeginPass(int pass) {
   if (!device_ || pass < 0 || pass >= PassCount()) return false;
-  for (const StateAssignment& a : passes_[size_t(pass)].States) Apply(*device_, a);
+  for (const StateAssignment& a : passes_[size_t(pass)].States) SetState(*device_, a, a.Value);
   return true;
 }
 
 void Effect::End() {
   if (!device_) return;
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) Apply(*device_, *it);
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) SetState(*device_, *it, it->Value);
   saved_.clear();
   device_ = nullptr;
 }

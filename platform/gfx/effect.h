@@ -13,11 +13,7 @@
 
 namespace gfx {
 
-struct StateAssignment {
-  enum Kind : uint8_t { Render, Stage, Sampler };
-  Kind Type = Render;
-  uint8_t State = 0; // an RS, TSS or SS value
-  int Index = 0;     // stage or sampler (0 for render states)
+struct StateAssignment : StateRef {
   uint32_t Value = 0;
 };
 

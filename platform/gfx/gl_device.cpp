@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/app/app.h"
+#include "platform/app/log_sink.h"
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/gl_shaders.h"
 
@@ -359,14 +359,11 @@ public:
 
   void DrawPrimitive(Primitive type, int startVertex, int primitiveCount) override {
     MakeCurrent();
-    if (!inScene_ || primitiveCount <= 0 || startVertex < 0) return;
+    const DrawCheck c = CheckStreamDraw(inScene_, type, startVertex, primitiveCount);
+    if (c.Refused) return;
     BufferData* b = FindBuffer(stream_);
-    if (!b) return;
-    VertexLayout layout = layout_ != VertexLayout::None ? layout_ : b->Layout;
-    int stride = streamStride_ > 0 ? streamStride_ : VertexStride(layout);
-    int n = VertexCount(type, primitiveCount);
-    if (layout == VertexLayout::None || stride < VertexStride(layout)) return;
-    if ((int64_t(startVertex) + n - 1) * stride + VertexStride(layout) > b->Bytes) return;
+    const VertexLayout layout = c.Layout;
+    const int stride = c.Stride, n = c.Vertices;
     GLBuffer& g = UploadBuffer(stream_, *b);
     bool indexed = g.Ibo && layout == b->Layout && stride == VertexStride(layout);
     GLuint vbo = indexed ? g.Vbo : RawVbo(g, *b);
@@ -389,11 +386,11 @@ public:
 
   void DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                        int stride) override {
-    if (!inScene_ || primitiveCount <= 0 || !vertices) return;
+    const DrawCheck c = CheckMemoryDraw(inScene_, type, primitiveCount, vertices, stride);
+    if (c.Refused) return;
     MakeCurrent();
-    VertexLayout layout = layout_;
-    if (layout == VertexLayout::None || stride < VertexStride(layout)) return;
-    int n = VertexCount(type, primitiveCount);
+    const VertexLayout layout = c.Layout;
+    const int n = c.Vertices;
     GLsizeiptr bytes = GLsizeiptr(n - 1) * stride + VertexStride(layout);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
@@ -490,7 +487,7 @@ private:
       std::string log;
       present_.Program = BuildPresentProgram(log);
       if (!present_.Program) {
-        std::fprintf(stderr, "gl: the present program failed: %s\n", log.c_str());
+        app::LogFailure("gl: the present program failed: " + log);
         present_.Program = kUnknown;
       } else {
         present_.Target = glGetUniformLocation(present_.Program, "uTarget");
@@ -519,6 +516,14 @@ private:
     glBindVertexArray(present_.Vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(vao_);
+  }
+
+  // A GL error after a resource's storage was made, told with the resource's label.
+  static void TellUploadError(const char* kind, uint32_t id, const std::string& label) {
+    GLenum e = glGetError();
+    if (e != GL_NO_ERROR)
+      app::LogFailure("gl: " + std::string(kind) + " " + std::to_string(id) + " (" + label +
+                      ") could not be uploaded: GL error " + std::to_string(e));
   }
 
   void DestroyGLTexture(GLTexture& t) {
@@ -560,6 +565,7 @@ private:
                         t->Levels[size_t(l)].data());
       }
     }
+    TellUploadError("texture", id.Value, t->Label);
     t->Dirty = false;
     g.Allocated = true;
     ++stats_.Uploads;
@@ -582,6 +588,8 @@ private:
                               g.Depth);
     boundFbo_ = kUnknown;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      app::LogFailure("gl: render target " + std::to_string(id.Value) + " (" + t->Label +
+                      ") is incomplete");
       glDeleteFramebuffers(1, &g.Fbo);
       glDeleteRenderbuffers(1, &g.Depth);
       g.Fbo = g.Depth = 0;
@@ -706,6 +714,7 @@ private:
       FillBuffer(g.Vbo, GL_ARRAY_BUFFER, b.Bytes, b.Data.data(),
                  b.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
+    TellUploadError("vertex buffer", id.Value, b.Label);
     b.DirtyBegin = b.DirtyEnd = 0;
     return g;
   }
@@ -847,7 +856,7 @@ private:
     p.Name = BuildProgram(key, log);
     ++stats_.ProgramsCompiled;
     if (!p.Name) {
-      std::fprintf(stderr, "gl: program for state key %s failed: %s\n", id.c_str(), log.c_str());
+      app::LogFailure("gl: program for state key " + id + " failed: " + log);
       return nullptr;
     }
     auto loc = [&](const char* n) { return glGetUniformLocation(p.Name, n); };

@@ -157,49 +157,51 @@ void NullDevice::SetMaterial(const Material& m) {
 TextureId NullDevice::CreateTexture(const TextureDesc& desc, const std::string& label) {
   if (Record)
     Calls.push_back("CreateTexture(" + std::to_string(desc.Width) + "x" +
-                    std::to_string(desc.Height) + ")");
+                    std::to_string(desc.Height) + ", " + label + ")");
   if (FailCreateTexture) return 0;
   return DeviceState::CreateTexture(desc, label);
 }
 
 void NullDevice::ReleaseTexture(TextureId id) {
-  if (Record) Calls.push_back("ReleaseTexture(" + std::to_string(id) + ")");
+  if (Record)
+    Calls.push_back("ReleaseTexture(" + std::to_string(id.Value) + ", " + Label(id) + ")");
   DeviceState::ReleaseTexture(id);
 }
 
 bool NullDevice::LockTexture(TextureId id, int level, LockedRect& rect) {
   if (Record)
-    Calls.push_back("LockTexture(" + std::to_string(id) + ", " + std::to_string(level) + ")");
+    Calls.push_back("LockTexture(" + std::to_string(id.Value) + ", " + std::to_string(level) + ")");
   if (FailLock) return false;
   return DeviceState::LockTexture(id, level, rect);
 }
 
 void NullDevice::SetTexture(int stage, TextureId id) {
   if (Record && RecordStates)
-    Calls.push_back("SetTexture(" + std::to_string(stage) + ", " + std::to_string(id) + ")");
+    Calls.push_back("SetTexture(" + std::to_string(stage) + ", " + std::to_string(id.Value) + ")");
   DeviceState::SetTexture(stage, id);
 }
 
 bool NullDevice::SetRenderTarget(TextureId id) {
-  if (Record) Calls.push_back("SetRenderTarget(" + std::to_string(id) + ")");
+  if (Record) Calls.push_back("SetRenderTarget(" + std::to_string(id.Value) + ")");
   return DeviceState::SetRenderTarget(id);
 }
 
 BufferId NullDevice::CreateVertexBuffer(int bytes, VertexLayout layout, bool dynamic,
                                         const std::string& label) {
-  if (Record) Calls.push_back("CreateVertexBuffer(" + std::to_string(bytes) + ")");
+  if (Record) Calls.push_back("CreateVertexBuffer(" + std::to_string(bytes) + ", " + label + ")");
   if (FailCreateBuffer) return 0;
   return DeviceState::CreateVertexBuffer(bytes, layout, dynamic, label);
 }
 
 void NullDevice::ReleaseVertexBuffer(BufferId id) {
-  if (Record) Calls.push_back("ReleaseVertexBuffer(" + std::to_string(id) + ")");
+  if (Record)
+    Calls.push_back("ReleaseVertexBuffer(" + std::to_string(id.Value) + ", " + Label(id) + ")");
   DeviceState::ReleaseVertexBuffer(id);
 }
 
 uint8_t* NullDevice::LockVertexBuffer(BufferId id, int offset, int bytes, bool discard) {
   if (Record)
-    Calls.push_back("LockVertexBuffer(" + std::to_string(id) + ", " + std::to_string(offset) +
+    Calls.push_back("LockVertexBuffer(" + std::to_string(id.Value) + ", " + std::to_string(offset) +
                     ", " + std::to_string(bytes) + (discard ? ", discard)" : ")"));
   if (FailLock) return nullptr;
   return DeviceState::LockVertexBuffer(id, offset, bytes, discard);
@@ -213,24 +215,35 @@ void NullDevice::SetVertexLayout(VertexLayout layout) {
 
 void NullDevice::SetStreamSource(BufferId id, int stride) {
   if (Record && RecordStates)
-    Calls.push_back("SetStreamSource(" + std::to_string(id) + ", " + std::to_string(stride) + ")");
+    Calls.push_back("SetStreamSource(" + std::to_string(id.Value) + ", " + std::to_string(stride) +
+                    ")");
   DeviceState::SetStreamSource(id, stride);
 }
 
 void NullDevice::DrawPrimitive(Primitive type, int startVertex, int primitiveCount) {
-  if (Record) Calls.push_back("DrawPrimitive");
-  ++stats_.Draws;
-  if (Record)
-    Draws.push_back(
-        {type, startVertex, primitiveCount, layout_, stream_, stageTextures_, InScene, {}});
+  DrawCheck c = CheckStreamDraw(InScene, type, startVertex, primitiveCount);
+  if (!c.Refused) ++stats_.Draws;
+  if (!Record) return;
+  Calls.push_back(c.Refused ? std::string("DrawPrimitive refused: ") + c.Refused : "DrawPrimitive");
+  Draws.push_back({type,
+                   startVertex,
+                   primitiveCount,
+                   layout_,
+                   stream_,
+                   stageTextures_,
+                   InScene,
+                   {},
+                   c.Refused});
 }
 
 void NullDevice::DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                                  int stride) {
-  ++stats_.Draws;
+  DrawCheck c = CheckMemoryDraw(InScene, type, primitiveCount, vertices, stride);
+  if (!c.Refused) ++stats_.Draws;
   if (!Record) return;
-  Calls.push_back("DrawPrimitiveUP");
-  Draw d{type, 0, primitiveCount, layout_, 0, stageTextures_, InScene, {}};
+  Calls.push_back(c.Refused ? std::string("DrawPrimitiveUP refused: ") + c.Refused
+                            : "DrawPrimitiveUP");
+  Draw d{type, 0, primitiveCount, layout_, 0, stageTextures_, InScene, {}, c.Refused};
   int n = VertexCount(type, primitiveCount);
   if (vertices && stride > 0 && n > 0) {
     const auto* p = static_cast<const uint8_t*>(vertices);

@@ -20,6 +20,7 @@ public:
     std::array<TextureId, MaxStages> Textures;
     bool InScene;
     std::vector<uint8_t> Vertices; // client-memory draws: the bytes drawn
+    const char* Refused = nullptr; // why no back end would draw it; null when drawn
   };
 
   explicit NullDevice(const PresentParams& params = {});

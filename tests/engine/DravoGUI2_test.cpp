@@ -155,6 +155,34 @@ TEST_F(RootFixture, MovesWithin10msAreLeftToTheWindow) {
   EXPECT_EQ(root().HoverID, b->Id);
 }
 
+TEST_F(RootFixture, TheHoverLookFollowsSlowAndFastMoves) {
+  // As the game's window does with the moves the GUI leaves to it.
+  rig.form.OnMouseMove = [&](app::Form&, app::ShiftState, int x, int y) {
+    rig.gui->SetCursorPos(float(x) / 8, float(y) / 6);
+  };
+  struct Step {
+    float x, y;
+    uint32_t afterMs;
+    bool taken; // by the GUI, not the window
+  };
+  // clang-format off
+  const Step steps[] = {
+      {20, 20, 20, true},  // slow: each one taken
+      {40, 20, 30, true},
+      {41, 21, 2,  false}, // fast: thinned out, left to the window
+      {20, 20, 3,  false},
+      {90, 90, 30, true},
+      {21, 21, 11, true},
+  };
+  // clang-format on
+  for (const Step& s : steps) {
+    EXPECT_EQ(rig.Move(s.x, s.y, s.afterMs), s.taken) << s.x << ", " << s.y;
+    EXPECT_FLOAT_EQ(rig.gui->CursorX, s.x);
+    EXPECT_FLOAT_EQ(rig.gui->CursorY, s.y);
+    EXPECT_EQ(rig.gui->CursorInRect(a->X, a->Y, a->Width, a->Height), s.x < 35 && s.y < 25);
+  }
+}
+
 TEST_F(RootFixture, AThinnedMoveIsTakenBeforeAPress) {
   rig.Move(20, 20, 20);
   rig.Move(40, 20, 5); // not handled

@@ -77,7 +77,7 @@ TEST_F(HostileData, EngineClearKeepsTheGuiFontLevels) {
     engine->Clear();
     ASSERT_GE(font.TextureIndex, 0);
     auto* tex = static_cast<TVessa3D_StaticTexture*>(engine->Textures->Get(font.TextureIndex));
-    std::string level0 = "LockTexture(" + std::to_string(tex->Texture) + ", 0)";
+    std::string level0 = "LockTexture(" + std::to_string(tex->Texture.Value) + ", 0)";
     EXPECT_EQ(device->CountCalls(level0), 1); // written once, never read back for the chain
     EXPECT_EQ(engine->Textures->StaticLevels(font.TextureIndex), before);
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/app/log_sink.h"
 #include "platform/app/msgbox.h"
 
 namespace {
@@ -85,6 +86,19 @@ struct LogForm : testing::Test {
     Form->Dispatch(m);
   }
 };
+
+// What the platform and the kit report is logged here, their failures as errors.
+TEST_F(LogForm, FailuresBelowTheEngineAreLoggedAsErrors) {
+  Vessa3DLogForm = Form;
+  CaptureStderr();
+  app::LogFailure("3D device: no window");
+  app::LogNotice("no audio device: sound is silent");
+  GetCapturedStderr();
+  Vessa3DLogForm = nullptr;
+  const std::vector<std::string> want = {"ERROR> 3D device: no window",
+                                         "LOG> no audio device: sound is silent"};
+  EXPECT_EQ(Form->Memo1, want);
+}
 
 TEST_F(LogForm, StartsHiddenAndEmptyWithItsDesignCaption) {
   EXPECT_EQ(Form->Caption, "Vessa3D Log");

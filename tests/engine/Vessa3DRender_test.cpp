@@ -146,8 +146,8 @@ TEST_F(RenderTest, ConsecutiveInstancesShareOneStreamBinding) {
   gfx::BufferId bb = meshes->Meshes[size_t(b)]->LODs[0].Object->VertexBuffer;
   int bindA = 0, bindB = 0;
   for (const auto& e : rec->Events) {
-    bindA += e == "stream " + std::to_string(ba);
-    bindB += e == "stream " + std::to_string(bb);
+    bindA += e == "stream " + std::to_string(ba.Value);
+    bindB += e == "stream " + std::to_string(bb.Value);
   }
   EXPECT_EQ(bindA, 2); // the first run of three, then again after b
   EXPECT_EQ(bindB, 1);

@@ -134,7 +134,7 @@ TEST_F(TexturesTest, SetTextureSkipsRedundantBindsAndUnbindsOutOfRange) {
   T->SetTexture(a);
   auto calls = TakeCalls();
   TextureId tex = Static(T, a)->Texture;
-  EXPECT_TRUE(Has(calls, "TEX 0=" + std::to_string(tex)));
+  EXPECT_TRUE(Has(calls, "TEX 0=" + std::to_string(tex.Value)));
   EXPECT_EQ(T->LastStage, 0);
   EXPECT_EQ(T->CurrentBlendMode, 0);
   T->SetTexture(a);
@@ -207,8 +207,8 @@ TEST_F(TexturesTest, VtxFilesSetUpStagesWithDefaultsForBadKeys) {
   calls = TakeCalls();
   TextureId base = Static(T, m->Stages[0].TextureIndex)->Texture;
   TextureId detail = Static(T, m->Stages[1].TextureIndex)->Texture;
-  EXPECT_TRUE(Has(calls, "TEX 0=" + std::to_string(base)));
-  EXPECT_TRUE(Has(calls, "TEX 1=" + std::to_string(detail)));
+  EXPECT_TRUE(Has(calls, "TEX 0=" + std::to_string(base.Value)));
+  EXPECT_TRUE(Has(calls, "TEX 1=" + std::to_string(detail.Value)));
   EXPECT_TRUE(Has(calls, TSSs(0, TSS::ColorOp, top::Modulate)));
   EXPECT_TRUE(Has(calls, TSSs(0, TSS::TexCoordIndex, 1)));
   EXPECT_TRUE(Has(calls, TSSs(1, TSS::ColorOp, top::Subtract)));
@@ -279,7 +279,7 @@ TEST_F(TexturesTest, LightmapGoesIntoTheStageAfterTheTexture) {
     TakeCalls();
     T->SetTextureAndLightmap(t, lm);
     auto calls = TakeCalls();
-    EXPECT_TRUE(Has(calls, "TEX " + std::to_string(r.Stage) + "=" + std::to_string(lmTex)));
+    EXPECT_TRUE(Has(calls, "TEX " + std::to_string(r.Stage) + "=" + std::to_string(lmTex.Value)));
     EXPECT_EQ(device->GetTextureStageState(r.Stage, TSS::ColorOp), r.Op);
     EXPECT_EQ(device->GetTextureStageState(r.Stage, TSS::TexCoordIndex), 1u);
   }
@@ -289,7 +289,7 @@ TEST_F(TexturesTest, LightmapGoesIntoTheStageAfterTheTexture) {
   TakeCalls();
   T->SetTextureAndLightmap(full, lm);
   EXPECT_EQ(T->LastStage, 7);
-  for (const auto& c : TakeCalls()) EXPECT_NE(c, "TEX 8=" + std::to_string(lmTex));
+  for (const auto& c : TakeCalls()) EXPECT_NE(c, "TEX 8=" + std::to_string(lmTex.Value));
 }
 
 TEST_F(TexturesTest, AnimationFramesFollowTheClock) {
@@ -315,7 +315,7 @@ TEST_F(TexturesTest, AnimationFramesFollowTheClock) {
   T->SetTexture(-1);
   TakeCalls();
   T->SetTexture(a);
-  EXPECT_TRUE(Has(TakeCalls(), "TEX 0=" + std::to_string(Static(T, f0)->Texture)));
+  EXPECT_TRUE(Has(TakeCalls(), "TEX 0=" + std::to_string(Static(T, f0)->Texture.Value)));
   EXPECT_EQ(T->CurrentIndex, f0);
 }
 

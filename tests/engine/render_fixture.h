@@ -55,7 +55,7 @@ public:
   }
   void SetStreamSource(gfx::BufferId id, int stride) override {
     NullDevice::SetStreamSource(id, stride);
-    Events.push_back("stream " + std::to_string(id));
+    Events.push_back("stream " + std::to_string(id.Value));
   }
   void Clear(bool target, bool depth, uint32_t argb) override {
     NullDevice::Clear(target, depth, argb);

@@ -29,7 +29,7 @@ public:
     NullDevice::SetSamplerState(stage, s, v);
   }
   void SetTexture(int stage, gfx::TextureId id) override {
-    Calls.push_back("TEX " + std::to_string(stage) + "=" + std::to_string(id));
+    Calls.push_back("TEX " + std::to_string(stage) + "=" + std::to_string(id.Value));
     NullDevice::SetTexture(stage, id);
   }
 };

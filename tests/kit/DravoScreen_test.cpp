@@ -527,9 +527,9 @@ TEST_F(DravoScreenTest, DrawVerticesTintsRotatesAndLoads) {
   const auto* bytes = n.BufferBytes(s->VertexBuffer());
   EXPECT_EQ(std::memcmp(bytes->data(), v, sizeof v), 0);
   EXPECT_EQ(n.StreamSource(), s->VertexBuffer());
-  EXPECT_EQ(
-      n.CountCalls("LockVertexBuffer(" + std::to_string(s->VertexBuffer()) + ", 0, 56, discard)"),
-      1);
+  EXPECT_EQ(n.CountCalls("LockVertexBuffer(" + std::to_string(s->VertexBuffer().Value) +
+                         ", 0, 56, discard)"),
+            1);
   // More than the buffer holds is not loaded.
   std::vector<TDravoVertex> many(32769);
   n.Calls.clear();

@@ -9,6 +9,7 @@
 #include <glm/ext/matrix_transform.hpp>
 
 #include "platform/gfx/gl_device.h"
+#include "tests/platform/refused_draws.h"
 #include "tests/support/gl_context.h"
 
 using namespace gfx;
@@ -133,6 +134,11 @@ TEST_F(GLDeviceTest, DrawsOutsideASceneDoNothing) {
   dev->EndScene();
   FullQuad(0xFFFFFFFF);
   EXPECT_EQ(Pixel(5, 5), 0xFF000000u);
+}
+
+TEST_F(GLDeviceTest, RefusesWhatTheNullDeviceMarksRefused) {
+  dev->EndScene();
+  refused_draws::Run(*dev);
 }
 
 TEST_F(GLDeviceTest, ModulateTextureAndVertexColour) {

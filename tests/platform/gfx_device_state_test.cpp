@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/null_device.h"
+#include "tests/platform/refused_draws.h"
 
 using namespace gfx;
 
@@ -160,7 +161,37 @@ TEST(GfxDevice, RecordsCallsAndClientDraws) {
   ASSERT_EQ(d.Draws.size(), 1u);
   EXPECT_EQ(d.Draws[0].Vertices.size(), 4u * 28u);
   EXPECT_FALSE(d.Draws[0].InScene);
-  EXPECT_EQ(d.Stats().Draws, 1);
+  // Outside a scene: kept, and marked as no back end would draw it.
+  EXPECT_STREQ(d.Draws[0].Refused, "outside a scene");
+  EXPECT_EQ(d.Stats().Draws, 0);
+  EXPECT_EQ(d.Stats().RefusedDraws, 1);
+  EXPECT_EQ(d.CountCalls("DrawPrimitiveUP refused: outside a scene"), 1);
+}
+
+TEST(GfxDevice, NullDeviceRefusesWhatNoBackEndDraws) {
+  NullDevice d;
+  refused_draws::Run(d, [&](const char* why) {
+    ASSERT_FALSE(d.Draws.empty());
+    if (why)
+      EXPECT_STREQ(d.Draws.back().Refused, why);
+    else
+      EXPECT_EQ(d.Draws.back().Refused, nullptr);
+  });
+}
+
+TEST(GfxDevice, CallLogNamesResourcesByTheirLabels) {
+  NullDevice d;
+  TextureId t = d.CreateTexture(TextureDesc{4, 2}, "Textures/Sky.jpg");
+  BufferId b = d.CreateVertexBuffer(56, VertexLayout::Screen, true, "2D quads");
+  d.ReleaseTexture(t);
+  d.ReleaseVertexBuffer(b);
+  const std::vector<std::string> want = {
+      "CreateTexture(4x2, Textures/Sky.jpg)",
+      "CreateVertexBuffer(56, 2D quads)",
+      "ReleaseTexture(" + std::to_string(t.Value) + ", Textures/Sky.jpg)",
+      "ReleaseVertexBuffer(" + std::to_string(b.Value) + ", 2D quads)",
+  };
+  EXPECT_EQ(d.Calls, want);
 }
 
 TEST(GfxDevice, ScreenshotAtPresentOnce) {
@@ -182,10 +213,12 @@ TEST(GfxDevice, ScreenshotAtPresentOnce) {
 TEST(GfxDevice, QuietNullDeviceKeepsNoCallList) {
   NullDevice d;
   d.Record = false;
+  d.SetVertexLayout(VertexLayout::Screen);
+  const uint8_t v[3 * 28] = {};
   for (int k = 0; k < 100; ++k) {
     d.BeginScene();
     d.SetRenderState(RS::ZEnable, 0);
-    d.DrawPrimitiveUP(Primitive::TriangleList, 1, nullptr, 0);
+    d.DrawPrimitiveUP(Primitive::TriangleList, 1, v, 28);
     d.EndScene();
     d.Present();
   }
