@@ -150,6 +150,7 @@ void TVessa3D_Engine::Frame(float deltaTime) {
   InFrame = true;
   FlagGuard guard{InFrame}; // nothing that escapes may leave the frame marked as running
 
+  RunDeferredLoad();
   Input->Update();
   int64_t frameStart = app::PerformanceCounter();
   int64_t start = app::PerformanceCounter();
@@ -179,7 +180,29 @@ void TVessa3D_Engine::EndScene() {
   Screen->EndScene();
 }
 
+void TVessa3D_Engine::DeferLoad(const std::string& fileName, bool isMap) {
+  if (deferred_.Pending)
+    Log("Deferred load of " + deferred_.FileName + " replaced by " + fileName);
+  else
+    Log("Load of " + fileName + " deferred until the current load has ended");
+  deferred_ = DeferredLoad{true, isMap, fileName};
+}
+
+void TVessa3D_Engine::RunDeferredLoad() {
+  if (!deferred_.Pending) return;
+  DeferredLoad next = deferred_;
+  deferred_ = DeferredLoad{};
+  if (!next.IsMap) {
+    int32_t i = ScriptList->AddScript(next.FileName);
+    if (i >= 0) ScriptList->Scripts[size_t(i)]->LoadFromFile(next.FileName, true);
+    return;
+  }
+  Clear();
+  LoadMap(next.FileName);
+}
+
 void TVessa3D_Engine::Clear() {
+  deferred_ = DeferredLoad{}; // asked for by the scene that goes now
   Geometry->Clear();
   Textures->Clear();
   Physics->Clear();
