@@ -310,8 +310,9 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
 
   MapProperties->FileName = fileName;
   bool result = false;
+  // Also over the end-of-load steps: the map's sounds are decoded there.
+  BudgetScope scope(MapMemoryLimit);
   try {
-    BudgetScope scope(MapMemoryLimit);
     TMapSectionReader reader;
     LoadSection = lsNone;
     const size_t count = lines.size();
