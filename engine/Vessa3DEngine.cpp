@@ -315,6 +315,7 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
   try {
     TMapSectionReader reader;
     LoadSection = lsNone;
+    const bool closing = app::App().Terminated(); // already before this load began
     const size_t count = lines.size();
     for (size_t i = 0; i < count; ++i) {
       uint8_t code;
@@ -325,6 +326,12 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
       if (ended) scope.Check();
       LoadProgress = float(double(i) / double(count) * 100.0);
       app::App().ProcessMessages();
+      if (!closing && app::App().Terminated()) {
+        // A quit request came in: the rest of the map would only delay it.
+        LoadSection = lsNone;
+        Log("Load of " + fileName + " stopped: the application is closing");
+        return false;
+      }
     }
     Geometry->LoadObjectTextures();
     scope.Check();

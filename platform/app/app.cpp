@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/app/msgbox.h"
+#include "platform/app/term_signal.h"
 #include "platform/app/x11_window.h"
 
 namespace app {
@@ -244,6 +245,7 @@ bool Application::Initialize() {
     return false;
   }
   x11::WatchDisplay();
+  InstallTermWatchdog(); // after SDL's own handlers, which it chains to
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_StartTextInput();
   initialized_ = true;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/app/term_signal.h"
+
 namespace app {
 namespace {
 MessageBoxSink& Sink() {
@@ -35,7 +37,10 @@ MsgResult ShowWithSdl(const MessageBoxRequest& r) {
   SDL_MessageBoxData data{flags,   nullptr, r.Caption.c_str(), r.Text.c_str(), count,
                           buttons, nullptr};
   int pressed = int(MsgResult::Ok);
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+  SetModalBoxShown(true);
+  int shown = SDL_ShowMessageBox(&data, &pressed);
+  SetModalBoxShown(false);
+  if (shown != 0) {
     // No display to show it on: the text still reaches the player's terminal.
     std::fprintf(stderr, "[%s] %s\n", r.Caption.c_str(), r.Text.c_str());
     return r.Buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
