@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/app/msgbox.h"
+#include "platform/app/pin_modules.h"
 #include "platform/app/term_signal.h"
 #include "platform/app/x11_window.h"
 
@@ -253,6 +254,7 @@ bool Application::Initialize() {
 }
 
 void Application::Finalize() {
+  PinLoadedModules(); // before the windows take the graphics driver with them
   DestroyComponents();
   if (initialized_) SDL_Quit();
   initialized_ = false;
