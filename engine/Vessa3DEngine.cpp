@@ -181,11 +181,15 @@ void TVessa3D_Engine::EndScene() {
 }
 
 void TVessa3D_Engine::DeferLoad(const std::string& fileName, bool isMap) {
-  if (deferred_.Pending)
-    Log("Deferred load of " + deferred_.FileName + " replaced by " + fileName);
-  else
+  // One line for the first request and one for the first that replaces it: a script may ask in
+  // a loop.
+  if (!deferred_.Pending)
     Log("Load of " + fileName + " deferred until the current load has ended");
-  deferred_ = DeferredLoad{true, isMap, fileName};
+  else if (!deferred_.Replaced && (fileName != deferred_.FileName || isMap != deferred_.IsMap))
+    Log("Deferred load of " + deferred_.FileName + " replaced by " + fileName);
+  bool replaced = deferred_.Pending && (deferred_.Replaced || fileName != deferred_.FileName ||
+                                        isMap != deferred_.IsMap);
+  deferred_ = DeferredLoad{true, isMap, replaced, fileName};
 }
 
 void TVessa3D_Engine::RunDeferredLoad() {

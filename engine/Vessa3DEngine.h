@@ -102,6 +102,7 @@ private:
   struct DeferredLoad {
     bool Pending = false;
     bool IsMap = false;
+    bool Replaced = false; // logged once
     std::string FileName;
   };
   void RunDeferredLoad();

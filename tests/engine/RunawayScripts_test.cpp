@@ -22,7 +22,8 @@ protected:
   void WriteSelfLoadingMap(const std::string& call) {
     WriteFile("Maps/Self.map", std::string(Vessa3DVersion) +
                                    "\r\n{?MESHLIST\r\nmeshinfo=M;mesh=Missing.vmf;\r\nEND}\r\n"
-                                   "{?SCRIPT\r\nself\r\nlevelscript\r\nbegin\r\n  " +
+                                   "{?SCRIPT\r\nself\r\nlevelscript\r\nvar i: Integer;\r\n"
+                                   "begin\r\n  " +
                                    call + "\r\nend.\r\n// skipped\r\nEND}\r\n");
   }
 };
@@ -68,9 +69,12 @@ TEST_F(RunawayScripts, AScriptThatLoadsItselfFromItsMainBlockStopsAtTheCap) {
 TEST_F(RunawayScripts, TheLastDeferredLoadWinsAndAClearDropsIt) {
   WriteFile("Maps/A.map", std::string(Vessa3DVersion) + "\r\n");
   WriteFile("Maps/B.map", std::string(Vessa3DVersion) + "\r\n");
-  WriteSelfLoadingMap("EngineLoadMap('Maps\\A.map'); EngineLoadMap('Maps\\B.map');");
+  WriteSelfLoadingMap("for i := 1 to 1000 do begin EngineLoadMap('Maps\\A.map'); "
+                      "EngineLoadMap('Maps\\B.map'); end;");
   ASSERT_TRUE(engine->LoadMap("Maps\\Self.map"));
-  EXPECT_TRUE(LogHas("LOG> Deferred load of Maps\\A.map replaced by Maps\\B.map"));
+  // Asked for in a loop: logged once, and once replaced.
+  EXPECT_EQ(LogCount("LOG> Load of Maps\\A.map deferred until the current load has ended"), 1);
+  EXPECT_EQ(LogCount("LOG> Deferred load of Maps\\A.map replaced by Maps\\B.map"), 1);
   engine->Frame(0.01f);
   EXPECT_TRUE(LogHas("LOG> File loaded: Maps\\B.map"));
   EXPECT_FALSE(LogHas("LOG> File loaded: Maps\\A.map"));
