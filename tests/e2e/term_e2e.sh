@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A termination request ends the game, whatever it is doing: with a message box up (the box's
-# own process goes too, also when the game is killed outright) and inside a script that keeps
-# the frame from ending. The time each end took is printed.
+# own process goes too, also when the game is killed outright or its window is closed) and
+# inside a script that keeps the frame from ending. The time each end took is printed.
 source "$(dirname "$0")/lib.sh"
 
 GAME=$TARN
@@ -23,11 +23,12 @@ box_up() {
   [ -n "$BOX" ] && [ "$(game_windows)" -ge 2 ]
 }
 no_windows() { [ "$(game_windows)" -eq 0 ]; }
-# ends SIGNAL: sends it and waits for the game's end; ELAPSED in milliseconds.
+# ends SIGNAL|close: sends it (or closes the game's window) and waits for the game's end;
+# ELAPSED in milliseconds.
 ends() {
   local t0
   t0=$(date +%s%N)
-  kill "-$1" "$GAME_PID"
+  if [ "$1" = close ]; then "$XCLOSE" "$main"; else kill "-$1" "$GAME_PID"; fi
   until_ok 10 ended "$GAME_PID" || fail "the game did not end on $1"
   ELAPSED=$((($(date +%s%N) - t0) / 1000000))
   wait "$GAME_PID" 2>/dev/null
@@ -35,7 +36,7 @@ ends() {
   GAME_PID=""
 }
 
-for sig in TERM KILL; do
+for sig in TERM KILL close; do
   game_with NotAMap.map # the menu map is refused with a box
   until_ok 20 box_up || fail "no message box"
   ends "$sig"
