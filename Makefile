@@ -40,12 +40,17 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L unit
 
-# Not part of `make test`: the whole game driven by random input for 10,000 frames under ASan.
+# Not part of `make test`: the whole game driven by random input for 10,000 frames under ASan,
+# then the real game under ASan on a private X server (intro, menu, a level, QUIT), which must
+# exit 0.
 soak: deps $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tarn_soak
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tarn_soak tarn
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
 	  timeout 3600 tests/tarn_soak
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1 ALSOFT_DRIVERS=null \
+	  timeout 600 bash tests/soak/asan_game.sh $(CURDIR)/$(ASAN_BUILD)/tarn $(CURDIR)/$(ASAN_BUILD)/soak-out
 
 bench: build
 	@bash scripts/bench $(BUILD)

@@ -150,6 +150,7 @@ void TVessa3D_Engine::Frame(float deltaTime) {
   InFrame = true;
   FlagGuard guard{InFrame}; // nothing that escapes may leave the frame marked as running
 
+  RunDeferredLoad();
   Input->Update();
   int64_t frameStart = app::PerformanceCounter();
   int64_t start = app::PerformanceCounter();
@@ -179,7 +180,33 @@ void TVessa3D_Engine::EndScene() {
   Screen->EndScene();
 }
 
+void TVessa3D_Engine::DeferLoad(const std::string& fileName, bool isMap) {
+  // One line for the first request and one for the first that replaces it: a script may ask in
+  // a loop.
+  if (!deferred_.Pending)
+    Log("Load of " + fileName + " deferred until the current load has ended");
+  else if (!deferred_.Replaced && (fileName != deferred_.FileName || isMap != deferred_.IsMap))
+    Log("Deferred load of " + deferred_.FileName + " replaced by " + fileName);
+  bool replaced = deferred_.Pending && (deferred_.Replaced || fileName != deferred_.FileName ||
+                                        isMap != deferred_.IsMap);
+  deferred_ = DeferredLoad{true, isMap, replaced, fileName};
+}
+
+void TVessa3D_Engine::RunDeferredLoad() {
+  if (!deferred_.Pending) return;
+  DeferredLoad next = deferred_;
+  deferred_ = DeferredLoad{};
+  if (!next.IsMap) {
+    int32_t i = ScriptList->AddScript(next.FileName);
+    if (i >= 0) ScriptList->Scripts[size_t(i)]->LoadFromFile(next.FileName, true);
+    return;
+  }
+  Clear();
+  LoadMap(next.FileName);
+}
+
 void TVessa3D_Engine::Clear() {
+  deferred_ = DeferredLoad{}; // asked for by the scene that goes now
   Geometry->Clear();
   Textures->Clear();
   Physics->Clear();
@@ -287,10 +314,12 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
 
   MapProperties->FileName = fileName;
   bool result = false;
+  // Also over the end-of-load steps: the map's sounds are decoded there.
+  BudgetScope scope(MapMemoryLimit);
   try {
-    BudgetScope scope(MapMemoryLimit);
     TMapSectionReader reader;
     LoadSection = lsNone;
+    const bool closing = app::App().Terminated(); // already before this load began
     const size_t count = lines.size();
     for (size_t i = 0; i < count; ++i) {
       uint8_t code;
@@ -301,6 +330,12 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
       if (ended) scope.Check();
       LoadProgress = float(double(i) / double(count) * 100.0);
       app::App().ProcessMessages();
+      if (!closing && app::App().Terminated()) {
+        // A quit request came in: the rest of the map would only delay it.
+        LoadSection = lsNone;
+        Log("Load of " + fileName + " stopped: the application is closing");
+        return false;
+      }
     }
     Geometry->LoadObjectTextures();
     scope.Check();

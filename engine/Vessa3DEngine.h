@@ -92,7 +92,22 @@ public:
   // Where map-section text goes; the loader and its tests use it.
   void HandSection(uint8_t code, const std::string& text);
 
+  // A script's map or main-script load asked for while a load runs: carried out at the start of
+  // the next frame (one per frame; a later request replaces an earlier one). A map then replaces
+  // the scene, so a map that loads itself does not pile up. A clear drops the request.
+  void DeferLoad(const std::string& fileName, bool isMap);
+  bool HasDeferredLoad() const { return deferred_.Pending; }
+
 private:
+  struct DeferredLoad {
+    bool Pending = false;
+    bool IsMap = false;
+    bool Replaced = false; // logged once
+    std::string FileName;
+  };
+  void RunDeferredLoad();
+  DeferredLoad deferred_;
+
   struct Parts; // owns every part but the screen
   std::unique_ptr<Parts> parts_;
 };

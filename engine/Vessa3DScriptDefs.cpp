@@ -140,7 +140,12 @@ void TVessa3D_ScriptDefs::Log(HostCall& c) {
   ::Log("(Script " + ScriptName + "): " + c.Str(0));
 }
 
+// A map load that starts while another runs would nest without end when the map loads itself.
 void TVessa3D_ScriptDefs::EngineLoadMap(HostCall& c) {
+  if (Engine && Engine->Loading) {
+    Engine->DeferLoad(c.Str(0), true);
+    return c.ReturnBool(false);
+  }
   c.ReturnBool(Engine && Engine->LoadMap(c.Str(0)));
 }
 
@@ -152,9 +157,15 @@ namespace {
 void LoadScript(HostCall& c, bool isMain) {
   if (!Engine || !Engine->ScriptList) return c.ReturnBool(false);
   std::string fileName = c.Str(0);
+  // A main script outlives the scene: one loaded by every load of a map would pile up.
+  if (isMain && Engine->Loading) {
+    Engine->DeferLoad(fileName, false);
+    return c.ReturnBool(false);
+  }
   TVessa3D_ScriptList& list = *Engine->ScriptList;
   int32_t i = list.AddScript(fileName);
-  c.ReturnBool(list.Scripts[i]->LoadFromFile(fileName, isMain));
+  if (i < 0) return c.ReturnBool(false);
+  c.ReturnBool(list.Scripts[size_t(i)]->LoadFromFile(fileName, isMain));
 }
 } // namespace
 

@@ -46,13 +46,24 @@ bool TVessa3D_Script::Compile() {
 
 void TVessa3D_Script::RuntimeError() {
   State = ssFailed;
+  // A failed script runs no more until it is compiled again: what its variables hold goes back
+  // to the budget the scripts share.
+  if (!PSScript->Running()) PSScript->Compile();
   if (Deleted) return; // stopped because it was removed; nothing to report
   LogError("Runtime error in script \"" + Name + "\"");
   Log(PSScript->LastError());
 }
 
+void TVessa3D_Script::ShareMemoryBudget() {
+  if (!List) return;
+  int64_t left = List->MemoryLimit - List->HeldByOthers(this);
+  // At least one byte: a limit of 0 would mean no budget at all.
+  PSScript->MemoryLimit = std::clamp<int64_t>(left, 1, script::Script::kDefaultMemoryLimit);
+}
+
 bool TVessa3D_Script::Execute() {
   if (PSScript->Running() || State != ssCompiled) return true;
+  ShareMemoryBudget();
   if (PSScript->Execute()) return true;
   RuntimeError();
   return false;
@@ -71,6 +82,7 @@ void TVessa3D_Script::Run(float deltaTime) {
   if (PSScript->Running()) return; // no re-entry
   std::vector<script::Value> args(1);
   args[0].d = deltaTime;
+  ShareMemoryBudget();
   script::Value result;
   if (!PSScript->Call(RunMethod, args, &result)) {
     RuntimeError();
@@ -104,10 +116,27 @@ TVessa3D_ScriptList::TVessa3D_ScriptList(app::Component* owner, std::string base
 TVessa3D_ScriptList::~TVessa3D_ScriptList() = default;
 
 int32_t TVessa3D_ScriptList::AddScript(const std::string& name) {
+  if (Count() >= kMaxScripts) {
+    // Once per filling of the list: a script that loads itself every frame asks again each time.
+    if (!fullLogged_)
+      LogError("Script " + name + " not loaded: there are already " + std::to_string(kMaxScripts) +
+               " scripts");
+    fullLogged_ = true;
+    return -1;
+  }
+  fullLogged_ = false;
   int32_t id = NewRandomID(999999, [&](int32_t v) { return IndexOfID(v) != -1; });
   Scripts.push_back(std::make_unique<TVessa3D_Script>(name, id, Owner, DataPath));
+  Scripts.back()->List = this;
   byID_.Appended(Scripts);
   return Count() - 1;
+}
+
+int64_t TVessa3D_ScriptList::HeldByOthers(const TVessa3D_Script* s) const {
+  int64_t n = 0;
+  for (const auto& other : Scripts)
+    if (other.get() != s) n += other->PSScript->Held();
+  return n;
 }
 
 int32_t TVessa3D_ScriptList::IndexOfID(int32_t id) const {
@@ -128,7 +157,12 @@ void TVessa3D_ScriptList::ReadScriptSection(const std::string& text) {
   // The last line before "END}" is not part of the text.
   for (int32_t k = 2; k <= count - 3; ++k) {
     if (k == 2) {
-      s = Scripts[AddScript(name)].get();
+      int32_t index = AddScript(name);
+      if (index < 0) {
+        LogCritical("Error loading script data");
+        return;
+      }
+      s = Scripts[size_t(index)].get();
       s->Kind = typeWord == "levelscript" ? skLevel : skOther;
     } else {
       s->PSScript->Lines.push_back(lines[k]);

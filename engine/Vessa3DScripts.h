@@ -20,6 +20,13 @@ constexpr uint8_t ssNew = 0, ssCompiled = 1, ssFailed = 2, ssRunning = 3, ssStop
 // Kind values.
 constexpr uint8_t skMain = 0, skLevel = 1, skOther = 2;
 
+// Far beyond what a level needs: scripts that load scripts stop here instead of doubling.
+constexpr int32_t kMaxScripts = 256;
+// What all scripts together may hold in their variables; each one also has its own budget.
+constexpr int64_t kAllScriptsMemoryLimit = int64_t(512) << 20;
+
+class TVessa3D_ScriptList;
+
 class TVessa3D_Script {
 public:
   TVessa3D_Script(const std::string& name, int32_t id, app::Component* owner,
@@ -35,7 +42,8 @@ public:
   std::unique_ptr<script::Script> PSScript;
   std::unique_ptr<TVessa3D_ScriptDefs> Defs;
   uint8_t Kind = skOther;
-  bool Deleted = false; // removed from the list while it ran; freed once it returns
+  bool Deleted = false;                // removed from the list while it ran; freed once it returns
+  TVessa3D_ScriptList* List = nullptr; // shares its memory budget with the list's other scripts
 
   void OnCompile(script::Script& sender);
   bool Compile();
@@ -50,6 +58,7 @@ public:
 
 private:
   void RuntimeError();
+  void ShareMemoryBudget();
 };
 
 class TVessa3D_ScriptList {
@@ -60,9 +69,13 @@ public:
   app::Component* Owner = nullptr;
   std::string DataPath;
   std::vector<std::unique_ptr<TVessa3D_Script>> Scripts;
+  int64_t MemoryLimit = kAllScriptsMemoryLimit; // all scripts together
 
   int32_t Count() const { return int32_t(Scripts.size()); }
+  // -1 (with a log line) when the list already holds kMaxScripts.
   int32_t AddScript(const std::string& name);
+  // Bytes the scripts other than one hold, as far as their last calls could tell.
+  int64_t HeldByOthers(const TVessa3D_Script* s) const;
   int32_t IndexOfID(int32_t id) const;
   void ReadScriptSection(const std::string& text);
   void StartLevelScripts();
@@ -75,4 +88,5 @@ private:
   // Scripts deleted while their component ran (a script that clears the scene).
   std::vector<std::unique_ptr<TVessa3D_Script>> deleted_;
   TVessa3D_ListIndex<TVessa3D_Script> byID_;
+  bool fullLogged_ = false;
 };

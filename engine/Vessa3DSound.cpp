@@ -5,6 +5,8 @@
 #include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DMapFile.h"
 #include "kit/DravoSound3D2.h"
+#include "platform/audio/audio.h"
+#include "platform/gfx/image.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
@@ -102,6 +104,22 @@ int32_t TVessa3D_Sound::LoadSound(TVessa3D_SoundInfo& actor) {
   // Sounds are named relative to the current folder and stay under it.
   std::string file = rtl::DataFile("", actor.FileName);
   if (!rtl::FileExists(file)) return -1;
+  // Refused by its header before it is decoded: too big on its own, or beyond what is left of
+  // the map's memory budget. A file that cannot be measured is the kit's to report.
+  uint64_t decoded = 0, kept = 0;
+  std::string error;
+  if (audio::Buffer::Measure(rtl::ResolvePath(file), decoded, kept, error)) {
+    if (decoded > audio::kMaxSoundBytes) {
+      LogError("Sound " + actor.FileName + " refused: " + std::to_string(decoded) +
+               " bytes decoded, more than " + std::to_string(audio::kMaxSoundBytes));
+      return -1;
+    }
+    if (!gfx::TakeLoadBudget(kept)) {
+      LogError("Sound " + actor.FileName + " refused: its " + std::to_string(kept) +
+               " bytes pass the map's memory budget");
+      return -1;
+    }
+  }
   TSoundListItem* item = Sound3D->SoundList->Add();
   int32_t index = Sound3D->SoundList->Count() - 1;
   item->SetFileName(file);

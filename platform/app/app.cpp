@@ -9,6 +9,8 @@
 
 #include "platform/app/log_sink.h"
 #include "platform/app/msgbox.h"
+#include "platform/app/pin_modules.h"
+#include "platform/app/term_signal.h"
 #include "platform/app/x11_window.h"
 
 namespace app {
@@ -245,6 +247,7 @@ bool Application::Initialize() {
     return false;
   }
   x11::WatchDisplay();
+  InstallTermWatchdog(); // after SDL's own handlers, which it chains to
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_StartTextInput();
   initialized_ = true;
@@ -252,6 +255,7 @@ bool Application::Initialize() {
 }
 
 void Application::Finalize() {
+  PinLoadedModules(); // before the windows take the graphics driver with them
   DestroyComponents();
   if (initialized_) SDL_Quit();
   initialized_ = false;

@@ -24,8 +24,6 @@ namespace {
 constexpr int kLoopbackRate = 44100;
 constexpr int kMaxVoicesPerPath = 64;
 constexpr int kMaxQueuedRepeats = 256;
-// A sound effect longer than this is no sound effect; refuse it rather than eat memory.
-constexpr sf_count_t kMaxFrames = sf_count_t(48000) * 600;
 
 std::mutex gOpenMutex;
 std::weak_ptr<Context> gContext;
@@ -314,29 +312,62 @@ std::shared_ptr<Buffer> Buffer::FromSamples(const std::shared_ptr<Context>& cont
   return b;
 }
 
+namespace {
+struct SoundFile {
+  SF_INFO Info{};
+  SNDFILE* F = nullptr;
+  ~SoundFile() {
+    if (F) sf_close(F);
+  }
+  bool Open(const std::string& path, std::string& error) {
+    F = sf_open(path.c_str(), SFM_READ, &Info);
+    if (!F) {
+      error = sf_strerror(nullptr);
+      return false;
+    }
+    if (Info.channels <= 0 || Info.channels > 64 || Info.samplerate <= 0 ||
+        Info.samplerate > 384000 || Info.frames < 0) {
+      error = "unsupported sound format";
+      return false;
+    }
+    return true;
+  }
+  uint64_t DecodedBytes() const {
+    return uint64_t(Info.frames) * uint64_t(Info.channels) * sizeof(int16_t);
+  }
+};
+
+std::string TooBig(uint64_t bytes) {
+  return "sound too big: " + std::to_string(bytes) + " bytes decoded, more than " +
+         std::to_string(kMaxSoundBytes);
+}
+} // namespace
+
+bool Buffer::Measure(const std::string& path, uint64_t& decodedBytes, uint64_t& keptBytes,
+                     std::string& error) {
+  SoundFile f;
+  if (!f.Open(path, error)) return false;
+  decodedBytes = f.DecodedBytes();
+  keptBytes = uint64_t(f.Info.frames) * sizeof(int16_t);
+  return true;
+}
+
 bool Buffer::Decode(const std::string& path, std::vector<int16_t>& mono, int& rate, int& channels,
                     std::string& error) {
   mono.clear();
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) {
-    error = sf_strerror(nullptr);
-    return false;
-  }
-  struct Closer {
-    SNDFILE* F;
-    ~Closer() { sf_close(F); }
-  } closer{f};
-  if (info.channels <= 0 || info.channels > 64 || info.samplerate <= 0 ||
-      info.samplerate > 384000 || info.frames < 0 || info.frames > kMaxFrames) {
-    error = "unsupported sound format";
+  SoundFile f;
+  if (!f.Open(path, error)) return false;
+  const SF_INFO& info = f.Info;
+  // Refused by what its header claims, before anything is decoded.
+  if (f.DecodedBytes() > kMaxSoundBytes) {
+    error = TooBig(f.DecodedBytes());
     return false;
   }
   // Mono: positional sources need it, and a stereo file then sounds from its place too.
   mono.reserve(size_t(info.frames));
   std::vector<float> chunk(size_t(4096) * size_t(info.channels));
   for (;;) {
-    sf_count_t got = sf_readf_float(f, chunk.data(), 4096);
+    sf_count_t got = sf_readf_float(f.F, chunk.data(), 4096);
     if (got <= 0) break;
     for (sf_count_t i = 0; i < got; ++i) {
       float sum = 0;
@@ -346,8 +377,10 @@ bool Buffer::Decode(const std::string& path, std::vector<int16_t>& mono, int& ra
       v = std::clamp(v, -1.0f, 1.0f);
       mono.push_back(int16_t(std::lround(v * 32767.0f)));
     }
-    if (sf_count_t(mono.size()) > kMaxFrames) {
-      error = "sound file too long";
+    // A header that understates its frames is held to the same limit.
+    uint64_t decoded = uint64_t(mono.size()) * uint64_t(info.channels) * sizeof(int16_t);
+    if (decoded > kMaxSoundBytes) {
+      error = TooBig(decoded);
       return false;
     }
   }

@@ -58,6 +58,10 @@ void SetForceSilentSink(bool on);
 // Hundredths of a decibel to a linear gain; -10000 and below are silent.
 float MillibelsToGain(int32_t millibels);
 
+// Decoded size (16-bit samples, every channel) beyond which a sound file is refused unread: a
+// sound effect is seconds long, and ten minutes of silence pack into a few kilobytes.
+constexpr uint64_t kMaxSoundBytes = uint64_t(32) << 20;
+
 // A decoded sound file: mono (stereo and more are downmixed at load), 16-bit.
 class Buffer {
 public:
@@ -72,6 +76,10 @@ public:
   // Load); false and error on failure.
   static bool Decode(const std::string& path, std::vector<int16_t>& samples, int& rate,
                      int& channels, std::string& error);
+  // What decoding the file would take, from its header: frames x channels x 2 bytes before the
+  // downmix, and the mono samples kept after it. False and error when it cannot be read.
+  static bool Measure(const std::string& path, uint64_t& decodedBytes, uint64_t& keptBytes,
+                      std::string& error);
   // Mono 16-bit samples already in memory (decoded files, tests, generated sounds): the upload
   // to the device.
   static std::shared_ptr<Buffer> FromSamples(const std::shared_ptr<Context>& context,

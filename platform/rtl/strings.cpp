@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/app/term_signal.h"
+
 namespace rtl {
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -85,6 +87,7 @@ bool WriteAll(int fd, std::string_view data) {
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {
   if (path.empty()) return false;
+  app::WriteInFlight inFlight; // a termination request waits for it
   size_t slash = path.find_last_of('/');
   std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

@@ -88,6 +88,8 @@ public:
   bool Call(const Proc& p, std::vector<Value>& args, Value* result = nullptr);
 
   bool Running() const { return running_; }
+  // Bytes held in variables as far as the last call could tell (0 before the first).
+  int64_t Held() const { return held_ < 0 ? 0 : held_; }
   // Asks a running script to stop at its next loop iteration or call ("Script stopped").
   void Stop();
   // The last run-time error: "[Runtime error] (line:col): text".

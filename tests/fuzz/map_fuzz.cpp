@@ -4,6 +4,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TVessa3D_Engine* engine = [] {
     TVessa3D_Engine* e = &FuzzEngine();
+    e->RunScriptsOnLoad = true; // level scripts may load maps and scripts
     // Meshes the inputs may name.
     const char mesh[] = "distance=0\r\n{?MESH\r\nvector=(0,0,0);(100000,0,0);(0,100000,0);\r\n"
                         "vertex=V0(0,0);V1(0,0);V2(0,0);\r\nEND}\r\n";

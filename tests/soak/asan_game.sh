@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The real game built with the sanitizers, as a player runs it: the intro, the main menu, the
+# shop, a level, back to the menu and QUIT. Its exit code must be 0: no error, no leak.
+#   tests/soak/asan_game.sh BUILD_DIR/tarn OUT_DIR
+source "$(dirname "$0")/../e2e/lib.sh"
+
+start_x
+start_game
+wait_log "LOG> File loaded: Maps\\Intro.map" 60
+main=$(window_id ".T.A.R.N.") || fail "no window titled .T.A.R.N."
+game_geometry
+press "$main" Escape
+wait_log "LOG> File loaded: Maps\\Menu.map" 30
+sleep 1
+click 15 95 # GAME
+click 31 70.5 # Start
+wait_log "LOG> File loaded: Maps\\Level1.map" 60
+sleep 3
+press "$main" p # to the level's end: back to the menu's shop
+wait_log "LOG> File loaded: \\Maps\\Menu.map" 60
+sleep 1
+click 69 76.5 # Exit: the main menu
+click 85.5 95 # QUIT
+wait_exit 60
+grep -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$LOG" && fail "sanitizer report"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+echo "PASS"
