@@ -118,6 +118,7 @@ void TMainForm::LoadLevel(const std::string& mapName, bool isGameLevel) {
     pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{mapName, isGameLevel, false});
     return;
   }
+  TimeScale = 1; // a level left while paused (its exit, game over) leaves no pause behind
   Engine->Clear();
   Game->Enemies->Clear();
   Game->Pickups->Clear();
