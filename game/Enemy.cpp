@@ -49,7 +49,7 @@ std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName) {
 }
 
 TVessa3D_MeshInfo* TDefaultEnemy::Mesh() const {
-  return FindMesh(MeshID);
+  return LiveMesh(MeshID);
 }
 
 void TDefaultEnemy::GetPosition(TVec3& pos) const {
