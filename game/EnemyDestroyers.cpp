@@ -79,7 +79,6 @@ void TSinkingEnemy::Update(float deltaTime) {
 }
 
 bool TSinkingEnemy::Die() {
-  if (State == 2) return false; // a wreck cannot be hit; stay sunk
   if (State == 0) DropPickup();
   StopWake();
   State = 1;
