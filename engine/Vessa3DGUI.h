@@ -31,6 +31,9 @@ public:
   TDravoGUI* GUIRoot;
   TVessa3D_Textures* Textures;
   std::vector<TVessa3D_GUIStatus> Statuses;
+  // How many of the first Statuses a poller has acted on. A draw clears them with the rest; after
+  // a frame that drew no GUI the poller drops them itself, so that a click acts only once.
+  size_t Polled = 0;
   TDravoGUIPanel* Panel = nullptr;
 
   void Setup(const std::string& name, const std::string& texture, float x, float y, float width,
@@ -42,7 +45,10 @@ public:
   int32_t IndexOfComponent(const std::string& name) const;
   int32_t GetStatus(const std::string& name) const;
   void ComponentClick(TDravoGUIComponent* sender);
-  void ClearStatus() { Statuses.clear(); }
+  void ClearStatus() {
+    Statuses.clear();
+    Polled = 0;
+  }
   void GetText(const std::string& name, std::string& text) const;
   void SetText(const std::string& name, const std::string& text);
   bool GetVisible(const std::string& name) const;

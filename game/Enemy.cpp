@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/Vessa3DEngine.h"
+#include "engine/Vessa3DLog.h"
 #include "game/EnemyAstroid.h"
 #include "game/EnemyBossRobot.h"
 #include "game/EnemyBossUboot.h"
@@ -49,7 +50,7 @@ std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName) {
 }
 
 TVessa3D_MeshInfo* TDefaultEnemy::Mesh() const {
-  return FindMesh(MeshID);
+  return LiveMesh(MeshID);
 }
 
 void TDefaultEnemy::GetPosition(TVec3& pos) const {
@@ -142,7 +143,10 @@ uint8_t TDefaultEnemy::ReadMovement(TVessa3D_DummyActor& dummy) {
 
 void TEnemyList::Add(const std::string& kindName, TVessa3D_DummyActor& dummy) {
   std::unique_ptr<TDefaultEnemy> enemy = MakeEnemy(rtl::LowerCase(kindName));
-  if (!enemy) return;
+  if (!enemy) {
+    LogDebug("Unknown enemy kind \"" + kindName + "\" of marker " + dummy.Name + " skipped");
+    return;
+  }
   if (TVessa3D_MeshInfo* mesh = enemy->Mesh()) mesh->Pos = dummy.Pos;
   enemy->ApplyDummy(dummy);
   Items.push_back(std::move(enemy));

@@ -20,7 +20,7 @@ public:
   TDefaultEnemy& operator=(const TDefaultEnemy&) = delete;
 
   // The body is held by ID: a map load or a level script's clear may free it at any time.
-  int32_t MeshID = -1;
+  mutable int32_t MeshID = -1; // -1 until loaded, and once the mesh has gone
   float Health = 0;
   int32_t Bounty = 0;
   bool Active = false;    // set by Update; only active enemies are hit, crash-tested or targeted

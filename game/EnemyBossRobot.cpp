@@ -47,7 +47,7 @@ TEnemy_BossRobot::TEnemy_BossRobot() {
   HeadID = boss::AddPart("BossGun2", kBodyTexture, "meshes\\BossRobot\\Head.mesh");
   if (!body) return;
   for (int32_t id : {HangerID, GunsID, HeadID})
-    if (TVessa3D_MeshInfo* part = FindMesh(id)) {
+    if (TVessa3D_MeshInfo* part = LiveMesh(id)) {
       part->Pos = body->Pos;
       part->Rot = body->Rot;
       part->Scale = body->Scale;
@@ -143,7 +143,7 @@ void TEnemy_BossRobot::RayVolley(float dt) {
 
 void TEnemy_BossRobot::FireRay(const TVec3& offset) {
   float f = float(rtl::RandomReal());
-  TVessa3D_MeshInfo* guns = FindMesh(GunsID);
+  TVessa3D_MeshInfo* guns = LiveMesh(GunsID);
   TVessa3D_MeshInfo* body = Mesh();
   if (!guns || !body) return;
   TVec3 muzzle = boss::ScaledOffset(guns->Pos, offset, guns->Scale);
@@ -163,14 +163,14 @@ void TEnemy_BossRobot::PlaceParts(float dt) {
     boss::Bounce(Target.y, WanderSpeed.y, dt, 10, -100, -100, 100);
   boss::EaseStep(body->Pos.y, Target.y, 300);
   boss::EaseStep(body->Pos.z, Target.z, 300);
-  TVessa3D_MeshInfo* guns = FindMesh(GunsID);
+  TVessa3D_MeshInfo* guns = LiveMesh(GunsID);
   if (guns) {
     guns->Pos = boss::ScaledOffset(body->Pos, GunsOffset, body->Scale);
     guns->Rot = GunsRot;
   }
-  if (TVessa3D_MeshInfo* hanger = FindMesh(HangerID))
+  if (TVessa3D_MeshInfo* hanger = LiveMesh(HangerID))
     hanger->Pos = guns ? guns->Pos : boss::ScaledOffset(body->Pos, GunsOffset, body->Scale);
-  if (TVessa3D_MeshInfo* head = FindMesh(HeadID)) {
+  if (TVessa3D_MeshInfo* head = LiveMesh(HeadID)) {
     head->Pos = boss::ScaledOffset(body->Pos, HeadOffset, body->Scale);
     head->Rot = boss::Plus(body->Rot, HeadRot);
   }
@@ -179,8 +179,8 @@ void TEnemy_BossRobot::PlaceParts(float dt) {
 bool TEnemy_BossRobot::HitTest(const TVec3& pos, float) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return false;
-  TVessa3D_MeshInfo* head = FindMesh(HeadID);
-  TVessa3D_MeshInfo* guns = FindMesh(GunsID);
+  TVessa3D_MeshInfo* head = LiveMesh(HeadID);
+  TVessa3D_MeshInfo* guns = LiveMesh(GunsID);
   for (const HitSphere& s : kHitSpheres) {
     TVessa3D_MeshInfo* from = s.Centre == HitSphere::Head   ? head
                               : s.Centre == HitSphere::Guns ? guns

@@ -39,13 +39,13 @@ TEnemy_BossUboot::TEnemy_BossUboot() {
   for (int32_t& id : HatchIDs)
     id = boss::AddPart("BossHatch", kTexture, "meshes\\BossUBoot\\Hatch.mesh");
   if (!body) return;
-  if (TVessa3D_MeshInfo* guns = FindMesh(GunsID)) {
+  if (TVessa3D_MeshInfo* guns = LiveMesh(GunsID)) {
     guns->Pos = body->Pos;
     guns->Rot = body->Rot;
     guns->Scale = body->Scale;
   }
   for (int32_t id : HatchIDs)
-    if (TVessa3D_MeshInfo* hatch = FindMesh(id)) {
+    if (TVessa3D_MeshInfo* hatch = LiveMesh(id)) {
       hatch->Rot = body->Rot;
       hatch->Scale = body->Scale;
     }
@@ -161,8 +161,8 @@ bool TEnemy_BossUboot::AnimateHatches(bool open, float dt) {
       moving = false;
     }
   }
-  for (int32_t id : HatchIDs)
-    if (TVessa3D_MeshInfo* hatch = FindMesh(id)) hatch->Rot.y = HatchAngle - kPi / 2;
+  for (int32_t& id : HatchIDs)
+    if (TVessa3D_MeshInfo* hatch = LiveMesh(id)) hatch->Rot.y = HatchAngle - kPi / 2;
   return moving;
 }
 
@@ -194,12 +194,12 @@ void TEnemy_BossUboot::PlaceParts(float dt) {
     boss::Bounce(TargetY, WanderSpeed.y, dt, 10, -50, -100, 50);
   boss::EaseStep(body->Pos.y, TargetY, 800);
   boss::EaseStep(body->Pos.z, TargetZ, 800);
-  if (TVessa3D_MeshInfo* guns = FindMesh(GunsID)) {
+  if (TVessa3D_MeshInfo* guns = LiveMesh(GunsID)) {
     guns->Pos = boss::Plus(body->Pos, GunOffset);
     guns->Rot = body->Rot;
   }
   for (size_t i = 0; i < HatchIDs.size(); ++i)
-    if (TVessa3D_MeshInfo* hatch = FindMesh(HatchIDs[i]))
+    if (TVessa3D_MeshInfo* hatch = LiveMesh(HatchIDs[i]))
       hatch->Pos = boss::ScaledOffset(body->Pos, kHatchOffsets[i], body->Scale);
 }
 

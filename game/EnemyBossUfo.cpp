@@ -34,7 +34,7 @@ TEnemy_BossUfo::TEnemy_BossUfo() {
   GunID = boss::AddPart("BossGun", "Textures\\Enemys\\UfoBossGun.jpg", "meshes\\BossUfo\\Gun.mesh");
   RayGunID = boss::AddPart("BossRayGun", "Textures\\Enemys\\UfoBossRayGun.jpg",
                            "meshes\\BossUfo\\RayGun.mesh");
-  if (TVessa3D_MeshInfo* rayGun = FindMesh(RayGunID)) rayGun->Rot.z = kPi;
+  if (TVessa3D_MeshInfo* rayGun = LiveMesh(RayGunID)) rayGun->Rot.z = kPi;
 }
 
 void TEnemy_BossUfo::RemoveMesh() {
@@ -145,7 +145,7 @@ void TEnemy_BossUfo::FireLaser(float dt) {
 
 void TEnemy_BossUfo::FireRayGun(float dt) {
   StateTime += kPi * dt;
-  TVessa3D_MeshInfo* rayGun = FindMesh(RayGunID);
+  TVessa3D_MeshInfo* rayGun = LiveMesh(RayGunID);
   if (rayGun) rayGun->Rot.z = std::sin(StateTime) / 3 + kPi;
   RayTime -= dt;
   if (!(RayTime < 0)) return;
@@ -178,20 +178,20 @@ void TEnemy_BossUfo::Wander(float dt) {
 void TEnemy_BossUfo::PlaceParts(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  TVessa3D_MeshInfo* ringUp = FindMesh(RingUpID);
+  TVessa3D_MeshInfo* ringUp = LiveMesh(RingUpID);
   if (ringUp) {
     ringUp->Pos = body->Pos;
     ringUp->Rot.x += 2 * dt;
   }
-  if (TVessa3D_MeshInfo* ringDown = FindMesh(RingDownID)) {
+  if (TVessa3D_MeshInfo* ringDown = LiveMesh(RingDownID)) {
     ringDown->Pos = boss::Plus(body->Pos, RingDownOffset);
     if (ringUp) ringDown->Rot = ringUp->Rot;
   }
-  if (TVessa3D_MeshInfo* gun = FindMesh(GunID)) {
+  if (TVessa3D_MeshInfo* gun = LiveMesh(GunID)) {
     gun->Pos = boss::Plus(body->Pos, GunOffset);
     gun->Rot = body->Rot;
   }
-  if (TVessa3D_MeshInfo* rayGun = FindMesh(RayGunID))
+  if (TVessa3D_MeshInfo* rayGun = LiveMesh(RayGunID))
     rayGun->Pos = boss::Plus(body->Pos, RayGunOffset);
 }
 

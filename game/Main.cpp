@@ -40,6 +40,7 @@ constexpr TColor4 kDefaultAmbient{0.5f, 0.5f, 0.5f, 0.0f};
 // Outer size 618 x 486 on the desktop it was made for; the client area is what is left inside.
 TMainForm::TMainForm(app::Component* owner)
     : app::Form(owner, ".T.A.R.N.", 610, 452), DataFolder(app::ExeFolder()) {
+  Positioned = true; // at left 0, top 0, unless the window manager decides otherwise
   OpenGL = true;
   OnShow = [this](app::Form&) { FormShow(); };
   OnClose = [this](app::Form&) { FormClose(); };
@@ -118,6 +119,7 @@ void TMainForm::LoadLevel(const std::string& mapName, bool isGameLevel) {
     pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{mapName, isGameLevel, false});
     return;
   }
+  TimeScale = 1; // a level left while paused (its exit, game over) leaves no pause behind
   Engine->Clear();
   Game->Enemies->Clear();
   Game->Pickups->Clear();

@@ -144,16 +144,16 @@ void TapRelease(int32_t& s, int32_t& boostFrames) {
 TPlayerShip::TPlayerShip() = default;
 
 TVessa3D_MeshInfo* TPlayerShip::Mesh() const {
-  return FindMesh(MeshID);
+  return LiveMesh(MeshID);
 }
 TVessa3D_ParticleEmitter* TPlayerShip::Emitter1() const {
-  return FindEmitter(Emitter1ID);
+  return LiveEmitter(Emitter1ID);
 }
 TVessa3D_ParticleEmitter* TPlayerShip::Emitter2() const {
-  return FindEmitter(Emitter2ID);
+  return LiveEmitter(Emitter2ID);
 }
 TVessa3D_Light* TPlayerShip::Light() const {
-  return FindLight(LightID);
+  return LiveLight(LightID);
 }
 
 void TPlayerShip::NewGame() {
@@ -180,7 +180,7 @@ void TPlayerShip::NewGame() {
 void TPlayerShip::Load(const std::string& meshFile, const std::string& textureFile) {
   for (int i = 0; i <= 3; ++i) Items[i].FireCountdown = 0;
   MeshID = AddGameMesh("PlayerShip", textureFile, meshFile);
-  FindMesh(MeshID)->Scale = MakeVec3(1.4f, 1.4f, 1.4f);
+  LiveMesh(MeshID)->Scale = MakeVec3(1.4f, 1.4f, 1.4f);
   TargetPos = MakeVec3(0, 0, 0);
   TargetRot = MakeVec3(0, -kPi / 2, 0);
 
@@ -311,7 +311,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
   // The boost counts frames: while paused the frames would run it out at full speed.
   if (!game.Paused()) UpdateBoost();
   CollectPickups();
-  if (FindMesh(MeshID) != mesh) return; // a pickup's effects cannot free it, but stay safe
+  if (LiveMesh(MeshID) != mesh) return; // a pickup's effects cannot free it, but stay safe
   TargetPos.x += speed * d;
   Move(*mesh, d);
 
@@ -362,7 +362,7 @@ void TPlayerShip::CollectPickups() {
   TTARNGame& game = *MainForm->Game;
   auto& items = game.Pickups->Items;
   for (size_t i = items.size(); i-- > 0;) {
-    TVessa3D_MeshInfo* item = FindMesh(items[i]->MeshID);
+    TVessa3D_MeshInfo* item = LiveMesh(items[i]->MeshID);
     if (!item || !(Vec3Distance(item->Pos, mesh->Pos) < 30)) continue;
     switch (items[i]->Kind) {
     case 1:

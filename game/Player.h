@@ -36,8 +36,8 @@ public:
   TPlayerShip();
 
   // The scene objects are held by ID: a map load or a script's clear may free them at any time.
-  int32_t MeshID = -1;
-  int32_t Emitter1ID = -1, Emitter2ID = -1, LightID = -1;
+  mutable int32_t MeshID = -1; // each ID -1 once its object has gone
+  mutable int32_t Emitter1ID = -1, Emitter2ID = -1, LightID = -1;
   TVec3 TargetPos;
   TVec3 TargetRot;
   float SmoothTime = 0.15f;

@@ -21,6 +21,27 @@ TVessa3D_MeshInfo* FindMesh(int32_t id) {
   return i == -1 ? nullptr : list.Infos[size_t(i)].get();
 }
 
+namespace {
+
+template <class T> T* Forgetting(int32_t& id, T* found) {
+  if (!found) id = -1;
+  return found;
+}
+
+} // namespace
+
+TVessa3D_MeshInfo* LiveMesh(int32_t& id) {
+  return Forgetting(id, FindMesh(id));
+}
+
+TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id) {
+  return Forgetting(id, FindEmitter(id));
+}
+
+TVessa3D_Light* LiveLight(int32_t& id) {
+  return Forgetting(id, FindLight(id));
+}
+
 void DeleteMesh(int32_t id) {
   if (!Engine || id < 0) return;
   TVessa3D_MeshList& list = *Engine->Geometry->MeshList;

@@ -12,6 +12,11 @@ class TVessa3D_Light;
 int32_t AddGameMesh(const std::string& name, const std::string& texture,
                     const std::string& meshFile);
 TVessa3D_MeshInfo* FindMesh(int32_t id);
+// The game's own handles: the look-up that finds the object gone forgets the ID (sets it to -1),
+// since the engine may give that ID to a new object later, which must not be taken for the old.
+TVessa3D_MeshInfo* LiveMesh(int32_t& id);
+TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id);
+TVessa3D_Light* LiveLight(int32_t& id);
 void DeleteMesh(int32_t id); // nothing when it is gone
 
 // A new emitter of that name; -1 when the name is taken.

@@ -102,7 +102,7 @@ template <class F> void Guarded(const char* error, F&& deleteObjects) {
 } // namespace
 
 TVessa3D_ParticleEmitter* TTARNFX_Emitter::Emitter() const {
-  return FindEmitter(EmitterID);
+  return LiveEmitter(EmitterID);
 }
 
 bool TTARNFX_Emitter::CreateEmitter() {
@@ -174,7 +174,7 @@ bool TTARNFX_TheeExplosion::IsFinished() {
 }
 
 TVessa3D_MeshInfo* TTARNFX_Derbis::Mesh() const {
-  return FindMesh(MeshID);
+  return LiveMesh(MeshID);
 }
 
 void TTARNFX_Derbis::Start(const TVec3& pos, const TVec3& colour, const TVec3&) {

@@ -64,7 +64,7 @@ public:
   explicit TTARNFX_Emitter(TTARNFX_Column column) : Setup(TTARNFX_Setups[column]) {}
 
   const TTARNFX_Setup& Setup;
-  int32_t EmitterID = -1; // -1: no emitter could be made
+  mutable int32_t EmitterID = -1; // -1: no emitter could be made, or it has gone
 
   TVessa3D_ParticleEmitter* Emitter() const; // nullptr once it has gone
 
@@ -126,7 +126,7 @@ public:
 
   TTARNFX_Derbis() : TTARNFX_Emitter(fxDerbisSmoke) {}
 
-  int32_t MeshID = -1;
+  mutable int32_t MeshID = -1;
   float LifeTime = 0; // seconds of smoke left
   TVec3 Velocity;     // units per second
   TVec3 RotVelocity;  // radians per second about x and y

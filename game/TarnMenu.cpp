@@ -1,5 +1,7 @@
 #include "game/TarnMenu.h"
 
+#include <algorithm>
+
 #include "engine/Vessa3DEngine.h"
 #include "game/Main.h"
 #include "game/TarnConst.h"
@@ -116,6 +118,13 @@ constexpr const char* kMenuWindows[] = {"MainMenu",    "GameOverScreen", "Option
                                         "ShopWindow",  "SaveLoadWindow", "CreditsWindow",
                                         "IngameWindow"};
 
+bool IsMenuWindow(const TVessa3D_GUIWindow& w) {
+  if (!w.Panel) return false;
+  for (const char* name : kMenuWindows)
+    if (w.Panel->Name == name) return true;
+  return false;
+}
+
 TDravoGUIComponent* Component(TVessa3D_GUIWindow& w, const char* name) {
   int32_t i = w.IndexOfComponent(name);
   return i == -1 ? nullptr : w.Panel->Components[size_t(i)];
@@ -221,6 +230,7 @@ void TTARN_Menu::ShowLoadingScreen() {
 // ---------------------------------------------------------------- clicks
 
 void TTARN_Menu::HandleInput() {
+  DropPolledStatuses();
   if (PollMainMenu()) {
     PollGameOver();
     PollOptions();
@@ -230,17 +240,24 @@ void TTARN_Menu::HandleInput() {
       PollPause();
     }
   }
-  // A frame that does not draw the GUI does not clear the statuses either: a click the menu has
-  // acted on must not act again next frame.
-  ClearMenuStatuses();
+  MarkPolledStatuses();
 }
 
-void TTARN_Menu::ClearMenuStatuses() {
+// The statuses stay until the GUI draws, so that the level scripts, which run after this poll,
+// see the clicks too. A frame that drew no GUI cleared nothing: what the last poll acted on goes
+// now, and clicks that came after it stay.
+void TTARN_Menu::DropPolledStatuses() {
   for (auto& w : Engine->GUI->Windows) {
-    if (!w->Panel) continue;
-    for (const char* name : kMenuWindows)
-      if (w->Panel->Name == name) w->ClearStatus();
+    if (!IsMenuWindow(*w)) continue;
+    size_t n = std::min(w->Polled, w->Statuses.size());
+    w->Statuses.erase(w->Statuses.begin(), w->Statuses.begin() + std::ptrdiff_t(n));
+    w->Polled = 0;
   }
+}
+
+void TTARN_Menu::MarkPolledStatuses() {
+  for (auto& w : Engine->GUI->Windows)
+    if (IsMenuWindow(*w)) w->Polled = w->Statuses.size();
 }
 
 bool TTARN_Menu::PollMainMenu() {

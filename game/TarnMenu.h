@@ -59,7 +59,8 @@ private:
   void PollSaveLoad();
   void PollCredits();
   void PollPause();
-  void ClearMenuStatuses();
+  void DropPolledStatuses();
+  void MarkPolledStatuses();
 };
 
 // A map path from a save slot or an exit marker is used only when it is a relative name with no

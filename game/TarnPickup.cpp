@@ -12,11 +12,11 @@ TTARN_Pickup::TTARN_Pickup(uint8_t kind, const TVec3& pos) : Kind(kind) {
   Spin.z = float(rtl::Random(50) - 25) / 10;
   const std::string name = "Pickup" + rtl::IntToStr(rtl::Random(9999999));
   MeshID = AddGameMesh(name, "Textures\\Meshes\\Pickup.vtx", "Meshes\\Pickup.mesh");
-  FindMesh(MeshID)->Pos = pos;
+  LiveMesh(MeshID)->Pos = pos;
 }
 
 void TTARN_Pickup::Update(float deltaTime) {
-  TVessa3D_MeshInfo* mesh = FindMesh(MeshID);
+  TVessa3D_MeshInfo* mesh = LiveMesh(MeshID);
   if (!mesh) return;
   mesh->Rot.x += Spin.x * deltaTime;
   mesh->Rot.y += Spin.y * deltaTime;

@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -35,9 +39,47 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// The files the game writes; a write killed half-way leaves "<name>.new" or
+// "<name>.new.tmp-XXXXXX" of one of them behind.
+constexpr const char* kOwnFiles[] = {"Settings.ini", "Slot1.save", "Slot2.save",
+                                     "Slot3.save",   "Slot4.save", "Slot5.save"};
+
+bool IsStaleTemporary(std::string_view name) {
+  constexpr std::string_view kNew = ".new", kTmp = ".tmp-";
+  for (std::string_view own : kOwnFiles) {
+    if (name.size() < own.size() + kNew.size() ||
+        !rtl::SameText(name.substr(0, own.size() + kNew.size()), std::string(own) + ".new"))
+      continue;
+    std::string_view rest = name.substr(own.size() + kNew.size());
+    if (rest.empty()) return true;
+    if (rest.size() != kTmp.size() + 6 || !rest.starts_with(kTmp)) continue;
+    rest.remove_prefix(kTmp.size());
+    return std::all_of(rest.begin(), rest.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  }
+  return false;
+}
+
+// Clears what killed writes left in the folder of a file the game is about to write: only plain
+// files named after the game's own files, nothing else.
+void ClearStaleTemporaries(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (!IsStaleTemporary(p.filename().string())) continue;
+    std::error_code kind;
+    if (fs::is_regular_file(it->symlink_status(kind)) && !kind) ::unlink(p.c_str());
+  }
+}
+
 // Writes the values into a copy of the file (its other lines and keys kept), synced, then renames
 // the copy over the file. False when any step fails; the old file is then untouched.
 bool WriteWhole(const std::string& file, const char* section, const std::vector<IniValue>& values) {
+  size_t slash = file.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  ClearStaleTemporaries(folder);
   std::string old;
   if (rtl::FileExists(file) && !rtl::ReadFile(file, old)) return false; // would lose its lines
   const std::string temp = file + ".new";
@@ -53,8 +95,6 @@ bool WriteWhole(const std::string& file, const char* section, const std::vector<
     ::unlink(temp.c_str());
     return false;
   }
-  size_t slash = file.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd >= 0) {
     ::fsync(fd); // the rename itself reaches the disk
@@ -74,22 +114,28 @@ std::string ExistingPath(const std::string& path) {
   return !file.empty() && rtl::FileExists(file) ? file : std::string();
 }
 
+// The error box is the whole report, as for any error the application shows.
 void ReportWriteFailure(const std::string& file) {
   std::string text = "Unable to write to " + file;
-  LogError(text);
   app::ShowMessageBox(MainForm ? MainForm->Caption : std::string(), text, app::MsgKind::Error);
 }
 
-// A health written from a value that was not finite, or one beyond the Single's range, is no
-// health to play with: the ship starts with its own.
+// Text that is no finite Single reads as the key's default; a health the game cannot reach
+// (above full, below empty) is brought into its range.
 float ReadHealth(const rtl::IniFile& ini) {
-  std::string text = ini.ReadString(kSlot, "Health", "");
-  for (const char* bad : {"NAN", "INF", "-INF", "+INF"})
-    if (rtl::SameText(text, bad)) return TPlayerShip::DefaultHealth;
   double v;
-  if (!rtl::TryStrToFloat(text, v)) return 1.0f;
-  float health = float(v);
-  return std::isfinite(health) ? health : TPlayerShip::DefaultHealth;
+  if (!rtl::TryStrToFloat(ini.ReadString(kSlot, "Health", ""), v) || !std::isfinite(v) ||
+      std::fabs(v) > double(FLT_MAX))
+    v = 1.0;
+  return std::clamp(float(v), 0.0f, 100.0f);
+}
+
+// The game writes only ".map" names into a slot: any other file by that name (the settings, a
+// song) is no map to load.
+bool IsSlotMap(const std::string& map) {
+  constexpr std::string_view kExt = ".map";
+  return IsSafeMapPath(map) && map.size() >= kExt.size() &&
+         rtl::SameText(std::string_view(map).substr(map.size() - kExt.size()), kExt);
 }
 
 } // namespace
@@ -160,14 +206,14 @@ void TTARN_Menu::LoadGame(const std::string& path) {
   }
   rtl::IniFile ini(file);
   std::string map = ini.ReadString(kSlot, "Map", "Level1");
-  if (!IsSafeMapPath(map)) {
+  if (ini.ValueExists(kSlot, "Map") && !IsSlotMap(map)) {
     LogError("Map path refused: " + map);
     map.clear(); // plays as a missing map
   }
   NextMapPath = map;
   TPlayerShip& ship = *MainForm->Game->Player;
   ship.Health = ReadHealth(ini);
-  ship.Money = ini.ReadInteger(kSlot, "Money", 0);
+  ship.Money = std::max(ini.ReadInteger(kSlot, "Money", 0), 0);
   for (int32_t i = TPlayerItems::First; i <= TPlayerItems::Last; ++i)
     ship.Items[i].Count = ini.ReadInteger(kSlot, "Item" + rtl::IntToStr(i), 0);
   Show(6, "GUIClick");
@@ -178,7 +224,7 @@ void TTARN_Menu::ShowSlotInfo(const std::string& path, const std::string& button
   if (file.empty()) return;
   rtl::IniFile ini(file);
   std::string map = ini.ReadString(kSlot, "Map", "");
-  if (map.empty()) return;
+  if (!IsSlotMap(map)) return; // a slot whose map cannot be used shows as an empty one
   // Only the text before the first backslash goes, then the extension's four characters.
   size_t slash = map.find('\\');
   std::string rest = slash == std::string::npos ? map : map.substr(slash + 1);

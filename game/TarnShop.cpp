@@ -134,7 +134,8 @@ bool TTARN_Menu::PollShop() {
       MainForm->LoadLevel(NextMapPath, true);
     } else {
       // Never handed to the loader: the level starts on an empty scene, as for a missing map.
-      LogError("Map path refused: " + NextMapPath);
+      // An empty path was refused, and logged, where it was read.
+      if (!NextMapPath.empty()) LogError("Map path refused: " + NextMapPath);
       MainForm->LoadLevel("", true);
     }
     ++generation_;

@@ -10,7 +10,7 @@
 #include "platform/rtl/strconv.h"
 
 TVessa3D_MeshInfo* TProjectile::Mesh() const {
-  return FindMesh(MeshID);
+  return LiveMesh(MeshID);
 }
 
 void TProjectile::RemoveMesh() {

@@ -25,9 +25,10 @@ public:
   TProjectile(const TProjectile&) = delete;
   TProjectile& operator=(const TProjectile&) = delete;
 
-  float Step = 0;      // step length of the last homing move
-  TVec3 Velocity;      // read by each kind in its own way
-  int32_t MeshID = -1; // held by ID: a map load or a script's clear may free the mesh
+  float Step = 0; // step length of the last homing move
+  TVec3 Velocity; // read by each kind in its own way
+  // Held by ID: a map load or a script's clear may free the mesh; -1 once it has gone.
+  mutable int32_t MeshID = -1;
   float Radius = 0;
   float Damage = 0;
   uint8_t Owner = OwnerPlayer;

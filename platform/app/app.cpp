@@ -85,8 +85,9 @@ bool Form::CreateHandle() {
   if (!App().Initialized()) return false;
   Uint32 flags = SDL_WINDOW_HIDDEN | (OpenGL ? SDL_WINDOW_OPENGL : 0);
   if (resizable_) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(Caption.c_str(), Left ? Left : SDL_WINDOWPOS_UNDEFINED,
-                             Top ? Top : SDL_WINDOWPOS_UNDEFINED, width_, height_, flags);
+  window_ =
+      SDL_CreateWindow(Caption.c_str(), Positioned || Left ? Left : SDL_WINDOWPOS_UNDEFINED,
+                       Positioned || Top ? Top : SDL_WINDOWPOS_UNDEFINED, width_, height_, flags);
   if (!window_) {
     LogFailure("Unable to create window \"" + Caption + "\": " + SDL_GetError());
     return false;

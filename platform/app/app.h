@@ -58,6 +58,9 @@ public:
 
   std::string Caption;
   int Left = 0, Top = 0;
+  // Left and Top are asked for even when 0 (the window manager may still place the window
+  // elsewhere); otherwise 0 leaves the place to the window system.
+  bool Positioned = false;
   bool OpenGL = false; // the native window carries GL contexts
 
   std::function<void(Form&)> OnShow;

@@ -9,6 +9,9 @@ namespace {
 // Settings, slots and texture lists are small; a huge file is read as an empty one.
 constexpr size_t kMaxIniFileBytes = size_t(4) << 20;
 
+// Some editors start a UTF-8 file with a byte order mark; left in, it hides the first section.
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
 // "[name]" (blanks around allowed) gives the trimmed name.
 bool SectionName(const std::string& line, std::string& name) {
   std::string t = Trim(line);
@@ -72,6 +75,10 @@ std::string OneLine(const std::string& s) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
   LoadLines(path_, lines_, kMaxIniFileBytes);
+  if (!lines_.empty() && lines_[0].starts_with(kBom)) {
+    lines_[0].erase(0, kBom.size());
+    bom_ = true;
+  }
 }
 
 bool IniFile::SectionLines(const std::string& section, size_t& begin, size_t& end) const {
@@ -196,7 +203,7 @@ bool IniFile::WriteFloat(const std::string& section, const std::string& key, dou
 }
 
 bool IniFile::Save() const {
-  return WriteFileAtomic(path_, JoinLines(lines_));
+  return WriteFileAtomic(path_, (bom_ ? std::string(kBom) : std::string()) + JoinLines(lines_));
 }
 
 } // namespace rtl

@@ -1,7 +1,8 @@
 #pragma once
 // INI files as the desktop platform's INI class treats them: sections and keys compared without
-// case, the first occurrence wins, lines without "=" ignored on read and kept on write. Every
-// write reaches the disk at once, through a temporary file renamed over the old one.
+// case, the first occurrence wins, lines without "=" ignored on read and kept on write, a leading
+// UTF-8 byte order mark skipped on read and kept on write. Every write reaches the disk at once,
+// through a temporary file renamed over the old one.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,7 @@ private:
   bool SectionLines(const std::string& section, size_t& begin, size_t& end) const;
   std::string path_;
   std::vector<std::string> lines_;
+  bool bom_ = false; // the file began with a UTF-8 byte order mark; a write keeps it
   // First section of each lower-cased name, built on the first read after a change: a file of
   // many sections must not cost a pass over all its lines per lookup.
   mutable std::unordered_map<std::string, std::pair<size_t, size_t>> sections_;

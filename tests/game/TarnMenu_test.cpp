@@ -719,10 +719,10 @@ TEST_F(MenuTest, SlotReadingDefaultsHealthAndKeptLines) {
     int32_t Money, Item3;
   } cases[] = {
       {"[SaveGame]\r\n", "Level1", 1.0f, 0, 0},
-      {"[savegame]\r\nHealth=0.1\r\nMoney=-5\r\nItem3=x\r\n", "Level1", 0.1f, -5, 0},
-      {"[SaveGame]\r\nHealth=NAN\r\nItem3=2\r\n", "Level1", 75, 0, 2},
-      {"[SaveGame]\r\nHealth=-INF\r\n", "Level1", 75, 0, 0},
-      {"[SaveGame]\r\nHealth=1E300\r\n", "Level1", 75, 0, 0},
+      {"[savegame]\r\nHealth=0.1\r\nMoney=-5\r\nItem3=x\r\n", "Level1", 0.1f, 0, 0},
+      {"[SaveGame]\r\nHealth=NAN\r\nItem3=2\r\n", "Level1", 1.0f, 0, 2},
+      {"[SaveGame]\r\nHealth=-INF\r\n", "Level1", 1.0f, 0, 0},
+      {"[SaveGame]\r\nHealth=1E300\r\n", "Level1", 1.0f, 0, 0},
       {"[SaveGame]\r\nHealth=much\r\nMap=Maps\\Level1.map\r\n", "Maps\\Level1.map", 1.0f, 0, 0},
   };
   MainMenu();
@@ -758,10 +758,10 @@ TEST_F(MenuTest, SlotCaptions) {
       {"[SaveGame]\r\nMap=\r\n", "Slot 1"},
       {"[SaveGame]\r\nMap=Maps\\Level1.map\r\n", "Slot 1 - Level1"},
       {"[SaveGame]\r\nMap=\\Maps\\Level2.map\r\n", "Slot 1 - Maps\\Level2"},
-      {"[SaveGame]\r\nMap=Level1\r\n", "Slot 1 - Le"},
-      {"[SaveGame]\r\nMap=Maps\\ab\r\n", "Slot 1 - "},
-      {"[SaveGame]\r\nMap=abcd\r\n", "Slot 1 - "},
-      {"[SaveGame]\r\nMap=x\r\n", "Slot 1 - "},
+      {"[SaveGame]\r\nMap=Level1\r\n", "Slot 1"}, // no map: as an empty slot
+      {"[SaveGame]\r\nMap=Maps\\.map\r\n", "Slot 1 - "},
+      {"[SaveGame]\r\nMap=a.map\r\n", "Slot 1 - a"},
+      {"[SaveGame]\r\nMap=.map\r\n", "Slot 1 - "},
   };
   MainMenu();
   for (const Case& c : cases) {
@@ -784,7 +784,7 @@ TEST_F(MenuTest, AFailedSaveShowsOneBoxAndKeepsTheSaveWindow) {
   Frames(5);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Unable to write to " + (Folder() / "SaveGames" / "Slot1.save").string());
-  EXPECT_TRUE(LogHas("ERROR> Unable to write to "));
+  EXPECT_FALSE(LogHas("ERROR> Unable to write to ")); // the box is the report
   EXPECT_EQ(Menu().Mode, 9);
   EXPECT_NE(Window("SaveLoadWindow"), nullptr);
   EXPECT_TRUE(sounds.empty());

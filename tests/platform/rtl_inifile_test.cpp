@@ -133,3 +133,31 @@ TEST(RtlIniFile, ReadsAfterAWriteSeeTheNewLines) {
   EXPECT_FALSE(ini.ValueExists("Sound", "Height"));
   EXPECT_EQ(ini.ReadSection("Input"), (std::vector<std::string>{"Speed"}));
 }
+
+// A UTF-8 byte order mark before the first section, as some editors write it, is no part of the
+// section's name; a write keeps it. Inside a value it stays text.
+TEST(RtlIniFile, ALeadingByteOrderMarkIsSkippedAndKept) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* What;
+    std::string Text;
+    int32_t Detail;
+  } cases[] = {
+      {"mark, then the section", bom + "[TARN]\r\nDetail=1\r\n", 1},
+      {"mark on a blank first line", bom + "\r\n[TARN]\r\nDetail=1\r\n", 1},
+      {"no mark", "[TARN]\r\nDetail=1\r\n", 1},
+      {"mark twice", bom + bom + "[TARN]\r\nDetail=1\r\n", 0},
+      {"mark later in the file", "[TARN]\r\n" + bom + "Detail=1\r\n", 0},
+  };
+  RtlTempDir dir;
+  for (const Case& c : cases) {
+    dir.Write("s.ini", c.Text);
+    IniFile ini(dir / "s.ini");
+    EXPECT_EQ(ini.ReadInteger("TARN", "Detail", 0), c.Detail) << c.What;
+  }
+  dir.Write("s.ini", bom + "[TARN]\r\nDetail=1\r\n");
+  IniFile ini(dir / "s.ini");
+  EXPECT_EQ(ini.ReadString("TARN", "Name", bom + "x"), bom + "x");
+  ASSERT_TRUE(ini.WriteInteger("TARN", "Resolution", 3));
+  EXPECT_EQ(dir.Read("s.ini"), bom + "[TARN]\r\nDetail=1\r\nResolution=3\r\n");
+}
