@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "tests/support/game_world.h"
 
@@ -103,10 +104,16 @@ TEST_F(MainFormTest, AltEnterNeedsAltAlone) {
 
 TEST_F(MainFormTest, DeveloperKeysAndMoneySaturates) {
   TPlayerShip& ship = *form->Game->Player;
+  for (TPlayerWeapons& w : ship.Items.Slots) w.Count = 5;
+  ship.Health = 20;
   Key('X');
   EXPECT_FLOAT_EQ(ship.Health, 100);
-  EXPECT_EQ(ship.Items[-1].Count, 10);
-  EXPECT_EQ(ship.Items[3].Count, 1);
+  // Every item but the energy module, whose count the shop shows the health in.
+  const std::vector<int32_t> want = {5, 1, 1, 10, 1, 1, 1, 1};
+  std::vector<int32_t> counts;
+  for (int32_t i = TPlayerItems::First; i <= TPlayerItems::Last; ++i)
+    counts.push_back(ship.Items[i].Count);
+  EXPECT_EQ(counts, want);
   Key('1');
   EXPECT_EQ(ship.Money, 110000); // a new game starts with 10000
   ship.Money = std::numeric_limits<int32_t>::max() - 5;
