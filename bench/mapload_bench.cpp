@@ -3,7 +3,6 @@
 // line by line, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,34 +20,30 @@
 #include "engine/Vessa3DSound.h"
 #include "engine/Vessa3DTrigger.h"
 #include "kit/DravoScreen.h"
-#include "platform/gfx/null_device.h"
 #include "platform/rtl/random.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string DataFolder() {
+// The bundled data: the source tree's data folder beside the build folder, else the copy laid
+// out in the build folder.
+fs::path DataFolder() {
   std::string exe = app::ExeFolder();
   if (!exe.empty() && exe.back() != '/') exe += '/';
-  return exe + "../";
+  const fs::path source = fs::path(exe) / ".." / ".." / "data";
+  return fs::exists(source / "Maps") ? source : fs::path(exe) / "..";
 }
 
-// The bench maps are written to a folder of their own, beside links to the demo meshes and
-// textures, so the data folder stays untouched.
+// The bench maps are written into a world of their own, beside links to the bundled data, so
+// the data folder stays untouched; it goes when the bench ends.
+TestWorld& World() {
+  static TestWorld world("tarn-mapload-bench", DataFolder());
+  return world;
+}
 std::string BenchFolder() {
-  static const std::string folder = [] {
-    fs::path dir = fs::temp_directory_path() / "tarn_mapload_bench";
-    fs::create_directories(dir / "Maps");
-    for (const char* sub : {"meshes", "Textures", "System"}) {
-      fs::path link = dir / sub;
-      std::error_code ec;
-      if (!fs::exists(link))
-        fs::create_directory_symlink(fs::absolute(DataFolder() + sub), link, ec);
-    }
-    return dir.string() + "/";
-  }();
-  return folder;
+  return World().folder.string() + "/";
 }
 
 // A map of `lines` actor lines: per ten lines three dummies, two placed meshes, two lights, one
@@ -101,34 +96,17 @@ std::string WriteMap(int lines) {
   return name;
 }
 
+// An initialised engine on the world's null device, which keeps no calls.
 struct Bed {
-  std::unique_ptr<TVessa3DLogForm> log = std::make_unique<TVessa3DLogForm>(nullptr);
-  std::unique_ptr<app::Form> form;
-  std::unique_ptr<TVessa3D_Engine> engine;
+  TVessa3D_Engine* engine;
 
   Bed() {
-    Vessa3DLogForm = log.get();
-    TDravoScreen::SetDeviceFactory([](TDravoScreen& s) -> std::unique_ptr<gfx::Device> {
-      gfx::PresentParams p;
-      p.Width = s.Width;
-      p.Height = s.Height;
-      auto dev = std::make_unique<gfx::NullDevice>(p);
-      dev->RecordStates = false;
-      return dev;
-    });
-    form = std::make_unique<app::Form>(nullptr, "bench", 800, 600);
-    engine = std::make_unique<TVessa3D_Engine>(form.get(), BenchFolder());
-    Engine = engine.get();
-    engine->Init(form.get(), 800, 600, 32);
+    World().RecordCalls = false; // a test's record of every call is no part of a load's cost
+    World().RecordStates = false;
+    engine = &World().StartEngine("", 800, 600);
+    engine->Init(World().window.get(), 800, 600, 32);
   }
-  ~Bed() {
-    engine->Clear();
-    form.reset();
-    engine.reset();
-    Engine = nullptr;
-    TDravoScreen::SetDeviceFactory(nullptr);
-    Vessa3DLogForm = nullptr;
-  }
+  ~Bed() { World().StopEngine(); }
 };
 
 void BM_LoadMap(benchmark::State& state) {

@@ -40,9 +40,10 @@ protected:
     Vessa3DLogForm = nullptr;
     log.reset();
   }
-  bool LogHas(const std::string& line) const {
+  // True when a line of the log contains the text, as in every fixture.
+  bool LogHas(const std::string& text) const {
     for (const auto& l : log->Memo1)
-      if (l == line) return true;
+      if (l.find(text) != std::string::npos) return true;
     return false;
   }
   float RenderPeak(double seconds) {

@@ -38,27 +38,19 @@ protected:
     return double(changed) / double(a.size());
   }
 
-  // The boss of that kind in the level's own map when it holds one, else alone on a marker map;
-  // the camera brought up to it and the fight run for a while; a frame then, another once damage
-  // has moved it on to its late stage, then one without it.
+  // The boss of that kind in its level's own map; the camera brought up to it and the fight run
+  // for a while; a frame then, another once damage has moved it on to its late stage, then one
+  // without it.
   void ShootBoss(const std::string& level, const std::string& kind, uint8_t view, float ahead,
                  int fightFrames, float damage, int lateFrames) {
     Load(level);
     TDefaultEnemy* boss = nullptr;
     for (auto& e : game->Enemies->Items)
       if (FindKind(*e) == kind) boss = e.get();
-    if (!boss) {
-      std::cout << level << " holds no " << kind << " yet: drawn on a marker map\n";
-      WriteMarkerMap("Maps/Boss.map",
-                     {Marker(1000, 0, 0, {"TARN_Enemy=true", "Enemy_Kind=" + kind}),
-                      Marker(20000, 0, 0, {"TARN_Game=exit"})});
-      Load("Maps\\Boss.map");
-      ASSERT_EQ(game->Enemies->Items.size(), 1u);
-      boss = game->Enemies->Items[0].get();
-    }
+    ASSERT_NE(boss, nullptr) << level << " holds no " << kind;
     game->Player->Items[-3].Count = 1;
     ASSERT_NE(boss->Mesh(), nullptr);
-    if (boss->Mesh()->MeshIndex == -1) GTEST_SKIP() << "no " << kind << " meshes in the data yet";
+    ASSERT_NE(boss->Mesh()->MeshIndex, -1) << "no " << kind << " meshes in the data";
     SetCameraX(boss->Mesh()->Pos.x - ahead);
     if (game->ViewMode != view) game->SetViewMode(view);
     for (int i = 0; i < fightFrames; ++i) {

@@ -295,6 +295,41 @@ TEST_F(BossTest, UfoMetInSideViewKeepsToItsGunsAndTheBarNeedsTheScanner) {
   EXPECT_FLOAT_EQ(ufo.TargetZ, 0);
 }
 
+TEST_F(BossTest, UfoWandersUpAndDownInSideView) {
+  TEnemy_BossUfo& ufo = StartBoss<TEnemy_BossUfo>("bossufo", MakeVec3(1000, 50, 80), true);
+  SetCameraX(600);
+  StepUntil([&] { return ufo.State == 1; });
+  ufo.Damage(3300); // below 1800: side view, then the pause
+  StepUntil([&] { return ufo.State == 2; });
+  // From the frame the pause ends: up at 100 a second to 400, down at 200 to -300, up at 200
+  // again; the body eases a 200th of the way toward that height each frame.
+  std::vector<float> ys = {ufo.TargetY};
+  float body = Body().y;
+  for (int i = 1; i < 12 * 64; ++i) {
+    Step();
+    ys.push_back(ufo.TargetY);
+    const float expected = body - (body - ufo.TargetY) / 200;
+    ASSERT_NEAR(Body().y, expected, 1e-3f) << "frame " << i;
+    body = Body().y;
+    EXPECT_FLOAT_EQ(ufo.TargetZ, 0) << "frame " << i;
+  }
+  std::vector<int> tops, bottoms;
+  for (size_t i = 0; i < ys.size(); ++i) {
+    if (ys[i] == 400) tops.push_back(int(i));
+    if (ys[i] == -300) bottoms.push_back(int(i));
+    EXPECT_LE(ys[i], 400);
+    EXPECT_GE(ys[i], -300);
+  }
+  EXPECT_FLOAT_EQ(ys[0], 100 * kDt); // the first step is in the pause's last frame
+  EXPECT_FLOAT_EQ(ys[64], 65 * 100 * kDt);
+  // 400 is reached after 256 steps of 1.5625 and held for the frame that turns; -300 after 224
+  // steps of 3.125 down, and 400 again after 224 up.
+  EXPECT_EQ(tops, (std::vector<int>{255, 256, 705, 706}));
+  EXPECT_EQ(bottoms, (std::vector<int>{480, 481}));
+  EXPECT_FLOAT_EQ(ys[300], 400 - 44 * 200 * kDt);
+  EXPECT_FLOAT_EQ(ys[600], -300 + 119 * 200 * kDt);
+}
+
 TEST_F(BossTest, UfoPartsFollowTheBody) {
   TEnemy_BossUfo& ufo = StartBoss<TEnemy_BossUfo>("bossufo", MakeVec3(500, 0, 0), false);
   Step(FramesFor(5) + 2); // engaged at once, the first volley just fired

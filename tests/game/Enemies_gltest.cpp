@@ -43,7 +43,7 @@ TEST_F(EnemiesGLTest, EveryRegularKindIsDrawn) {
   for (const Row& r : rows) {
     TDefaultEnemy* e = AddEnemy(r.Kind, r.Pos);
     ASSERT_NE(e, nullptr);
-    if (!e->Mesh()->Ready) GTEST_SKIP() << "no " << r.Kind << " mesh or skin in the data yet";
+    ASSERT_TRUE(e->Mesh()->Ready) << "no " << r.Kind << " mesh or skin in the data";
     e->Update(0); // its flying pose, without moving
     const std::vector<uint32_t> with = ShootScene();
     const double share = ChangedShare(with, empty);
@@ -64,7 +64,7 @@ TEST_F(EnemiesGLTest, EveryProjectileKindIsDrawn) {
     TProjectile* p = FireOne(MakeVec3(x, y, 0),
                              kind == 5 ? MakeVec3(0, 0, 3.14159f) : MakeVec3(1, 0, 0), kind, 2);
     ASSERT_NE(p, nullptr);
-    if (!p->Mesh()->Ready) GTEST_SKIP() << "no mesh or skin for kind " << int(kind) << " yet";
+    ASSERT_TRUE(p->Mesh()->Ready) << "no mesh or skin for kind " << int(kind) << " in the data";
   }
   const std::vector<uint32_t> with = ShootScene();
   SaveShot("Projectiles", with);

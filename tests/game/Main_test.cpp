@@ -1,55 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <limits>
+#include <vector>
 
-#include "engine/Vessa3DEngine.h"
-#include "engine/Vessa3DLog.h"
-#include "game/Main.h"
-#include "platform/gfx/null_device.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/game_world.h"
 
 namespace {
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, protected GameWorld {
 protected:
+  MainFormTest() : GameWorld("tarn-main") {}
   void SetUp() override {
-    dir_ = NewTempFolder("tarn-main");
-    std::filesystem::create_directories(dir_ / "Maps");
-    for (const char* name : {"Intro.map", "Menu.map"})
-      std::ofstream(dir_ / "Maps" / name, std::ios::binary) << "Vessa3D v0.1 Alpha (DX9.2005)\r\n";
-    TDravoScreen::SetDeviceFactory(
-        [](TDravoScreen&) { return std::make_unique<gfx::NullDevice>(); });
-    log_ = std::make_unique<TVessa3DLogForm>(nullptr);
-    Vessa3DLogForm = log_.get();
-    form_ = new TMainForm(nullptr);
-    form_->DataFolder = dir_.string();
-    MainForm = form_;
-    form_->FormShow();
+    for (const char* name : {"Maps/Intro.map", "Maps/Menu.map"})
+      WriteFile(name, "Vessa3D v0.1 Alpha (DX9.2005)\r\n");
+    StartGame();
   }
-  void TearDown() override {
-    // As in the program: the window frees the game, then the engine goes.
-    delete form_;
-    MainForm = nullptr;
-    delete Engine;
-    Vessa3DLogForm = nullptr;
-    TDravoScreen::SetDeviceFactory(nullptr);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { Stop(); }
   void Frame(float d) {
-    form_->Timer->Delta = d;
-    form_->DoFrame();
+    form->Timer->Delta = d;
+    form->DoFrame();
   }
-  void Key(uint16_t key, app::ShiftState shift = 0) { form_->FormKeyDown(key, shift); }
-  void KeyUp(uint16_t key) { form_->FormKeyUp(key, 0); }
+  void Key(uint16_t key, app::ShiftState shift = 0) { form->FormKeyDown(key, shift); }
+  void KeyUp(uint16_t key) { form->FormKeyUp(key, 0); }
   const std::string& MapName() { return Engine->MapProperties->FileName; }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<TVessa3DLogForm> log_;
-  TMainForm* form_ = nullptr;
 };
 
 TEST_F(MainFormTest, StartUpSetsTheEngineUpAndPlaysTheIntro) {
@@ -58,40 +31,40 @@ TEST_F(MainFormTest, StartUpSetsTheEngineUpAndPlaysTheIntro) {
   EXPECT_FALSE(Engine->LightmapOnLoad || Engine->GUIInputHook);
   EXPECT_TRUE(Engine->Render->Sky);
   EXPECT_FLOAT_EQ(Engine->AmbientColor.r, 0.5f);
-  EXPECT_EQ(form_->Timer->MaxFPS(), 300);
-  EXPECT_TRUE(form_->Timer->Enabled());
-  EXPECT_TRUE(form_->IntroActive);
+  EXPECT_EQ(form->Timer->MaxFPS(), 300);
+  EXPECT_TRUE(form->Timer->Enabled());
+  EXPECT_TRUE(form->IntroActive);
   EXPECT_EQ(MapName(), "Maps\\Intro.map");
-  EXPECT_FALSE(form_->Game->Running);
+  EXPECT_FALSE(form->Game->Running);
 }
 
 TEST_F(MainFormTest, IntroLastsSixteenSecondsOfUnscaledTime) {
-  form_->TimeScale = 0.00001f;
+  form->TimeScale = 0.00001f;
   for (int i = 0; i < 159; ++i) Frame(0.1f);
-  EXPECT_TRUE(form_->IntroActive);
+  EXPECT_TRUE(form->IntroActive);
   EXPECT_EQ(MapName(), "Maps\\Intro.map");
   Frame(0.1f);
   Frame(0.1f);
-  EXPECT_FALSE(form_->IntroActive);
+  EXPECT_FALSE(form->IntroActive);
   EXPECT_EQ(MapName(), "Maps\\Menu.map");
-  EXPECT_EQ(form_->Game->Menu->Mode, 0);
+  EXPECT_EQ(form->Game->Menu->Mode, 0);
 }
 
 TEST_F(MainFormTest, EscDuringTheIntroLoadsTheMenuAtOnce) {
   Key(app::vk::Escape);
-  EXPECT_FALSE(form_->IntroActive);
+  EXPECT_FALSE(form->IntroActive);
   EXPECT_EQ(MapName(), "Maps\\Menu.map");
-  EXPECT_EQ(form_->Game->Menu->Mode, 0);
-  form_->Game->Menu->Mode = 99;
+  EXPECT_EQ(form->Game->Menu->Mode, 0);
+  form->Game->Menu->Mode = 99;
   Key(app::vk::Escape); // no level runs: nothing
-  EXPECT_EQ(form_->Game->Menu->Mode, 99);
-  form_->Game->Running = true;
+  EXPECT_EQ(form->Game->Menu->Mode, 99);
+  form->Game->Running = true;
   Key(app::vk::Escape);
-  EXPECT_EQ(form_->Game->Menu->Mode, 7);
+  EXPECT_EQ(form->Game->Menu->Mode, 7);
 }
 
 TEST_F(MainFormTest, ShipKeysAreIgnoredDuringTheIntroAndKeyUpAlwaysClears) {
-  TPlayerShip& ship = *form_->Game->Player;
+  TPlayerShip& ship = *form->Game->Player;
   for (uint16_t k : {app::vk::Up, app::vk::Down, app::vk::Left, app::vk::Right, app::vk::Space})
     Key(k);
   EXPECT_FALSE(ship.MoveUp || ship.MoveDown || ship.MoveLeft || ship.MoveRight || ship.Firing);
@@ -126,23 +99,29 @@ TEST_F(MainFormTest, AltEnterNeedsAltAlone) {
     EXPECT_EQ(Engine->Screen->FullScreen != before, c.Toggles) << int(c.Shift);
   }
   EXPECT_TRUE(Engine->Screen->FullScreen);
-  EXPECT_FALSE(form_->ResizeEnabled);
+  EXPECT_FALSE(form->ResizeEnabled);
 }
 
 TEST_F(MainFormTest, DeveloperKeysAndMoneySaturates) {
-  TPlayerShip& ship = *form_->Game->Player;
+  TPlayerShip& ship = *form->Game->Player;
+  for (TPlayerWeapons& w : ship.Items.Slots) w.Count = 5;
+  ship.Health = 20;
   Key('X');
   EXPECT_FLOAT_EQ(ship.Health, 100);
-  EXPECT_EQ(ship.Items[-1].Count, 10);
-  EXPECT_EQ(ship.Items[3].Count, 1);
+  // Every item but the energy module, whose count the shop shows the health in.
+  const std::vector<int32_t> want = {5, 1, 1, 10, 1, 1, 1, 1};
+  std::vector<int32_t> counts;
+  for (int32_t i = TPlayerItems::First; i <= TPlayerItems::Last; ++i)
+    counts.push_back(ship.Items[i].Count);
+  EXPECT_EQ(counts, want);
   Key('1');
   EXPECT_EQ(ship.Money, 110000); // a new game starts with 10000
   ship.Money = std::numeric_limits<int32_t>::max() - 5;
   Key('1');
   EXPECT_EQ(ship.Money, std::numeric_limits<int32_t>::max());
-  form_->Game->LevelExit.Position.x = 500;
+  form->Game->LevelExit.Position.x = 500;
   Key('P');
-  EXPECT_FLOAT_EQ(form_->Game->LevelExit.Position.x, 0);
+  EXPECT_FLOAT_EQ(form->Game->LevelExit.Position.x, 0);
 }
 
 TEST_F(MainFormTest, LKeyShowsTheLogWithDebugLines) {
@@ -156,16 +135,16 @@ TEST_F(MainFormTest, AMapChangeAskedForDuringALoadWaitsForIt) {
   Key(app::vk::Escape);
   EXPECT_EQ(MapName(), "Maps\\Intro.map");
   Engine->Loading = false;
-  form_->LoadLevel("Maps\\Intro.map", false); // the outer load finishes, then the deferred one
+  form->LoadLevel("Maps\\Intro.map", false); // the outer load finishes, then the deferred one
   EXPECT_EQ(MapName(), "Maps\\Menu.map");
-  EXPECT_EQ(form_->Game->Menu->Mode, 0);
+  EXPECT_EQ(form->Game->Menu->Mode, 0);
 }
 
 TEST_F(MainFormTest, ZeroClientSizeIsHarmless) {
-  form_->SetClientSize(0, 0);
-  form_->FormMouseMove(0, 10, 10);
+  form->SetClientSize(0, 0);
+  form->FormMouseMove(0, 10, 10);
   int w = Engine->Screen->Width;
-  form_->FormResize();
+  form->FormResize();
   EXPECT_EQ(Engine->Screen->Width, w);
 }
 

@@ -100,6 +100,11 @@ protected:
   }
   // Loaded once, the mesh draws no ID of its own when the scripted draws run.
   void LoadDebrisMesh() { Engine->Geometry->MeshList->GetMesh(TTARNFX_Derbis::MeshFile); }
+  static std::vector<std::string> EmitterNames() {
+    std::vector<std::string> names;
+    for (const auto& e : Engine->ParticleEngine->Emitters) names.push_back(e->Name);
+    return names;
+  }
   bool HasTrailAt(int32_t emitterID, const TVec3& at) {
     TVessa3D_ParticleEmitter* e = FindEmitter(emitterID);
     return e && e->Pos.x == at.x && e->Pos.y == at.y && e->Pos.z == at.z;
@@ -450,7 +455,9 @@ TEST_F(EffectsTest, AClearedSceneLeavesTheEffectsNothingToUse) {
   List().StopTrail(trail);
   Frames(2);
   EXPECT_EQ(Count(), 0u); // debris too: its mesh has gone, nothing is left to fly
-  EXPECT_FALSE(LogHas("TarnEffect"));
+  // Nor do the effects or the trail put anything back into the cleared scene.
+  EXPECT_EQ(EmitterNames(), std::vector<std::string>{});
+  EXPECT_EQ(Engine->Geometry->MeshList->InfoCount(), 0);
 }
 
 TEST_F(EffectsTest, AMapLoadWithLiveEffectsAndTrails) {
@@ -460,14 +467,19 @@ TEST_F(EffectsTest, AMapLoadWithLiveEffectsAndTrails) {
   Frames(3);
   Load("Maps\\Test.map");
   EXPECT_EQ(Count(), 0u);
+  const std::vector<std::string> level = EmitterNames(); // the ship's exhaust
+  const int32_t meshes = Engine->Geometry->MeshList->InfoCount();
   for (int32_t t : trails) {
     List().MoveTrail(t, kAt);
     List().StopTrail(t);
   }
   for (const KindWant& w : kKinds) Spawn(w.Kind);
   Frames(30);
+  ASSERT_GT(Count(), 0u);
   List().Clear();
-  EXPECT_FALSE(LogHas("TarnEffect, error"));
+  // Every emitter and debris mesh the effects made in the new map has gone with them.
+  EXPECT_EQ(EmitterNames(), level);
+  EXPECT_EQ(Engine->Geometry->MeshList->InfoCount(), meshes);
 }
 
 } // namespace

@@ -219,6 +219,37 @@ TEST_F(GameCoreTest, WeaponsFireOnTheirIntervalsFromTheirMuzzles) {
   EXPECT_EQ(Played("wp_drunkenpod"), 1);
 }
 
+TEST_F(GameCoreTest, MuzzlesTurnWithTheShip) {
+  StartMarkerLevel({Marker(90000, 0, 0, {"TARN_Game=exit"})});
+  std::vector<std::pair<int, TVec3>> shots;
+  game->Weapons->OnFire = [&](const TVec3& p, const TVec3&, uint8_t kind, uint8_t) {
+    shots.push_back({kind, p});
+  };
+  for (int i = 1; i <= 3; ++i) Ship().Items[i].Count = 1, Ship().Items[i].Selected = true;
+  // Pitched by pi/6 about z on top of the flying turn and rolled by pi/2: the offset (0, -10, 0)
+  // turns in the x-y plane to (5, -8.66, 0), in the y-z plane to (5, 0, 8.66), in the x-z plane
+  // to (-8.66, 0, 5).
+  const TVec3 at = MakeVec3(100, 20, 0);
+  ShipMesh().Pos = at;
+  ShipMesh().Rot = MakeVec3(1.5707963f, -1.5707963f, 0.5235988f);
+  Ship().Firing = true;
+  Frame();
+  struct Want {
+    int Kind;
+    float X, Z; // offset from the ship; y stays
+  } want[] = {{0, -8.660254f, 5}, {0, 8.660254f, -5}, {3, 8.660254f, -5}, {3, -8.660254f, 5},
+              {6, 8.660254f, -5}, {6, 8.660254f, -5}, {6, 8.660254f, -5}, {6, 8.660254f, -5},
+              {6, -8.660254f, 5}, {6, -8.660254f, 5}, {6, -8.660254f, 5}, {6, -8.660254f, 5},
+              {7, 0, 0}};
+  ASSERT_EQ(shots.size(), std::size(want));
+  for (size_t i = 0; i < shots.size(); ++i) {
+    EXPECT_EQ(shots[i].first, want[i].Kind) << i;
+    EXPECT_NEAR(shots[i].second.x, at.x + want[i].X, 1e-3) << i;
+    EXPECT_NEAR(shots[i].second.y, at.y, 1e-3) << i;
+    EXPECT_NEAR(shots[i].second.z, at.z + want[i].Z, 1e-3) << i;
+  }
+}
+
 TEST_F(GameCoreTest, NextWeaponTable) {
   struct Case {
     std::vector<int> Owned, Selected;
@@ -254,13 +285,56 @@ TEST_F(GameCoreTest, NextWeaponTable) {
 }
 
 TEST_F(GameCoreTest, NewGameItemTable) {
-  const TPlayerItems& it = Ship().Items;
-  EXPECT_EQ(it[-4].Name, "Energy module");
-  EXPECT_EQ(it[-1].Line2, "highly affective with loads of enemies!");
-  EXPECT_EQ(it[2].Line5, "at the same time.");
-  EXPECT_EQ(it[3].Price, 200000);
-  EXPECT_EQ(it[-1].Count, 1);
-  EXPECT_FLOAT_EQ(it[2].FireInterval, 1.0f);
+  struct Row {
+    int32_t Item;
+    const char *Name, *Category;
+    std::vector<std::string> Lines;
+    int32_t Price;
+    float FireInterval;
+    int32_t Count; // -1: not set by a new game
+    bool Selected, Selectable;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {-4, "Energy module", "(Health)", {"Replenish shield incremental with 25 points", "The first choice when shields are low"}, 10000, 0, -1, false, false},
+      {-3, "Energy scanner", "(Special)", {"Scans the area for energy. Once found it will", "lockon and a damage indicator appears."}, 10000, 0, 0, false, false},
+      {-2, "Booster", "(Special)", {"Boosts your movement speed. Ideal to", "avoid enemies fast.", "To use the booster press a movement key", "twice."}, 20000, 0, 0, false, false},
+      {-1, "Theepot bomb", "(Special)", {"Disguised as a theepot, no aerodynamics but", "highly affective with loads of enemies!"}, 30000, 0, 1, false, false},
+      {0, "Laser", "(Always equipped)", {"standard issue energygun", "Weak, but rapid fire.", "Effective against small targets."}, 60000, 0.1f, 1, true, false},
+      {1, "Rockets", "(Selectable)", {"Not the most logically fired projectiles", "available, but their strength makes up", "for that, a must against larger targets."}, 80000, 0.4f, 0, false, true},
+      {2, "Drunkenpod", "(Selectable)", {"Rockets are fired in a forward direction, but ", "will never follow a straigh path. Can be very ", "effective against large groups of enemies", "where no aim is required. Will fire 8 rockets ", "at the same time."}, 140000, 1.0f, 0, false, true},
+      {3, "Devastator", "(Selectable)", {"This weapon shoots small rockets in a high", "rate wich will select their target and", "fly toward it."}, 200000, 0.2f, 0, false, true},
+  };
+  // clang-format on
+  // A game played for a while: a new game must set every listed field again.
+  for (TPlayerWeapons& w : Ship().Items.Slots) {
+    w = TPlayerWeapons{};
+    w.Name = w.Category = w.Line1 = w.Line3 = w.Line5 = "old";
+    w.Count = 7;
+    w.Price = 1;
+    w.FireCountdown = 0.05f;
+    w.Selected = w.Selectable = true;
+  }
+  Ship().Health = 3;
+  Ship().Money = 99;
+  Ship().NewGame();
+  for (const Row& r : rows) {
+    const TPlayerWeapons& w = Ship().Items[r.Item];
+    std::vector<std::string> lines = {w.Line1, w.Line2, w.Line3, w.Line4, w.Line5};
+    std::vector<std::string> want = r.Lines;
+    want.resize(5);
+    EXPECT_EQ(w.Name, r.Name) << r.Item;
+    EXPECT_EQ(w.Category, r.Category) << r.Item;
+    EXPECT_EQ(lines, want) << r.Item;
+    EXPECT_EQ(w.Price, r.Price) << r.Item;
+    if (r.Item < 0) continue; // the rest is the weapons'; the shop items keep what they had
+    EXPECT_FLOAT_EQ(w.FireInterval, r.FireInterval) << r.Item;
+    EXPECT_EQ(w.FireCountdown, 0) << r.Item;
+    EXPECT_EQ(w.Count, r.Count) << r.Item;
+    EXPECT_EQ(w.Selected, r.Selected) << r.Item;
+    EXPECT_EQ(w.Selectable, r.Selectable) << r.Item;
+  }
+  for (int32_t i = -3; i <= -1; ++i) EXPECT_EQ(Ship().Items[i].Count, rows[i + 4].Count) << i;
   EXPECT_FLOAT_EQ(Ship().Health, 75);
   EXPECT_EQ(Ship().Money, 10000);
 }
@@ -339,15 +413,46 @@ TEST_F(GameCoreTest, PickupsAreCollectedWithinThirtyNewestFirst) {
 
 TEST_F(GameCoreTest, PickupsSpinAndGoWithTheMap) {
   StartMarkerLevel({Marker(90000, 0, 0, {"TARN_Game=exit"})});
-  game->Pickups->Add(1, MakeVec3(5000, 0, 0));
+  // The draws: the spin's x, y and z, then the number in the mesh's name.
+  for (int r : {0, 49, 30}) rtl::QueueRandom((r + 0.5) / 50);
+  rtl::QueueRandom((1234567 + 0.5) / 9999999);
+  std::vector<std::pair<int, TVec3>> spawned;
+  game->Effects->OnSpawn = [&](uint8_t kind, const TVec3& pos) { spawned.push_back({kind, pos}); };
+  game->Pickups->Add(2, MakeVec3(5000, 20, -30));
+  ASSERT_EQ(game->Pickups->Items.size(), 1u);
   TTARN_Pickup& p = *game->Pickups->Items[0];
-  EXPECT_GE(p.Spin.x, -2.5f);
-  EXPECT_LE(p.Spin.x, 2.4f);
+  EXPECT_EQ(p.Kind, 2);
+  EXPECT_FLOAT_EQ(p.Spin.x, -2.5f);
+  EXPECT_FLOAT_EQ(p.Spin.y, 2.4f);
+  EXPECT_FLOAT_EQ(p.Spin.z, 0.5f);
+  TVessa3D_MeshInfo* m = FindMesh(p.MeshID);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Name, "Pickup1234567");
+  EXPECT_EQ(m->MeshFile, "Meshes\\Pickup.mesh");
+  EXPECT_EQ(m->TextureName, "Textures\\Meshes\\Pickup.vtx");
+  EXPECT_NE(m->TextureIndex, -1);
+  EXPECT_EQ(m->Pos.x, 5000);
+  EXPECT_EQ(m->Pos.y, 20);
+  EXPECT_EQ(m->Pos.z, -30);
+  ASSERT_EQ(spawned.size(), 1u); // the item's appearance where it lies
+  EXPECT_EQ(spawned[0].first, 8);
+  EXPECT_EQ(spawned[0].second.x, 5000);
+
   Frame(0.5f);
-  EXPECT_FLOAT_EQ(FindMesh(p.MeshID)->Rot.y, p.Spin.y * 0.5f);
+  EXPECT_FLOAT_EQ(m->Rot.x, -1.25f);
+  EXPECT_FLOAT_EQ(m->Rot.y, 1.2f);
+  EXPECT_FLOAT_EQ(m->Rot.z, 0.25f);
+  EXPECT_EQ(m->Pos.x, 5000); // it stays where it was left
+  Frame(0.5f);
+  EXPECT_FLOAT_EQ(m->Rot.y, 2.4f);
+
   Engine->Clear(); // a level script may clear the scene at any time
   Frames(3);
   game->Pickups->Clear();
+  EXPECT_TRUE(game->Pickups->Items.empty());
+  // And a map load takes every item with it.
+  game->Pickups->Add(1, MakeVec3(100, 0, 0));
+  StartMarkerLevel({Marker(90000, 0, 0, {"TARN_Game=exit"})});
   EXPECT_TRUE(game->Pickups->Items.empty());
 }
 

@@ -668,10 +668,32 @@ TEST_F(MenuTest, SettingsFile) {
   }
 }
 
-TEST_F(MenuTest, SettingsAreReadAtStartUp) {
+TEST_F(MenuTest, WithoutASettingsFileStartUpKeepsTheGamesValues) {
   EXPECT_EQ(game->Detail, 2); // the harness folder has no settings file
   EXPECT_FALSE(game->FullScreen);
   EXPECT_FALSE(Engine->Screen->FullScreen);
+}
+
+// A settings file that is there before the window is shown.
+class StartUpSettingsTest : public MenuTest {
+protected:
+  void BeforeStart() override {
+    WriteFile("Settings.ini", "[TARN]\r\nDetail=1\r\nResolution=3\r\nFullScreen=1\r\n"
+                              "Mipmapping=0\r\n");
+  }
+};
+
+TEST_F(StartUpSettingsTest, SettingsAreReadAtStartUp) {
+  // Nothing has been drawn yet: the show event alone read the file and applied it.
+  EXPECT_EQ(game->Detail, 1);
+  EXPECT_EQ(game->Resolution, 3);
+  EXPECT_TRUE(game->FullScreen);
+  EXPECT_TRUE(Engine->Screen->FullScreen);
+  EXPECT_EQ(Engine->Screen->Width, 1024);
+  EXPECT_EQ(Engine->Screen->Height, 768);
+  EXPECT_FALSE(form->ResizeEnabled);
+  EXPECT_EQ(Engine->Render->MinFilter, 0);
+  EXPECT_TRUE(form->IntroActive);
 }
 
 // ---------------------------------------------------------------- save slots

@@ -216,7 +216,7 @@ TEST_F(WeaponsTraceTest, AMinuteOfTheFirstLevel) {
     Listen();
   };
   load();
-  if (game->Enemies->Items.empty()) GTEST_SKIP() << "the bundled first level has no enemies yet";
+  ASSERT_FALSE(game->Enemies->Items.empty()) << "the bundled first level has no enemies";
   const Trace t = Fly(load, 77, -1);
   int kills = 0;
   for (const auto& [kind, n] : t.Kills) kills += n;
@@ -226,6 +226,20 @@ TEST_F(WeaponsTraceTest, AMinuteOfTheFirstLevel) {
             << " enemy shots, " << t.Events.size() << " frames with events\n";
   EXPECT_EQ(t.MoneyGained, t.Bounties + 5000 * (t.Collected.count(2) ? t.Collected.at(2) : 0));
   EXPECT_GE(t.LaserVolleys, int(60 / (0.1f + 1.0f / 60)));
+  // The fixed-seed minute itself: two drones (400 each), a jet fighter (800) and an asteroid
+  // bigger than scale 1 (600), the jet fighter's health item collected, no rockets owned.
+  EXPECT_EQ(t.Kills, (std::map<std::string, int>{{Name(typeid(TEnemy_Drone)), 2},
+                                                 {Name(typeid(TEnemy_JetFighter)), 1},
+                                                 {Name(typeid(TEnemy_Astroid)), 1}}));
+  EXPECT_EQ(t.Bounties, 2200);
+  EXPECT_EQ(t.MoneyGained, 2200);
+  EXPECT_EQ(t.Collected, (std::map<int, int>{{1, 1}}));
+  EXPECT_EQ(t.LaserVolleys, 515);
+  EXPECT_EQ(t.PlayerLasers, 2 * 515);
+  EXPECT_EQ(t.PlayerRockets, 0);
+  EXPECT_EQ(t.Bombs, 0);
+  EXPECT_EQ(t.EnemyShots, 88);
+  EXPECT_EQ(t.Events.size(), 570u);
   const Trace again = Fly(load, 77, -1);
   EXPECT_EQ(again.Events, t.Events);
 }

@@ -5,82 +5,29 @@
 // and clicks. The device reports itself active, so every frame draws.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/Vessa3DEngine.h"
-#include "engine/Vessa3DLog.h"
-#include "game/Main.h"
-#include "platform/app/msgbox.h"
-#include "platform/gfx/null_device.h"
-#include "platform/rtl/random.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/game_world.h"
 
-class GameHarness : public ::testing::Test {
+class GameHarness : public ::testing::Test, protected GameWorld {
 protected:
+  GameHarness() : GameWorld("tarn-game", TARN_DATA) { RecordStates = false; }
   void SetUp() override {
-    namespace fs = std::filesystem;
-    dir_ = NewTempFolder("tarn-game");
-    fs::create_directories(dir_ / "Maps");
-    fs::create_directories(dir_ / "SaveGames");
-    const fs::path data = TARN_DATA;
-    for (const auto& e : fs::directory_iterator(data)) {
-      const std::string name = e.path().filename().string();
-      if (name == "Maps" || name == "SaveGames" || name == "Settings.ini") continue;
-      fs::create_symlink(e.path(), dir_ / name);
-    }
-    for (const auto& e : fs::directory_iterator(data / "Maps"))
-      fs::create_symlink(e.path(), dir_ / "Maps" / e.path().filename());
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_); // sounds are opened relative to the current folder
-
-    TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) { return CreateDevice(s); });
-    app::SetMessageBoxSink([this](const app::MessageBoxRequest& r) {
-      boxes.push_back(r.Text);
-      return app::MsgResult::Ok;
-    });
-    log = std::make_unique<TVessa3DLogForm>(nullptr);
-    Vessa3DLogForm = log.get();
-    form = new TMainForm(nullptr);
-    form->DataFolder = dir_.string();
-    MainForm = form;
-    rtl::ClearRandomQueue();
-    form->FormShow();
-    rtl::RandSeed(12345);
-    game = form->Game;
+    MakeDevice = [this](TDravoScreen& s) { return CreateDevice(s); };
+    BeforeStart();
+    StartGame();
     Engine->Sound->OnPlay = [this](const std::string& name) { sounds.push_back(name); };
     Engine->GUI->GUIRoot.Clock = [this] { return now_; };
   }
-  void TearDown() override {
-    rtl::ClearRandomQueue();
-    // As in the program: the window frees the game, then the engine goes.
-    delete form;
-    MainForm = nullptr;
-    delete Engine;
-    Vessa3DLogForm = nullptr;
-    log.reset();
-    TDravoScreen::SetDeviceFactory(nullptr);
-    app::SetMessageBoxSink([](const app::MessageBoxRequest&) { return app::MsgResult::Ok; });
-    std::error_code ec;
-    std::filesystem::current_path(oldCwd_, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { Stop(); }
+  // Files a test needs before the window is shown (the settings file, say).
+  virtual void BeforeStart() {}
 
   // The recording null device; pixel tests put a GL device here.
-  virtual std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) {
-    gfx::PresentParams p;
-    p.Width = s.Width;
-    p.Height = s.Height;
-    auto dev = std::make_unique<gfx::NullDevice>(p);
-    dev->RecordStates = false;
-    device = dev.get();
-    return dev;
-  }
+  virtual std::unique_ptr<gfx::Device> CreateDevice(TDravoScreen& s) { return NullDeviceFor(s); }
 
   // One whole frame of the main window with a fixed, unscaled frame time.
   void Frame(float dt = 1.0f / 60) {
@@ -145,12 +92,6 @@ protected:
     form->IntroActive = false;
     form->LoadLevel(map, isGameLevel);
   }
-  void WriteFile(const std::string& rel, const std::string& text) {
-    std::filesystem::path p = dir_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::filesystem::remove(p); // may be a link into the bundled data
-    std::ofstream(p, std::ios::binary) << text;
-  }
   // A marker dummy's map line at (x, y, z) with "name=value" variables.
   static std::string Marker(float x, float y, float z, const std::vector<std::string>& vars) {
     auto fixed = [](float v) {
@@ -172,10 +113,6 @@ protected:
     game->Camera->TargetPos.x = x;
   }
 
-  bool LogHas(const std::string& text) const {
-    return std::any_of(log->Memo1.begin(), log->Memo1.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
   int Played(const std::string& name) const {
     return int(std::count(sounds.begin(), sounds.end(), name));
   }
@@ -183,16 +120,10 @@ protected:
     int32_t i = Engine->GUI->IndexOfWindow(name);
     return i == -1 ? nullptr : Engine->GUI->Windows[size_t(i)].get();
   }
-  std::filesystem::path Folder() const { return dir_; }
+  std::filesystem::path Folder() const { return folder; }
 
-  TMainForm* form = nullptr;
-  TTARNGame* game = nullptr;
-  gfx::NullDevice* device = nullptr;
-  std::unique_ptr<TVessa3DLogForm> log;
-  std::vector<std::string> boxes;
   std::vector<std::string> sounds;
 
 private:
-  std::filesystem::path dir_, oldCwd_;
   uint32_t now_ = 1000;
 };
