@@ -529,9 +529,9 @@ private:
     if (params_.DepthBuffer) {
       glGenRenderbuffers(1, &depth_);
       glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, params_.Width, params_.Height);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                depth_);
+      // Depth only: nothing draws with a stencil, and a clear of depth beside one must keep it.
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, params_.Width, params_.Height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     }
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     boundFbo_ = fbo_;
