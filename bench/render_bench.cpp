@@ -291,7 +291,10 @@ void BM_SphereSceneDeviceLayer(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["covered"] = Covered(pixels);
 }
-BENCHMARK(BM_SphereSceneDeviceLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SphereSceneDeviceLayer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The same scene through the fixed-function pipeline of a compatibility-profile context.
 void BM_SphereSceneFixedFunction(benchmark::State& state) {
@@ -402,7 +405,10 @@ void BM_SphereSceneFixedFunction(benchmark::State& state) {
   eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(dpy, ctx);
 }
-BENCHMARK(BM_SphereSceneFixedFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SphereSceneFixedFunction)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -75,6 +75,12 @@ void TMainForm::InitEngine() {
   ResizeEnabled = true;
   Engine = new TVessa3D_Engine(this, DataFolder);
   Engine->Init(this, 800, 600, 32);
+  // The back buffer takes the window's client area at once, as a resize would: without a
+  // window manager no resize event ever comes, and an 800 x 600 buffer scaled into the window
+  // shades pixels it never shows.
+  if (Handle() &&
+      (ClientWidth() != Engine->Screen->Width || ClientHeight() != Engine->Screen->Height))
+    FormResize();
   Engine->RunScriptsOnLoad = true;
   Engine->LightmapOnLoad = false;
   Engine->GUIInputHook = false;

@@ -184,7 +184,10 @@ public:
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     params_ = params;
-    if (window_) SDL_GL_SetSwapInterval(params.VSync ? 1 : 0);
+    if (window_) {
+      SDL_GL_SetSwapInterval(params.VSync ? 1 : 0);
+      windowFits_ = WindowMatchesBackBuffer();
+    }
     if (!MakeTargets()) {
       error = "the back buffer could not be created";
       return false;
@@ -228,6 +231,16 @@ public:
   bool BeginScene() override {
     if (inScene_) return false;
     MakeCurrent();
+    // A window resized since the last reset is drawn through the scaling pass until the next.
+    if (window_ && direct_ != DrawsStraightIntoWindow()) {
+      DestroyTargets();
+      bool ok = MakeTargets();
+      Invalidate();
+      if (!ok) {
+        lost_ = true; // the screen's reset makes them again
+        return false;
+      }
+    }
     inScene_ = true;
     return true;
   }
@@ -242,6 +255,10 @@ public:
     DeliverScreenshot();
     if (!window_) {
       glFlush();
+      return true;
+    }
+    if (direct_) {
+      SDL_GL_SwapWindow(window_);
       return true;
     }
     int w = 0, h = 0;
@@ -411,6 +428,12 @@ public:
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     boundFbo_ = kUnknown;
+    if (direct_) { // the window's rows go bottom-up
+      for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels.begin() + ptrdiff_t(top) * width,
+                         pixels.begin() + ptrdiff_t(top + 1) * width,
+                         pixels.begin() + ptrdiff_t(bottom) * width);
+    }
     return glGetError() == GL_NO_ERROR;
   }
 
@@ -425,7 +448,7 @@ private:
     GLint World = -1, View = -1, Proj = -1, WorldView = -1, NormalMat = -1;
     GLint LightPos = -1, LightDiffuse = -1, LightAmbient = -1, LightRange = -1, LightAtt = -1;
     GLint MatDiffuse = -1, MatAmbient = -1, MatEmissive = -1, Ambient = -1;
-    GLint TFactor = -1, AlphaRef = -1, Target = -1;
+    GLint TFactor = -1, AlphaRef = -1, Target = -1, YSign = -1;
     uint64_t Version = 0;      // uniforms uploaded for this device version
     uint64_t WorldVersion = 0; // and for this world matrix
   };
@@ -444,7 +467,51 @@ private:
     glBindVertexArray(vao_);
   }
 
+  // Whether the window's own framebuffer holds what the offscreen back buffer would: 8-bit
+  // colour without alpha (destination alpha reads 1) and a depth of 24 bits or more.
+  bool WindowMatchesBackBuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    boundFbo_ = kUnknown;
+    auto size = [](GLenum attachment, GLenum what) {
+      GLint type = GL_NONE, v = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                            GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+      if (type != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &v);
+      return v;
+    };
+    bool ok = size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+              size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+              size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8 &&
+              size(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 0 &&
+              size(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 24;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return ok;
+  }
+
+  // The back buffer is the window itself when their sizes match: no scaling pass, and no
+  // pixels shaded that the window never shows.
+  bool DrawsStraightIntoWindow() const {
+    if (!window_ || !windowFits_) return false;
+    int w = 0, h = 0;
+    app::DrawableSize(window_, w, h);
+    return w == params_.Width && h == params_.Height;
+  }
+  bool RowsTopFirst() const { return renderTarget_ || !direct_; }
+
   bool MakeTargets() {
+    direct_ = DrawsStraightIntoWindow();
+    if (direct_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      boundFbo_ = 0;
+      glViewport(0, 0, params_.Width, params_.Height);
+      glDepthMask(GL_TRUE);
+      glClearColor(0, 0, 0, 1);
+      glClearDepth(1.0);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      return true;
+    }
     glGenFramebuffers(1, &fbo_);
     // A texture, so that present can scale it into the window with a program of its own.
     glGenTextures(1, &color_);
@@ -459,9 +526,9 @@ private:
     if (params_.DepthBuffer) {
       glGenRenderbuffers(1, &depth_);
       glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, params_.Width, params_.Height);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                depth_);
+      // Depth only: nothing draws with a stencil, and a clear of depth beside one must keep it.
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, params_.Width, params_.Height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     }
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     boundFbo_ = fbo_;
@@ -877,6 +944,7 @@ private:
     p.TFactor = loc("uTFactor");
     p.AlphaRef = loc("uAlphaRef");
     p.Target = loc("uTarget");
+    p.YSign = loc("uYSign");
     glUseProgram(p.Name);
     applied_.Program = p.Name;
     for (int s = 0; s < MaxStages; ++s) {
@@ -952,6 +1020,7 @@ private:
       TargetSize(w, h);
       glUniform2f(p.Target, float(w), float(h));
     }
+    if (p.YSign >= 0) glUniform1f(p.YSign, RowsTopFirst() ? -1.0f : 1.0f);
   }
 
   template <typename F> void Apply(uint32_t& slot, uint32_t value, F&& set) {
@@ -981,14 +1050,16 @@ private:
       uint32_t op = rs_[size_t(RS::BlendOp)];
       Apply(applied_.Equation, op, [&] { glBlendEquation(BlendEquation(op)); });
     }
-    // Rows are stored top first, so the old device's screen winding is GL's: what it calls
-    // counter-clockwise is clockwise here.
+    // Where rows are stored top first, the old device's screen winding is GL's: what it calls
+    // counter-clockwise is clockwise there. A window keeps GL's rows, and so the opposite.
     uint32_t cm = rs_[size_t(RS::CullMode)];
     uint32_t cullOn = cm == cull::CW || cm == cull::CCW;
     Apply(applied_.Cull, cullOn,
           [&] { cullOn ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE); });
-    if (cullOn)
-      Apply(applied_.CullFace, cm, [&] { glCullFace(cm == cull::CCW ? GL_BACK : GL_FRONT); });
+    if (cullOn) {
+      uint32_t face = (cm == cull::CCW) == RowsTopFirst() ? GL_BACK : GL_FRONT;
+      Apply(applied_.CullFace, face, [&] { glCullFace(GLenum(face)); });
+    }
     uint32_t fm = rs_[size_t(RS::FillMode)];
     Apply(applied_.Fill, fm, [&] {
       glPolygonMode(GL_FRONT_AND_BACK, fm == fill::Wireframe ? GL_LINE
@@ -1051,6 +1122,8 @@ private:
   SDL_Window* window_;
   SDL_GLContext ctx_;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0; // the back buffer: colour texture, depth buffer
+  bool windowFits_ = false;                // the window's framebuffer has the back buffer's formats
+  bool direct_ = false;                    // the back buffer is the window's framebuffer (fbo_ 0)
   // The window pass: its own unit beyond the stages', so no stage binding is disturbed.
   static constexpr int kPresentUnit = MaxStages;
   struct {

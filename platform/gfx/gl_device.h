@@ -1,7 +1,7 @@
 #pragma once
-// The GL 3.3 core back end: the state shadow plus what reaches GL. The back buffer is a
-// framebuffer object of the chosen size (its colour a texture), drawn scaled into the window at
-// present.
+// The GL 3.3 core back end: the state shadow plus what reaches GL. The back buffer is the
+// window's own framebuffer when their sizes match, else a framebuffer object of the chosen size
+// (its colour a texture), drawn scaled into the window at present.
 #include <memory>
 #include <string>
 

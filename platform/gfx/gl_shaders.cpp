@@ -172,6 +172,7 @@ std::string VertexShaderSource(const ShaderKey& k) {
        "uniform mat4 uWorldView, uProj;\n"
        "uniform mat3 uNormalMat;\n"
        "uniform vec2 uTarget;\n"
+       "uniform float uYSign;\n"
        "out vec4 vColor;\n";
   for (int i = 0; i < k.StageCount; ++i) s += "out vec2 vTex" + std::to_string(i) + ";\n";
   if (k.Lighting)
@@ -184,7 +185,8 @@ std::string VertexShaderSource(const ShaderKey& k) {
   if (screen) {
     // Pre-transformed: pixel centres lie on whole coordinates, GL's on halves.
     s += "  float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;\n"
-         "  vec2 ndc = (aPos.xy + 0.5) / uTarget * 2.0 - 1.0;\n";
+         "  vec2 ndc = (aPos.xy + 0.5) / uTarget * 2.0 - 1.0;\n"
+         "  ndc.y *= -uYSign;\n";
     s += k.ClipZeroToOne ? "  float z = aPos.z;\n" : "  float z = aPos.z * 2.0 - 1.0;\n";
     s += "  gl_Position = vec4(ndc * w, z * w, w);\n"
          "  vec3 P = vec3(0.0), N = vec3(0.0);\n";
@@ -192,8 +194,9 @@ std::string VertexShaderSource(const ShaderKey& k) {
     s += "  vec4 view = uWorldView * vec4(aPos.xyz, 1.0);\n"
          "  vec4 clip = uProj * view;\n";
     if (!k.ClipZeroToOne) s += "  clip.z = clip.z * 2.0 - clip.w;\n";
-    // Rows are stored top first.
-    s += "  clip.y = -clip.y;\n"
+    // Textures and an offscreen back buffer store rows top first (uYSign -1), a window bottom
+    // up (1).
+    s += "  clip.y *= uYSign;\n"
          "  gl_Position = clip;\n"
          "  vec3 P = view.xyz;\n"
          "  vec3 N = uNormalMat * aNormal;\n";

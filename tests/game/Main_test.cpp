@@ -148,4 +148,47 @@ TEST_F(MainFormTest, ZeroClientSizeIsHarmless) {
   EXPECT_EQ(Engine->Screen->Width, w);
 }
 
+// Without a window manager no resize event ever comes: the back buffer takes the window's client
+// area when the engine starts, through a device reset as a resize would. A form without a
+// window (as above) keeps the engine's 800 x 600.
+TEST(MainFormWindowTest, TheBackBufferTakesTheClientAreaAtStart) {
+  if (!app::App().Initialize()) GTEST_SKIP() << "no video driver";
+  auto dir = NewTempFolder("tarn-main-window");
+  std::filesystem::create_directories(dir / "Maps");
+  gfx::NullDevice* device = nullptr;
+  TDravoScreen::SetDeviceFactory([&device](TDravoScreen& s) {
+    gfx::PresentParams p;
+    p.Width = s.Width;
+    p.Height = s.Height;
+    auto d = std::make_unique<gfx::NullDevice>(p);
+    device = d.get();
+    return d;
+  });
+  auto log = std::make_unique<TVessa3DLogForm>(nullptr);
+  Vessa3DLogForm = log.get();
+  auto* form = new TMainForm(nullptr);
+  form->DataFolder = dir.string();
+  form->OpenGL = false; // the null device draws nothing into it
+  MainForm = form;
+  if (form->CreateHandle()) {
+    form->FormShow();
+    const int w = form->ClientWidth(), h = form->ClientHeight();
+    EXPECT_NE(w, 800);
+    EXPECT_EQ(Engine->Screen->Width, w);
+    EXPECT_EQ(Engine->Screen->Height, h);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Resets, 1);
+    EXPECT_EQ(device->Params().Width, w);
+    EXPECT_EQ(device->Params().Height, h);
+  }
+  bool made = form->Handle() != nullptr;
+  delete form;
+  MainForm = nullptr;
+  delete Engine;
+  Vessa3DLogForm = nullptr;
+  TDravoScreen::SetDeviceFactory(nullptr);
+  std::filesystem::remove_all(dir);
+  if (!made) GTEST_SKIP() << "no window";
+}
+
 } // namespace
