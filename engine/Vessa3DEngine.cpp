@@ -1,5 +1,7 @@
 #include "engine/Vessa3DEngine.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -201,12 +203,17 @@ void TVessa3D_Engine::RunDeferredLoad() {
     if (i >= 0) ScriptList->Scripts[size_t(i)]->LoadFromFile(next.FileName, true);
     return;
   }
-  Clear();
+  // A map already in the scene replaces it (so one that loads itself does not pile up);
+  // any other is added to it, as a load outside a load would be.
+  std::string path = rtl::ResolvePath(rtl::DataFile(BasePath, next.FileName));
+  if (!path.empty() && std::find(sceneMaps_.begin(), sceneMaps_.end(), path) != sceneMaps_.end())
+    Clear();
   LoadMap(next.FileName);
 }
 
 void TVessa3D_Engine::Clear() {
   deferred_ = DeferredLoad{}; // asked for by the scene that goes now
+  sceneMaps_.clear();
   Geometry->Clear();
   Textures->Clear();
   Physics->Clear();
@@ -291,6 +298,7 @@ bool TVessa3D_Engine::LoadMap(const std::string& fileName) {
     LogError("Unable to find file " + fileName);
     return false;
   }
+  sceneMaps_.push_back(path);
   std::vector<std::string> lines;
   bool read = false;
   try {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Vessa3DAttachList.h"
 #include "engine/Vessa3DCamera.h"
@@ -93,8 +94,9 @@ public:
   void HandSection(uint8_t code, const std::string& text);
 
   // A script's map or main-script load asked for while a load runs: carried out at the start of
-  // the next frame (one per frame; a later request replaces an earlier one). A map then replaces
-  // the scene, so a map that loads itself does not pile up. A clear drops the request.
+  // the next frame (one per frame; a later request replaces an earlier one). A map already in
+  // the scene then replaces it, so a map that loads itself does not pile up; another map is
+  // added. A clear drops the request.
   void DeferLoad(const std::string& fileName, bool isMap);
   bool HasDeferredLoad() const { return deferred_.Pending; }
 
@@ -107,6 +109,7 @@ private:
   };
   void RunDeferredLoad();
   DeferredLoad deferred_;
+  std::vector<std::string> sceneMaps_; // the files of the maps loaded since the last clear
 
   struct Parts; // owns every part but the screen
   std::unique_ptr<Parts> parts_;

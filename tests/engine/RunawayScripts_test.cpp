@@ -44,6 +44,23 @@ TEST_F(RunawayScripts, AMapThatLoadsItselfLoadsOncePerFrame) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// A map asked for from another map's load is added to that map's scene at the next frame, as
+// it would be outside a load; a second request for a map already there replaces the scene.
+TEST_F(RunawayScripts, ADeferredMapIsAddedUnlessItIsAlreadyInTheScene) {
+  WriteFile("Maps/Other.map", std::string(Vessa3DVersion) +
+                                  "\r\n{?MESHLIST\r\nmeshinfo=O;mesh=Missing.vmf;\r\nEND}\r\n");
+  WriteSelfLoadingMap("EngineLoadMap('Maps\\Other.map');");
+  ASSERT_TRUE(engine->LoadMap("Maps\\Self.map"));
+  engine->Frame(0.01f);
+  EXPECT_EQ(engine->Geometry->MeshList->InfoCount(), 2u);
+  EXPECT_EQ(list().Count(), 1);
+  // Self's script asks for Other again, which is now in the scene.
+  ASSERT_TRUE(engine->LoadMap("Maps\\Self.map"));
+  EXPECT_EQ(engine->Geometry->MeshList->InfoCount(), 3u);
+  engine->Frame(0.01f);
+  EXPECT_EQ(engine->Geometry->MeshList->InfoCount(), 1u);
+}
+
 // Main scripts outlive the scene: a level that loads a main script that loads the level again
 // is bounded by the cap on scripts, and every frame ends.
 TEST_F(RunawayScripts, AMapAndAMainScriptThatLoadEachOtherAreBounded) {
