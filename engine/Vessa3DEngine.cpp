@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "engine/Vessa3DLog.h"
@@ -26,28 +28,17 @@ struct FlagGuard {
 
 } // namespace
 
+// Owns every part but the screen, in the order they were made; they go in reverse order.
 struct TVessa3D_Engine::Parts {
-  std::unique_ptr<TVessa3D_Camera> Camera;
-  std::unique_ptr<TVessa3D_Textures> Textures;
-  std::unique_ptr<TVessa3D_ShaderList> ShaderList;
-  std::unique_ptr<TVessa3D_Geometry> Geometry;
-  std::unique_ptr<TVessa3D_Render> Render;
-  std::unique_ptr<TVessa3D_ParticleEngine> ParticleEngine;
-  std::unique_ptr<TVessa3D_TriggerList> TriggerList;
-  std::unique_ptr<TVessa3D_DummyActorList> DummyActorList;
-  std::unique_ptr<TVessa3D_Physics> Physics;
-  std::unique_ptr<TVessa3D_Sound> Sound;
-  std::unique_ptr<TVessa3D_ModelList> ModelList;
-  std::unique_ptr<TVessa3D_Music> Music;
-  std::unique_ptr<TVessa3D_Lights> Lights;
-  std::unique_ptr<TVessa3D_AttachList> AttachList;
-  std::unique_ptr<TVessa3D_Lightmapper> Lightmapper;
-  std::unique_ptr<TVessa3D_TerrainEngine> TerrainEngine;
-  std::unique_ptr<TVessa3D_GUI> GUI;
-  std::unique_ptr<TVessa3D_ScriptList> ScriptList;
-  std::unique_ptr<TVessa3D_Input> Input;
-  std::unique_ptr<TVessa3D_Network> Network;
-  std::unique_ptr<TVessa3D_MapProperties> MapProperties;
+  std::vector<std::shared_ptr<void>> owned;
+  template <class T, class... Args> T* Make(Args&&... args) {
+    auto part = std::make_shared<T>(std::forward<Args>(args)...);
+    owned.push_back(part);
+    return part.get();
+  }
+  ~Parts() {
+    while (!owned.empty()) owned.pop_back();
+  }
 };
 
 TVessa3D_Engine::TVessa3D_Engine(app::Form* form, const std::string& basePath)
@@ -56,49 +47,27 @@ TVessa3D_Engine::TVessa3D_Engine(app::Form* form, const std::string& basePath)
   Parts& p = *parts_;
   // The order of creation is fixed: later parts may look at earlier ones.
   Screen = new TDravoScreen(form); // owned by the form
-  p.Camera = std::make_unique<TVessa3D_Camera>();
-  p.Textures = std::make_unique<TVessa3D_Textures>(BasePath);
-  p.ShaderList = std::make_unique<TVessa3D_ShaderList>(BasePath);
-  p.Geometry = std::make_unique<TVessa3D_Geometry>(BasePath);
-  p.Render = std::make_unique<TVessa3D_Render>();
-  p.ParticleEngine = std::make_unique<TVessa3D_ParticleEngine>();
-  p.TriggerList = std::make_unique<TVessa3D_TriggerList>();
-  p.DummyActorList = std::make_unique<TVessa3D_DummyActorList>();
-  p.Physics = std::make_unique<TVessa3D_Physics>();
-  p.Sound = std::make_unique<TVessa3D_Sound>(form);
-  p.ModelList = std::make_unique<TVessa3D_ModelList>();
-  p.Music = std::make_unique<TVessa3D_Music>(BasePath, form);
-  p.Lights = std::make_unique<TVessa3D_Lights>();
-  p.AttachList = std::make_unique<TVessa3D_AttachList>();
-  p.Lightmapper = std::make_unique<TVessa3D_Lightmapper>(form);
-  p.TerrainEngine = std::make_unique<TVessa3D_TerrainEngine>();
-  p.GUI = std::make_unique<TVessa3D_GUI>(form);
-  p.ScriptList = std::make_unique<TVessa3D_ScriptList>(form, BasePath);
-  p.Input = std::make_unique<TVessa3D_Input>(form);
-  p.Network = std::make_unique<TVessa3D_Network>();
-  p.MapProperties = std::make_unique<TVessa3D_MapProperties>();
-
-  Camera = p.Camera.get();
-  Textures = p.Textures.get();
-  ShaderList = p.ShaderList.get();
-  Geometry = p.Geometry.get();
-  Render = p.Render.get();
-  ParticleEngine = p.ParticleEngine.get();
-  TriggerList = p.TriggerList.get();
-  DummyActorList = p.DummyActorList.get();
-  Physics = p.Physics.get();
-  Sound = p.Sound.get();
-  ModelList = p.ModelList.get();
-  Music = p.Music.get();
-  Lights = p.Lights.get();
-  AttachList = p.AttachList.get();
-  Lightmapper = p.Lightmapper.get();
-  TerrainEngine = p.TerrainEngine.get();
-  GUI = p.GUI.get();
-  ScriptList = p.ScriptList.get();
-  Input = p.Input.get();
-  Network = p.Network.get();
-  MapProperties = p.MapProperties.get();
+  Camera = p.Make<TVessa3D_Camera>();
+  Textures = p.Make<TVessa3D_Textures>(BasePath);
+  ShaderList = p.Make<TVessa3D_ShaderList>(BasePath);
+  Geometry = p.Make<TVessa3D_Geometry>(BasePath);
+  Render = p.Make<TVessa3D_Render>();
+  ParticleEngine = p.Make<TVessa3D_ParticleEngine>();
+  TriggerList = p.Make<TVessa3D_TriggerList>();
+  DummyActorList = p.Make<TVessa3D_DummyActorList>();
+  Physics = p.Make<TVessa3D_Physics>();
+  Sound = p.Make<TVessa3D_Sound>(form);
+  ModelList = p.Make<TVessa3D_ModelList>();
+  Music = p.Make<TVessa3D_Music>(BasePath, form);
+  Lights = p.Make<TVessa3D_Lights>();
+  AttachList = p.Make<TVessa3D_AttachList>();
+  Lightmapper = p.Make<TVessa3D_Lightmapper>(form);
+  TerrainEngine = p.Make<TVessa3D_TerrainEngine>();
+  GUI = p.Make<TVessa3D_GUI>(form);
+  ScriptList = p.Make<TVessa3D_ScriptList>(form, BasePath);
+  Input = p.Make<TVessa3D_Input>(form);
+  Network = p.Make<TVessa3D_Network>();
+  MapProperties = p.Make<TVessa3D_MapProperties>();
 }
 
 // Parts go in reverse order of creation; the screen goes with its form.
