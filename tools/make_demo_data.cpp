@@ -17,6 +17,7 @@
 #include "engine/Vessa3DUtils.h"
 #include "platform/rtl/random.h"
 #include "tools/engine_demo_texts.h"
+#include "tools/tool_args.h"
 #include "tools/value_noise.h"
 
 namespace fs = std::filesystem;
@@ -557,11 +558,11 @@ std::string Showcase(const Scene& sc) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_data <data folder>\n");
-    return 2;
-  }
-  const fs::path data = argv[1];
+  int exit = 0;
+  auto folder = kit::OutputFolder(argc, argv, "make_demo_data",
+                                  "the engine's showcase (its meshes, textures and maps)", exit);
+  if (!folder) return exit;
+  const fs::path data = *folder;
   rtl::RandSeed(20261218);
 
   WriteMesh(data / "meshes" / "DemoRock.mesh",

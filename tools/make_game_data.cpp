@@ -711,8 +711,7 @@ Soup RobotGuns() {
   // Two gun pods at lateral 40, each with three barrels stacked at heights -13, 0 and 13, the
   // muzzles at x -19. Modelled with z up, placed unrotated (y up).
   Soup half;
-  Loft(half, {{3, 40, 0, 7, 14, 14, 5}, {-5, 40, 0, 8, 17, 17, 5}, {-9, 40, 0, 6, 15, 15, 5}},
-       10);
+  Loft(half, {{3, 40, 0, 7, 14, 14, 5}, {-5, 40, 0, 8, 17, 17, 5}, {-9, 40, 0, 6, 15, 15, 5}}, 10);
   for (float z : {-13.0f, 0.0f, 13.0f})
     Lathe(half, {{-8, 40, z}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
           {{0, 0},
@@ -933,11 +932,12 @@ void MakeSkins(const fs::path& data) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_game_data <data folder>\n");
-    return 2;
-  }
-  const fs::path data = argv[1];
+  int exit = 0;
+  auto folder =
+      OutputFolder(argc, argv, "make_game_data",
+                   "the game's meshes, skins, weapon textures and particle sprites", exit);
+  if (!folder) return exit;
+  const fs::path data = *folder;
   rtl::RandSeed(20261219);
   MakeMeshes(data);
   MakeSkins(data);

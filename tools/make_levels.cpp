@@ -949,11 +949,11 @@ void Backdrops(const fs::path& data) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_levels <data folder>\n");
-    return 2;
-  }
-  const fs::path data = argv[1];
+  int exit = 0;
+  auto folder = OutputFolder(argc, argv, "make_levels",
+                             "the game's maps with their skies, terrain and lightmaps", exit);
+  if (!folder) return exit;
+  const fs::path data = *folder;
   rtl::RandSeed(20261220);
   MakeSkyDome(data);
   MakeSky(data, {"Dusk", Hex(0x1a2450), Hex(0x6a4a78), Hex(0xf09050), Hex(0x302028), 0.3f, 0.8f,

@@ -1,6 +1,5 @@
 // Synthesises the demo data's sounds (mono 22050 Hz, short, none clipping), the songs of the
-// menu and the three levels, and a short video clip used as a texture. Usage: make_sounds [data
-// folder]
+// menu and the three levels, and a short video clip used as a texture. Usage: make_sounds DATA
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #include "platform/rtl/random.h"
 #include "platform/video/video.h"
+#include "tools/tool_args.h"
 
 namespace {
 
@@ -464,7 +464,11 @@ void PaintClip(int frame, int w, int h, uint8_t* bgra, void*) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path data = argc > 1 ? argv[1] : "data";
+  int exit = 0;
+  auto folder = kit::OutputFolder(argc, argv, "make_sounds",
+                                  "the sounds, the songs and the video clip", exit);
+  if (!folder) return exit;
+  const std::filesystem::path data = *folder;
   rtl::RandSeed(1984);
   bool ok = WriteSounds(data);
   ok &= WriteSongs(data / "Music");
