@@ -98,6 +98,10 @@ std::array<float, 4> Glow(Col c, float a) {
   return {c.r * a, c.g * a, c.b * a, a};
 }
 
+// How much light one smoke puff and one ring ribbon add: low, since they pile up additively.
+constexpr float kSmokeLight = 0.35f;
+constexpr float kRingLight = 0.45f;
+
 void MakeSprites(const fs::path& data) {
   const fs::path dir = data / "Textures" / "Particles";
   Noise n1(6), n2(12);
@@ -108,13 +112,16 @@ void MakeSprites(const fs::path& data) {
              Col c = Lerp(Col{1, 0.75f, 0.45f}, Col{1, 1, 1}, Clamp01(core * 1.4f));
              return Glow(c, a);
            }));
-  // Smoke: a noisy grey puff.
+  // Smoke: a noisy puff of dim wisps with a few bright curls. Explosions are drawn
+  // additively, a boss's death with dozens of them over the whole screen, so a puff adds
+  // little light on the whole; the curls keep its texture (debris is drawn with its middle).
   WriteJPG(dir / "Smoke.jpg", Sprite(64, [&](float dx, float dy, float r) {
              float u = dx * 0.5f + 0.5f, v = dy * 0.5f + 0.5f;
              float n = 0.6f * n1.Fbm(u * 0.5f, v * 0.5f, 3) + 0.4f * n2.At(u * 12, v * 12);
              float a = Clamp01((1 - r * (1.1f - 0.4f * n)) * 1.4f) * (0.5f + 0.6f * n);
              a = Clamp01(a * a * Clamp01(1 - r) * 1.5f);
-             return Glow(Col{0.55f, 0.53f, 0.5f}, a);
+             float curls = 0.2f + 0.8f * Smooth(0.45f, 0.7f, n);
+             return Glow(Col{0.55f, 0.53f, 0.5f}, a * curls * kSmokeLight);
            }));
   // Spawn: a thin bright ring (the bomb's wave and the pickup burst).
   WriteJPG(dir / "Spawn.jpg", Sprite(128, [](float, float, float r) {
@@ -129,14 +136,15 @@ void MakeSprites(const fs::path& data) {
              float across = std::exp(-dy * dy * 6) * Clamp01((1 - std::fabs(dy)) * 4);
              return Glow(Lerp(Col{0.7f, 0.8f, 1}, Col{1, 1, 1}, across), across);
            }));
-  // Theepot bomb's blast: a fiery disc with a rim.
+  // Theepot bomb's blast: drawn as wide additive ribbons over the whole screen, so only a thin
+  // bright band near the rim with a faint glow inside it; the rest stays black.
   WriteJPG(dir / "TheepotFX.jpg", Sprite(128, [&](float dx, float dy, float r) {
              float u = dx * 0.5f + 0.5f, v = dy * 0.5f + 0.5f;
              float n = n1.Fbm(u, v, 4);
-             float body = Clamp01(1 - r) * (0.6f + 0.6f * n);
-             float rim = std::exp(-std::pow((r - 0.85f) * 10, 2.0f));
-             float a = Clamp01(body * body + rim) * Clamp01((1 - r) * 10);
-             Col c = Lerp(Col{1, 0.35f, 0.05f}, Col{1, 0.95f, 0.6f}, Clamp01(body * 1.3f));
+             float band = std::exp(-std::pow((r - 0.82f) * 28, 2.0f)) * (0.7f + 0.5f * n);
+             float inner = 0.05f * Smooth(0.3f, 0.8f, r) * n;
+             float a = Clamp01(band + inner) * Clamp01((1 - r) * 10) * kRingLight;
+             Col c = Lerp(Col{1, 0.3f, 0.05f}, Col{1, 0.6f, 0.2f}, Clamp01(band));
              return Glow(c, a);
            }));
 }
