@@ -279,21 +279,31 @@ Soup PlayerShip() {
   return s;
 }
 
+// White and red from every angle: a white top, a darker belly (never a plain grey one, which
+// reads as an enemy jet) with red panels, and a red stripe that the blue night ambient of the
+// second level still shows.
 SkinStyle PlayerSkin() {
-  SkinStyle st{Hex(0xf4f4f6),
-               Hex(0xe8e8ee),
-               Hex(0x9aa0aa),
-               Hex(0xd81a1a),
-               {Hex(0x10306a), Hex(0xffa020), Hex(0xd81a1a), Hex(0x383c44)}};
+  SkinStyle st{Hex(0xf6f4f2),
+               Hex(0xeeeaea),
+               Hex(0x584450),
+               Hex(0xe4141a),
+               {Hex(0x10306a), Hex(0xffa020), Hex(0xe4141a), Hex(0x383c44)}};
   st.Panels = 9;
   st.Grime = 0.08f;
   st.Accent01 = [](int region, float fx, float fy) {
-    if (region == 0) { // wing tips, and a chevron behind the nose
-      float tip = std::fabs(fy - 0.5f) > 0.38f ? 1.0f : 0.0f;
-      float chev = std::fabs(fx - 0.62f - std::fabs(fy - 0.5f) * 0.5f) < 0.03f ? 1.0f : 0.0f;
-      return std::max(tip, chev);
+    float across = std::fabs(fy - 0.5f);
+    if (region == 0) { // wing tips, a spine stripe and a chevron behind the nose
+      float tip = across > 0.36f ? 1.0f : 0.0f;
+      float spine = across < 0.035f && fx > 0.2f && fx < 0.8f ? 1.0f : 0.0f;
+      float chev = std::fabs(fx - 0.62f - across * 0.5f) < 0.035f ? 1.0f : 0.0f;
+      return std::max({tip, spine, chev});
     }
-    if (region == 2) return std::fabs(fy - 0.55f) < 0.06f && fx > 0.15f ? 1.0f : 0.0f;
+    if (region == 1) { // belly: red wing panels and a red keel, dark plates between
+      float panel = across > 0.2f && across < 0.42f && std::fmod(fx * 5, 1.0f) > 0.25f;
+      float keel = across < 0.06f && fx > 0.1f ? 1.0f : 0.0f;
+      return std::max(panel, keel);
+    }
+    if (region == 2) return std::fabs(fy - 0.5f) < 0.09f && fx > 0.12f ? 1.0f : 0.0f;
     return 0.0f;
   };
   return st;
