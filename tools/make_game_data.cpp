@@ -151,21 +151,22 @@ void MakeSprites(const fs::path& data) {
 
 void MakeWeaponTextures(const fs::path& data) {
   const fs::path dir = data / "Textures" / "Weapons";
-  // Bolt textures: white core along the middle of the strip, coloured edges, black outside.
+  // Bolt textures: drawn additively over every sky, so the colour is saturated (the weak
+  // channels near zero, so that no sky turns it white) with a thin white core only.
   auto bolt = [](Col edge) {
     Image img(64, 32, 3);
     img.Fill([&](float u, float v, int, int) -> std::array<float, 4> {
       float across = std::fabs(v * 2 - 1), along = std::fabs(u * 2 - 1);
-      float core = std::exp(-across * across * 60), glow = std::pow(Clamp01(1 - across), 1.5f);
+      float core = std::exp(-across * across * 220), glow = std::pow(Clamp01(1 - across), 1.8f);
       float end = Clamp01((1 - along) * 4);
-      Col c = Lerp(edge * (1.4f * glow), Col{1, 1, 1}, core * 0.55f) * end;
+      Col c = Lerp(edge * glow, Col{1, 1, 1}, core * 0.3f) * end;
       return {c.r, c.g, c.b, 1};
     });
     return img;
   };
-  WritePNG(dir / "LaserBlue.png", bolt({0.15f, 0.95f, 1.0f}));
-  WritePNG(dir / "LaserRed.png", bolt({1.0f, 0.12f, 0.35f}));
-  WritePNG(dir / "LaserPink.png", bolt({1.0f, 0.2f, 0.9f}));
+  WritePNG(dir / "LaserBlue.png", bolt({0.0f, 1.0f, 0.7f}));
+  WritePNG(dir / "LaserRed.png", bolt({1.0f, 0.0f, 0.12f}));
+  WritePNG(dir / "LaserPink.png", bolt({1.0f, 0.0f, 0.85f}));
   auto additive = [&](const std::string& file, const std::string& tex) {
     WriteVtx(dir / file, "[Global]\nBlendMode=1\nZWrite=1\nAlphaTest=0\n\n[Stage0]\nEnabled=1\n"
                          "Texture=Textures\\Weapons\\" +
