@@ -105,7 +105,7 @@ bool WriteSounds(const std::filesystem::path& data) {
                      phase += 2 * kPi * (1800 - 1500 * u) / kRate;
                      return (0.6 * Square(phase) + 0.4 * std::sin(phase)) * Decay(u, 2);
                    }),
-              0.45f); // fired several times a second: kept below the rest
+              0.14f); // fired several times a second: held, it stays a little under the songs
 
   // Hit: a short thud, a falling low tone under a tick of noise.
   phase = 0;
@@ -124,7 +124,8 @@ bool WriteSounds(const std::filesystem::path& data) {
            0.45 * std::sin(phase) * Decay(u, 4);
   });
   LowPass(explosion, [](double u) { return 3500 * std::exp(-u * 8) + 150; });
-  ok &= Write(dir / "Explosion.wav", explosion, 0.8f);
+  // Several go off at once when a wave dies: each one low enough that they stay under the clip.
+  ok &= Write(dir / "Explosion.wav", explosion, 0.45f);
 
   // The boss's end: three booms one after the other, the last the deepest, a long tail.
   phase = 0;
@@ -205,10 +206,13 @@ bool WriteSounds(const std::filesystem::path& data) {
               Make(0.15, [](double t, double u) { return Square(2 * kPi * 150 * t) * (1 - u); }),
               0.4f);
 
-  Signal click = Make(0.04, [](double t, double u) {
-    return (std::sin(2 * kPi * 1800 * t) * 0.7 + Noise() * 0.3) * Decay(u, 7);
+  // Click: a tick with some body under it, long enough to be heard over the menu's song.
+  Signal click = Make(0.08, [](double t, double u) {
+    return (std::sin(2 * kPi * 1400 * t) * 0.6 + std::sin(2 * kPi * 700 * t) * 0.4 +
+            Noise() * 0.25 * Decay(u, 20)) *
+           Decay(u, 4);
   });
-  ok &= Write(dir / "Menu" / "Click.wav", click, 0.55f);
+  ok &= Write(dir / "Menu" / "Click.wav", click, 0.9f);
   return ok;
 }
 
