@@ -228,6 +228,7 @@ struct SongStyle {
   double Drive;                           // 0 calm .. 1 driving (drums, arpeggio speed)
   double Brightness;                      // lead and arpeggio level
   uint32_t Seed;
+  int SectionBars = 8; // bars per section: short songs come in sooner
 };
 
 double Midi(int n) {
@@ -343,9 +344,10 @@ bool WriteSong(const std::filesystem::path& path, const SongStyle& sg) {
   for (int b = 0; b < sg.Bars; ++b) {
     const auto& ch = sg.Chords[size_t(b) % sg.Chords.size()];
     double t0 = b * bar;
-    // Sections of eight bars: 0 intro (pad, bass), then bass and drums come in, the lead from
-    // the third section; every fourth section falls back to a breather; the last bar ends.
-    int section = b / 8;
+    // Sections (eight bars unless the song says otherwise): 0 intro (pad, bass), then bass and
+    // drums come in, the lead from the third section; every fourth section falls back to a
+    // breather; the last bar ends.
+    int section = b / sg.SectionBars;
     bool breather = section > 0 && section % 4 == 3;
     bool drums = section >= 1 && !breather;
     bool lead = section >= 2 && !breather;
@@ -446,6 +448,14 @@ bool WriteSongs(const std::filesystem::path& music) {
   ok &=
       WriteSong(music / "Level3.ogg",
                 {140, {{52, 55, 59}, {53, 57, 60}, {52, 55, 59}, {50, 54, 57}}, 128, 0.9, 1.0, 41});
+  // The intro, 16 s: a fanfare in C that builds every two bars and ends with the flight.
+  ok &= WriteSong(
+      music / "Intro.ogg",
+      {120, {{48, 52, 55}, {53, 57, 60}, {55, 59, 62}, {52, 55, 59}}, 8, 0.7, 1.0, 51, 2});
+  // Success: bright, in G major, the lead in early.
+  ok &= WriteSong(
+      music / "Success.ogg",
+      {112, {{55, 59, 62}, {52, 55, 59}, {48, 52, 55}, {50, 54, 57}}, 64, 0.5, 1.0, 61, 4});
   return ok;
 }
 
