@@ -118,11 +118,12 @@ convert -size 64x64 xc:none -fill 'rgb(40,40,40)' -stroke 'rgb(200,200,200)' -st
   -draw "circle 30,36 30,14" -stroke 'rgb(255,180,0)' -strokewidth 3 -draw "line 40,16 52,6" \
   -depth 8 rgba:- | totga 64 64 "$out/TBomb.tga"
 
-# The boss warning: two frames of an animated multi-texture.
+# The boss warning: two frames of an animated multi-texture. It is drawn over the middle of the
+# screen, where the fight is, so only a sign at its top edge: the rest stays clear.
 warning() {
-  convert -size 256x256 xc:none -fill "$1" -stroke 'rgb(255,230,0)' -strokewidth 8 \
-    -draw "polygon 128,16 244,232 12,232" -font "$font" -pointsize 150 -gravity center \
-    -fill 'rgb(255,230,0)' -stroke none -annotate +0+30 '!' \
+  convert -size 256x256 xc:none -fill "$1" -stroke 'rgb(255,230,0)' -strokewidth 5 \
+    -draw "polygon 128,8 176,88 80,88" -font "$font" -pointsize 56 -gravity north \
+    -fill 'rgb(255,230,0)' -stroke none -annotate +0+28 '!' \
     -depth 8 rgba:- | totga 256 256 "$out/$2"
 }
 warning 'rgba(200,0,0,0.85)' BossWarning.tga
