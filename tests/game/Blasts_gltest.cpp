@@ -71,23 +71,25 @@ protected:
 };
 
 TEST_F(BlastsGLTest, TheBombLeavesTheScreenReadable) {
+  constexpr uint8_t kTopDown = 0, kSide = 1;
   struct Case {
+    const char* Name;
     const char* Map;
+    float CameraX; // where the bomb is dropped; the level's markers pick the view there
     uint8_t View;
     int Detail;
   };
-  const Case cases[] = {{"Maps\\Level1.map", 0, 2},
-                        {"Maps\\Level1.map", 1, 2},
-                        {"Maps\\Level2.map", 0, 0},
-                        {"Maps\\Level3.map", 1, 1}};
+  const Case cases[] = {{"bomb-level1-side", "Maps\\Level1.map", 0, kSide, 2},
+                        {"bomb-level1-top-down", "Maps\\Level1.map", 8200, kTopDown, 2},
+                        {"bomb-level2-top-down", "Maps\\Level2.map", 0, kTopDown, 0},
+                        {"bomb-level3-side", "Maps\\Level3.map", 0, kSide, 1}};
   for (const Case& c : cases) {
-    const std::string name = std::string("bomb-") + c.Map[5] + c.Map[10] + "-view" +
-                             std::to_string(c.View) + "-detail" + std::to_string(c.Detail);
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(c.Name);
     Load(c.Map);
     ASSERT_TRUE(game->Running);
     game->Detail = c.Detail;
-    if (game->ViewMode != c.View) game->SetViewMode(c.View);
+    if (c.CameraX > 0) SetCameraX(c.CameraX);
+    ASSERT_TRUE(RunUntil([&] { return game->ViewMode == c.View; }, 600, kDt)) << "wrong view";
     Frames(60);
     Look before = Shoot();
     game->Player->Items[-1].Count = 1;
@@ -96,7 +98,7 @@ TEST_F(BlastsGLTest, TheBombLeavesTheScreenReadable) {
     // The bomb flies ahead and bursts: its ring starts with the pickup burst's sound.
     ASSERT_TRUE(
         RunUntil([&] { return Played("pickupspawn") > 0 || Played("explosion") > 0; }, 300, kDt));
-    Watch(name, before);
+    Watch(c.Name, before);
   }
 }
 
