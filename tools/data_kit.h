@@ -18,6 +18,7 @@
 
 #include "engine/Vessa3DUtils.h"
 #include "platform/rtl/random.h"
+#include "tools/tool_args.h"
 #include "tools/value_noise.h"
 
 namespace kit {

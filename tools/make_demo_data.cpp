@@ -17,6 +17,7 @@
 #include "engine/Vessa3DUtils.h"
 #include "platform/rtl/random.h"
 #include "tools/engine_demo_texts.h"
+#include "tools/tool_args.h"
 #include "tools/value_noise.h"
 
 namespace fs = std::filesystem;
@@ -363,7 +364,7 @@ std::string MapInfo(const std::string& name, const std::string& description,
 }
 
 // The floor: one textured, lightmapped quad at height y.
-std::string Floor(float y, float halfWidth, float length) {
+std::string Floor(float y, float halfWidth, float length, const std::string& texture) {
   Shape s;
   s.Name = "Floor";
   s.Points = {
@@ -372,9 +373,8 @@ std::string Floor(float y, float halfWidth, float length) {
   s.Tris = {{{{0, 0, 0}, {3, 0, rv}, {2, ru, rv}}}, {{{0, 0, 0}, {2, ru, rv}, {1, ru, 0}}}};
   const std::vector<std::string> lm = {"lmcoor=V0(0,0);V3(0,100000);V2(100000,100000);",
                                        "lmcoor=V0(0,0);V2(100000,100000);V1(100000,0);"};
-  return ObjectBody(
-      s, "{?OBJECT",
-      {"texture=Textures\\Demo\\Metal.png", "lightmap=Textures\\Demo\\FloorLight.png"}, lm);
+  return ObjectBody(s, "{?OBJECT",
+                    {"texture=" + texture, "lightmap=Textures\\Demo\\FloorLight.png"}, lm);
 }
 
 std::string MeshLine(const std::string& name, const std::string& file, const std::string& texture,
@@ -450,13 +450,15 @@ struct Scene {
   std::vector<std::string> ExtraDummies;
   std::string Script = {}; // a "{?SCRIPT" section, verbatim
   std::string Music = {};
+  std::string Meshes = {}; // more mesh lines
 };
 
 const V3 kSkyPos = {0, -30000, 0};
 
 std::string Showcase(const Scene& sc) {
   std::string m = std::string(kHeader) + "\r\n" + MapInfo(sc.Name, sc.Description, sc.Music);
-  if (sc.Floor) m += Floor(-150, 600, 3000);
+  // The beach the game's first level flies over.
+  if (sc.Floor) m += Floor(-150, 600, 3000, "Textures\\Levels\\Sand.jpg");
   m += "{?LIGHTS\r\n";
   m += LightLine("Key", {150, 220, 150}, 3000, 255, 245, 230);
   m += LightLine("Lamp", {-260, 0, 700}, 900, 255, 70, 40);
@@ -477,6 +479,7 @@ std::string Showcase(const Scene& sc) {
   m += "mesh=Sky;meshfile=meshes\\Sky\\Dome.mesh;texture=Textures\\Sky\\Twilight.vtx;pos=" +
        Vec(kSkyPos) + ";rot=(0,0,0);scale=(100000,100000,100000);\r\n";
   m += MeshLine("SkyRock", "DemoRock.mesh", "Rock.png", kSkyPos + V3{600, 300, 1500}, {0, 0, 0}, 3);
+  m += sc.Meshes;
   m += "END}\r\n";
   if (sc.Particles) {
     m += "{?EMITTERS\r\n";
@@ -554,14 +557,93 @@ std::string Showcase(const Scene& sc) {
   return m;
 }
 
+// Two raiders that come head on out of the hills and sweep past the ship; the script flies
+// them in from far behind the terrain's edge.
+std::string IntroRaiders() {
+  std::string m;
+  for (int i = 0; i < 2; ++i)
+    m += "mesh=Raider" + std::to_string(i + 1) +
+         ";meshfile=meshes\\Enemy1.mesh;texture=Textures\\Enemys\\Enemy1.jpg;pos=" +
+         Vec({float(i ? 160 : -160), 60, 9000}) + ";rot=" + Vec({1.57f, -1.57f, 0}) +
+         ";scale=" + Vec({2.5f, 2.5f, 2.5f}) + ";\r\n";
+  return m;
+}
+
+// The intro's flight: the camera chases the ship forward over the floor, past the rocks and
+// toward the hills, while the ship weaves and banks, its engine glow following it, and two
+// raiders sweep past; the logo stands at the top. The main window ends the intro after 16 s.
+std::string IntroFlight() {
+  std::string text = "{?SCRIPT\nIntroFlight\nlevelscript\n"
+                     R"(var
+  T: Single;
+  Ship, Glow, Raider1, Raider2: Integer;
+  Titled: Boolean;
+
+procedure Raider(Index: Integer; Side, Start: Single);
+var
+  d: Single;
+begin
+  d := T - Start;
+  if (Index < 0) or (d < 0) then
+    Exit;
+  MeshInfoSetPos(Index, Side * (30 + 30 * d * d), 10 - 6 * d, 140 * T + 1300 - 480 * d);
+  MeshInfoSetRot(Index, 1.57 - Side * 0.25 * d, -1.57, Side * 0.6);
+end;
+
+function RUN(DeltaTime: Single): Integer;
+var
+  cz, sx, sy, sz, bank: Single;
+begin
+  T := T + DeltaTime;
+  cz := 140 * T;
+  CameraSetPosition(25 * sin(T * 0.45), 6 + 3 * T, cz);
+  sx := 30 * sin(T * 0.9);
+  sy := -40 + 3 * T + 10 * sin(T * 1.3);
+  sz := cz + 190;
+  bank := 0.45 * cos(T * 0.9);
+  if Ship >= 0 then
+  begin
+    MeshInfoSetPos(Ship, sx, sy, sz);
+    MeshInfoSetRot(Ship, -1.25 + 0.15 * cos(T * 0.9), -1.35, 0.12 + bank);
+  end;
+  if Glow >= 0 then
+    EmitterSetPos(Glow, sx - 17, sy - 1, sz - 50);
+  Raider(Raider1, -1, 5);
+  Raider(Raider2, 1, 5.3);
+  if not Titled then
+  begin
+    GUIAddWindow('IntroTitle', '', 30, 1.5, 40, 14, False);
+    GUIAddButton('IntroTitle', 'Logo', 'Textures\GUI\Logo.tga', 0, 0, 40, 13.3);
+    GUISetText('IntroTitle', 'Logo', '');
+    Titled := True;
+  end;
+  Result := 1;
+end;
+
+begin
+  T := 0;
+  Titled := False;
+  Ship := MeshInfoGetIndex('Ship');
+  Glow := EmitterGetIndex('EngineGlow');
+  Raider1 := MeshInfoGetIndex('Raider1');
+  Raider2 := MeshInfoGetIndex('Raider2');
+end.
+
+END}
+)";
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_data <data folder>\n");
-    return 2;
-  }
-  const fs::path data = argv[1];
+  int exit = 0;
+  auto folder = kit::OutputFolder(argc, argv, "make_demo_data",
+                                  "the engine's showcase (its meshes, textures and maps)", exit);
+  if (!folder) return exit;
+  const fs::path data = *folder;
   rtl::RandSeed(20261218);
 
   WriteMesh(data / "meshes" / "DemoRock.mesh",
@@ -570,10 +652,15 @@ int main(int argc, char** argv) {
   WriteMesh(data / "meshes" / "Spark.mesh", {{0.0f, Spark()}});
   MakeTextures(data / "Textures" / "Demo");
 
-  Scene intro{"Intro", "The showcase: sky, lit floor, terrain, meshes, lights and particles.",
-              true,    true,
-              true,    {},
-              ""};
+  Scene intro{"Intro",
+              "The opening flight: the ship over the lit floor and the rocks, toward the hills.",
+              true,
+              true,
+              true,
+              {},
+              IntroFlight(),
+              "Music\\Intro.ogg",
+              IntroRaiders()};
   WriteText(data / "Maps" / "Intro.map", Showcase(intro));
   MakeEngineDemo(data); // last, so the showcase's random draws stay as they are
   return 0;

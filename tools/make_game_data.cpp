@@ -98,6 +98,10 @@ std::array<float, 4> Glow(Col c, float a) {
   return {c.r * a, c.g * a, c.b * a, a};
 }
 
+// How much light one smoke puff and one ring ribbon add: low, since they pile up additively.
+constexpr float kSmokeLight = 0.35f;
+constexpr float kRingLight = 0.45f;
+
 void MakeSprites(const fs::path& data) {
   const fs::path dir = data / "Textures" / "Particles";
   Noise n1(6), n2(12);
@@ -108,13 +112,16 @@ void MakeSprites(const fs::path& data) {
              Col c = Lerp(Col{1, 0.75f, 0.45f}, Col{1, 1, 1}, Clamp01(core * 1.4f));
              return Glow(c, a);
            }));
-  // Smoke: a noisy grey puff.
+  // Smoke: a noisy puff of dim wisps with a few bright curls. Explosions are drawn
+  // additively, a boss's death with dozens of them over the whole screen, so a puff adds
+  // little light on the whole; the curls keep its texture (debris is drawn with its middle).
   WriteJPG(dir / "Smoke.jpg", Sprite(64, [&](float dx, float dy, float r) {
              float u = dx * 0.5f + 0.5f, v = dy * 0.5f + 0.5f;
              float n = 0.6f * n1.Fbm(u * 0.5f, v * 0.5f, 3) + 0.4f * n2.At(u * 12, v * 12);
              float a = Clamp01((1 - r * (1.1f - 0.4f * n)) * 1.4f) * (0.5f + 0.6f * n);
              a = Clamp01(a * a * Clamp01(1 - r) * 1.5f);
-             return Glow(Col{0.55f, 0.53f, 0.5f}, a);
+             float curls = 0.2f + 0.8f * Smooth(0.45f, 0.7f, n);
+             return Glow(Col{0.55f, 0.53f, 0.5f}, a * curls * kSmokeLight);
            }));
   // Spawn: a thin bright ring (the bomb's wave and the pickup burst).
   WriteJPG(dir / "Spawn.jpg", Sprite(128, [](float, float, float r) {
@@ -129,35 +136,37 @@ void MakeSprites(const fs::path& data) {
              float across = std::exp(-dy * dy * 6) * Clamp01((1 - std::fabs(dy)) * 4);
              return Glow(Lerp(Col{0.7f, 0.8f, 1}, Col{1, 1, 1}, across), across);
            }));
-  // Theepot bomb's blast: a fiery disc with a rim.
+  // Theepot bomb's blast: drawn as wide additive ribbons over the whole screen, so only a thin
+  // bright band near the rim with a faint glow inside it; the rest stays black.
   WriteJPG(dir / "TheepotFX.jpg", Sprite(128, [&](float dx, float dy, float r) {
              float u = dx * 0.5f + 0.5f, v = dy * 0.5f + 0.5f;
              float n = n1.Fbm(u, v, 4);
-             float body = Clamp01(1 - r) * (0.6f + 0.6f * n);
-             float rim = std::exp(-std::pow((r - 0.85f) * 10, 2.0f));
-             float a = Clamp01(body * body + rim) * Clamp01((1 - r) * 10);
-             Col c = Lerp(Col{1, 0.35f, 0.05f}, Col{1, 0.95f, 0.6f}, Clamp01(body * 1.3f));
+             float band = std::exp(-std::pow((r - 0.82f) * 28, 2.0f)) * (0.7f + 0.5f * n);
+             float inner = 0.05f * Smooth(0.3f, 0.8f, r) * n;
+             float a = Clamp01(band + inner) * Clamp01((1 - r) * 10) * kRingLight;
+             Col c = Lerp(Col{1, 0.3f, 0.05f}, Col{1, 0.6f, 0.2f}, Clamp01(band));
              return Glow(c, a);
            }));
 }
 
 void MakeWeaponTextures(const fs::path& data) {
   const fs::path dir = data / "Textures" / "Weapons";
-  // Bolt textures: white core along the middle of the strip, coloured edges, black outside.
+  // Bolt textures: drawn additively over every sky, so the colour is saturated (the weak
+  // channels near zero, so that no sky turns it white) with a thin white core only.
   auto bolt = [](Col edge) {
     Image img(64, 32, 3);
     img.Fill([&](float u, float v, int, int) -> std::array<float, 4> {
       float across = std::fabs(v * 2 - 1), along = std::fabs(u * 2 - 1);
-      float core = std::exp(-across * across * 60), glow = std::pow(Clamp01(1 - across), 1.5f);
+      float core = std::exp(-across * across * 220), glow = std::pow(Clamp01(1 - across), 1.8f);
       float end = Clamp01((1 - along) * 4);
-      Col c = Lerp(edge * (1.4f * glow), Col{1, 1, 1}, core * 0.55f) * end;
+      Col c = Lerp(edge * glow, Col{1, 1, 1}, core * 0.3f) * end;
       return {c.r, c.g, c.b, 1};
     });
     return img;
   };
-  WritePNG(dir / "LaserBlue.png", bolt({0.15f, 0.95f, 1.0f}));
-  WritePNG(dir / "LaserRed.png", bolt({1.0f, 0.12f, 0.35f}));
-  WritePNG(dir / "LaserPink.png", bolt({1.0f, 0.2f, 0.9f}));
+  WritePNG(dir / "LaserBlue.png", bolt({0.0f, 1.0f, 0.7f}));
+  WritePNG(dir / "LaserRed.png", bolt({1.0f, 0.0f, 0.12f}));
+  WritePNG(dir / "LaserPink.png", bolt({1.0f, 0.0f, 0.85f}));
   auto additive = [&](const std::string& file, const std::string& tex) {
     WriteVtx(dir / file, "[Global]\nBlendMode=1\nZWrite=1\nAlphaTest=0\n\n[Stage0]\nEnabled=1\n"
                          "Texture=Textures\\Weapons\\" +
@@ -271,21 +280,31 @@ Soup PlayerShip() {
   return s;
 }
 
+// White and red from every angle: a white top, a darker belly (never a plain grey one, which
+// reads as an enemy jet) with red panels, and a red stripe that the blue night ambient of the
+// second level still shows.
 SkinStyle PlayerSkin() {
-  SkinStyle st{Hex(0xf4f4f6),
-               Hex(0xe8e8ee),
-               Hex(0x9aa0aa),
-               Hex(0xd81a1a),
-               {Hex(0x10306a), Hex(0xffa020), Hex(0xd81a1a), Hex(0x383c44)}};
+  SkinStyle st{Hex(0xf6f4f2),
+               Hex(0xeeeaea),
+               Hex(0x584450),
+               Hex(0xe4141a),
+               {Hex(0x10306a), Hex(0xffa020), Hex(0xe4141a), Hex(0x383c44)}};
   st.Panels = 9;
   st.Grime = 0.08f;
   st.Accent01 = [](int region, float fx, float fy) {
-    if (region == 0) { // wing tips, and a chevron behind the nose
-      float tip = std::fabs(fy - 0.5f) > 0.38f ? 1.0f : 0.0f;
-      float chev = std::fabs(fx - 0.62f - std::fabs(fy - 0.5f) * 0.5f) < 0.03f ? 1.0f : 0.0f;
-      return std::max(tip, chev);
+    float across = std::fabs(fy - 0.5f);
+    if (region == 0) { // wing tips, a spine stripe and a chevron behind the nose
+      float tip = across > 0.36f ? 1.0f : 0.0f;
+      float spine = across < 0.035f && fx > 0.2f && fx < 0.8f ? 1.0f : 0.0f;
+      float chev = std::fabs(fx - 0.62f - across * 0.5f) < 0.035f ? 1.0f : 0.0f;
+      return std::max({tip, spine, chev});
     }
-    if (region == 2) return std::fabs(fy - 0.55f) < 0.06f && fx > 0.15f ? 1.0f : 0.0f;
+    if (region == 1) { // belly: red wing panels and a red keel, dark plates between
+      float panel = across > 0.2f && across < 0.42f && std::fmod(fx * 5, 1.0f) > 0.25f;
+      float keel = across < 0.06f && fx > 0.1f ? 1.0f : 0.0f;
+      return std::max(panel, keel);
+    }
+    if (region == 2) return std::fabs(fy - 0.5f) < 0.09f && fx > 0.12f ? 1.0f : 0.0f;
     return 0.0f;
   };
   return st;
@@ -711,8 +730,7 @@ Soup RobotGuns() {
   // Two gun pods at lateral 40, each with three barrels stacked at heights -13, 0 and 13, the
   // muzzles at x -19. Modelled with z up, placed unrotated (y up).
   Soup half;
-  Loft(half, {{3, 40, 0, 7, 14, 14, 5}, {-5, 40, 0, 8, 17, 17, 5}, {-9, 40, 0, 6, 15, 15, 5}},
-       10);
+  Loft(half, {{3, 40, 0, 7, 14, 14, 5}, {-5, 40, 0, 8, 17, 17, 5}, {-9, 40, 0, 6, 15, 15, 5}}, 10);
   for (float z : {-13.0f, 0.0f, 13.0f})
     Lathe(half, {{-8, 40, z}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
           {{0, 0},
@@ -933,11 +951,12 @@ void MakeSkins(const fs::path& data) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_game_data <data folder>\n");
-    return 2;
-  }
-  const fs::path data = argv[1];
+  int exit = 0;
+  auto folder =
+      OutputFolder(argc, argv, "make_game_data",
+                   "the game's meshes, skins, weapon textures and particle sprites", exit);
+  if (!folder) return exit;
+  const fs::path data = *folder;
   rtl::RandSeed(20261219);
   MakeMeshes(data);
   MakeSkins(data);

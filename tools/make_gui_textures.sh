@@ -1,9 +1,30 @@
 #!/bin/sh
-# Makes the GUI textures the menus and the HUD name (data/Textures/GUI) with ImageMagick.
-# Run from the repository root after make_levels (the wallpaper uses its dusk sky); the files
-# are committed, so this is needed only to change them.
+# Makes the GUI textures the menus and the HUD name (DATA/Textures/GUI) with ImageMagick.
+# Run after make_levels (the wallpaper uses its dusk sky); the files are committed, so this is
+# needed only to change them. Usage: make_gui_textures.sh DATA
 set -e
-out=data/Textures/GUI
+usage() {
+  echo "usage: $0 DATA"
+  echo "Writes the menus' and the HUD's textures into DATA/Textures/GUI (DATA must hold the"
+  echo "sky make_levels writes)."
+}
+case "$1" in
+-h | --help)
+  usage
+  exit 0
+  ;;
+-*)
+  echo "$0: unknown option $1" >&2
+  usage >&2
+  exit 2
+  ;;
+esac
+if [ $# -ne 1 ]; then
+  usage >&2
+  exit 2
+fi
+data=$1
+out=$data/Textures/GUI
 font=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
 mkdir -p "$out"
 
@@ -60,7 +81,7 @@ convert "$tmp/logo.png" -depth 8 rgba:- | totga 512 128 "$out/Logo.tga"
 
 # Wallpaper: the game's world at dusk (the first level's sky, from make_levels), a coast, the
 # ship with its engine burning and a few raiders, and the logo.
-sky=data/Textures/Sky/Dusk.jpg
+sky=$data/Textures/Sky/Dusk.jpg
 convert "$sky" -crop 512x128+0+0 +repage -resize 1024x560! \
   \( -size 1024x208 gradient:'rgb(40,60,72)-rgb(10,18,26)' \) -append \
   -fill 'rgb(24,38,22)' -draw "polygon 0,560 0,520 90,505 200,470 330,488 470,455 600,478 \
@@ -97,11 +118,12 @@ convert -size 64x64 xc:none -fill 'rgb(40,40,40)' -stroke 'rgb(200,200,200)' -st
   -draw "circle 30,36 30,14" -stroke 'rgb(255,180,0)' -strokewidth 3 -draw "line 40,16 52,6" \
   -depth 8 rgba:- | totga 64 64 "$out/TBomb.tga"
 
-# The boss warning: two frames of an animated multi-texture.
+# The boss warning: two frames of an animated multi-texture. It is drawn over the middle of the
+# screen, where the fight is, so only a sign at its top edge: the rest stays clear.
 warning() {
-  convert -size 256x256 xc:none -fill "$1" -stroke 'rgb(255,230,0)' -strokewidth 8 \
-    -draw "polygon 128,16 244,232 12,232" -font "$font" -pointsize 150 -gravity center \
-    -fill 'rgb(255,230,0)' -stroke none -annotate +0+30 '!' \
+  convert -size 256x256 xc:none -fill "$1" -stroke 'rgb(255,230,0)' -strokewidth 5 \
+    -draw "polygon 128,8 176,88 80,88" -font "$font" -pointsize 56 -gravity north \
+    -fill 'rgb(255,230,0)' -stroke none -annotate +0+28 '!' \
     -depth 8 rgba:- | totga 256 256 "$out/$2"
 }
 warning 'rgba(200,0,0,0.85)' BossWarning.tga

@@ -861,6 +861,44 @@ void Level3(const fs::path& data) {
   WriteText(data / "Maps" / "Level3.map", L.Text);
 }
 
+// The success screen's motion: the ship flies slow banked laps over the coast at dawn, its
+// engine glowing behind it, while the camera drifts.
+std::string VictoryLap() {
+  return "{?SCRIPT\r\nVictoryLap\r\nlevelscript\r\n"
+         "var\r\n"
+         "  T: Single;\r\n"
+         "  Ship, Engine: Integer;\r\n"
+         "\r\n"
+         "function RUN(DeltaTime: Single): Integer;\r\n"
+         "var\r\n"
+         "  a, x, y, z: Single;\r\n"
+         "begin\r\n"
+         "  T := T + DeltaTime;\r\n"
+         "  a := 0.35 * T;\r\n"
+         "  x := 130 * sin(a);\r\n"
+         "  y := 45 + 20 * sin(2 * a);\r\n"
+         "  z := 330 + 100 * cos(a);\r\n"
+         "  if Ship >= 0 then\r\n"
+         "  begin\r\n"
+         "    MeshInfoSetPos(Ship, x, y, z);\r\n"
+         "    MeshInfoSetRot(Ship, a, -1.55 - 0.2 * cos(2 * a), -0.45);\r\n"
+         "  end;\r\n"
+         // The nozzles sit 26 model units behind the nose, the ship drawn 1.8 times as large.
+         "  if Engine >= 0 then\r\n"
+         "    EmitterSetPos(Engine, x - 47 * cos(a), y, z + 47 * sin(a));\r\n"
+         "  CameraSetPosition(40 * sin(0.2 * T), 15 + 8 * sin(0.3 * T), 20 * sin(0.15 * T));\r\n"
+         "  Result := 1;\r\n"
+         "end;\r\n"
+         "\r\n"
+         "begin\r\n"
+         "  T := 0;\r\n"
+         "  Ship := MeshInfoGetIndex('Ship');\r\n"
+         "  Engine := EmitterGetIndex('Engine');\r\n"
+         "end.\r\n"
+         "\r\n"
+         "END}\r\n";
+}
+
 // The scenes the menus are drawn over: a short stretch of coast, a field of wreckage, dawn.
 void Backdrops(const fs::path& data) {
   Noise hn(4);
@@ -928,8 +966,9 @@ void Backdrops(const fs::path& data) {
     WriteText(data / "Maps" / "Gameover.map", L.Text);
   }
   {
-    Level L{"Success", std::string(kHeader) + "\r\n" +
-                           MapInfo("Success", "Victory: dawn over the coast.", "Music\\Menu.ogg")};
+    Level L{"Success",
+            std::string(kHeader) + "\r\n" +
+                MapInfo("Success", "Victory: dawn over the coast.", "Music\\Success.ogg")};
     L.Add(Lights({{"Dawn", {-9000, 2500, 9000}, 30000, 170, 150, 130}, Overhead(230, 230, 220)}));
     L.Add(Terrain({"Coast", "Textures\\Levels\\CoastGrass.jpg", -1500, 900, 6000, 5100, -500, 60,
                    30, 24, 22, [&](float x, float z) { return CoastHeight(x, z, hn); }}));
@@ -941,7 +980,10 @@ void Backdrops(const fs::path& data) {
           MeshLine("Ship", "meshes\\Player.mesh", "Textures\\Ships\\Player.jpg", {-60, 5, 300},
                    {0.35f, -1.85f, -0.15f}, 1.8f) +
           "END}\r\n");
+    L.Add("{?EMITTERS\r\n" + EmitterLine(Beacon("Engine", {-100, 5, 300}, 14, {255, 170, 70})) +
+          "END}\r\n");
     L.Add("{?DUMMYS\r\n" + SkyDummy() + "END}\r\n");
+    L.Add(VictoryLap());
     WriteText(data / "Maps" / "Success.map", L.Text);
   }
 }
@@ -949,11 +991,11 @@ void Backdrops(const fs::path& data) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_levels <data folder>\n");
-    return 2;
-  }
-  const fs::path data = argv[1];
+  int exit = 0;
+  auto folder = OutputFolder(argc, argv, "make_levels",
+                             "the game's maps with their skies, terrain and lightmaps", exit);
+  if (!folder) return exit;
+  const fs::path data = *folder;
   rtl::RandSeed(20261220);
   MakeSkyDome(data);
   MakeSky(data, {"Dusk", Hex(0x1a2450), Hex(0x6a4a78), Hex(0xf09050), Hex(0x302028), 0.3f, 0.8f,

@@ -1,6 +1,5 @@
 // Synthesises the demo data's sounds (mono 22050 Hz, short, none clipping), the songs of the
-// menu and the three levels, and a short video clip used as a texture. Usage: make_sounds [data
-// folder]
+// menu and the three levels, and a short video clip used as a texture. Usage: make_sounds DATA
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #include "platform/rtl/random.h"
 #include "platform/video/video.h"
+#include "tools/tool_args.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ bool WriteSounds(const std::filesystem::path& data) {
                      phase += 2 * kPi * (1800 - 1500 * u) / kRate;
                      return (0.6 * Square(phase) + 0.4 * std::sin(phase)) * Decay(u, 2);
                    }),
-              0.45f); // fired several times a second: kept below the rest
+              0.14f); // fired several times a second: held, it stays a little under the songs
 
   // Hit: a short thud, a falling low tone under a tick of noise.
   phase = 0;
@@ -124,7 +124,8 @@ bool WriteSounds(const std::filesystem::path& data) {
            0.45 * std::sin(phase) * Decay(u, 4);
   });
   LowPass(explosion, [](double u) { return 3500 * std::exp(-u * 8) + 150; });
-  ok &= Write(dir / "Explosion.wav", explosion, 0.8f);
+  // Several go off at once when a wave dies: each one low enough that they stay under the clip.
+  ok &= Write(dir / "Explosion.wav", explosion, 0.45f);
 
   // The boss's end: three booms one after the other, the last the deepest, a long tail.
   phase = 0;
@@ -205,10 +206,13 @@ bool WriteSounds(const std::filesystem::path& data) {
               Make(0.15, [](double t, double u) { return Square(2 * kPi * 150 * t) * (1 - u); }),
               0.4f);
 
-  Signal click = Make(0.04, [](double t, double u) {
-    return (std::sin(2 * kPi * 1800 * t) * 0.7 + Noise() * 0.3) * Decay(u, 7);
+  // Click: a tick with some body under it, long enough to be heard over the menu's song.
+  Signal click = Make(0.08, [](double t, double u) {
+    return (std::sin(2 * kPi * 1400 * t) * 0.6 + std::sin(2 * kPi * 700 * t) * 0.4 +
+            Noise() * 0.25 * Decay(u, 20)) *
+           Decay(u, 4);
   });
-  ok &= Write(dir / "Menu" / "Click.wav", click, 0.55f);
+  ok &= Write(dir / "Menu" / "Click.wav", click, 0.9f);
   return ok;
 }
 
@@ -224,6 +228,7 @@ struct SongStyle {
   double Drive;                           // 0 calm .. 1 driving (drums, arpeggio speed)
   double Brightness;                      // lead and arpeggio level
   uint32_t Seed;
+  int SectionBars = 8; // bars per section: short songs come in sooner
 };
 
 double Midi(int n) {
@@ -339,9 +344,10 @@ bool WriteSong(const std::filesystem::path& path, const SongStyle& sg) {
   for (int b = 0; b < sg.Bars; ++b) {
     const auto& ch = sg.Chords[size_t(b) % sg.Chords.size()];
     double t0 = b * bar;
-    // Sections of eight bars: 0 intro (pad, bass), then bass and drums come in, the lead from
-    // the third section; every fourth section falls back to a breather; the last bar ends.
-    int section = b / 8;
+    // Sections (eight bars unless the song says otherwise): 0 intro (pad, bass), then bass and
+    // drums come in, the lead from the third section; every fourth section falls back to a
+    // breather; the last bar ends.
+    int section = b / sg.SectionBars;
     bool breather = section > 0 && section % 4 == 3;
     bool drums = section >= 1 && !breather;
     bool lead = section >= 2 && !breather;
@@ -442,6 +448,14 @@ bool WriteSongs(const std::filesystem::path& music) {
   ok &=
       WriteSong(music / "Level3.ogg",
                 {140, {{52, 55, 59}, {53, 57, 60}, {52, 55, 59}, {50, 54, 57}}, 128, 0.9, 1.0, 41});
+  // The intro, 16 s: a fanfare in C that builds every two bars and ends with the flight.
+  ok &= WriteSong(
+      music / "Intro.ogg",
+      {120, {{48, 52, 55}, {53, 57, 60}, {55, 59, 62}, {52, 55, 59}}, 8, 0.7, 1.0, 51, 2});
+  // Success: bright, in G major, the lead in early.
+  ok &= WriteSong(
+      music / "Success.ogg",
+      {112, {{55, 59, 62}, {52, 55, 59}, {48, 52, 55}, {50, 54, 57}}, 64, 0.5, 1.0, 61, 4});
   return ok;
 }
 
@@ -464,7 +478,11 @@ void PaintClip(int frame, int w, int h, uint8_t* bgra, void*) {
 } // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path data = argc > 1 ? argv[1] : "data";
+  int exit = 0;
+  auto folder = kit::OutputFolder(argc, argv, "make_sounds",
+                                  "the sounds, the songs and the video clip", exit);
+  if (!folder) return exit;
+  const std::filesystem::path data = *folder;
   rtl::RandSeed(1984);
   bool ok = WriteSounds(data);
   ok &= WriteSongs(data / "Music");
