@@ -20,8 +20,8 @@ for tool in make_demo_data make_game_data make_levels make_sounds; do
     fail "$tool failed"
   }
 done
-# The GUI script writes into ./data and reads the sky make_levels wrote there.
-(cd "$out" && sh "$src/tools/make_gui_textures.sh") >"$out/gui.log" 2>&1 || {
+# The GUI script reads the sky make_levels wrote there.
+sh "$src/tools/make_gui_textures.sh" "$out/data" >"$out/gui.log" 2>&1 || {
   cat "$out/gui.log"
   fail "make_gui_textures.sh failed"
 }
