@@ -505,11 +505,7 @@ private:
     if (direct_) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       boundFbo_ = 0;
-      glViewport(0, 0, params_.Width, params_.Height);
-      glDepthMask(GL_TRUE);
-      glClearColor(0, 0, 0, 1);
-      glClearDepth(1.0);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      ClearNewBackBuffer();
       return true;
     }
     glGenFramebuffers(1, &fbo_);
@@ -532,13 +528,16 @@ private:
     }
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     boundFbo_ = fbo_;
+    ClearNewBackBuffer();
+    return ok;
+  }
+  // A new back buffer starts black with a far depth, not with whatever memory held.
+  void ClearNewBackBuffer() {
     glViewport(0, 0, params_.Width, params_.Height);
-    // A new back buffer starts black with a far depth, not with whatever memory held.
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return ok;
   }
   void DestroyTargets() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
