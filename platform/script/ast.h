@@ -421,9 +421,11 @@ struct CallExpr : Expr {
   void Get(Ctx& c, Value& out) override;
 };
 
-// Built-in routines; id from the built-in table.
+struct Builtin;
+
+// A call of a built-in routine: its row of the built-in table (builtins.h).
 struct BuiltinExpr : Expr {
-  int id = 0;
+  const Builtin* def = nullptr;
   std::vector<ExprP> args;
   Type* argType = nullptr; // High/Low of a type name
   int64_t Int(Ctx& c) override;
@@ -432,7 +434,6 @@ struct BuiltinExpr : Expr {
   void Get(Ctx& c, Value& out) override;
   void Run(Ctx& c); // procedures
   bool IsConst() const override;
-  std::string MakeStr(Ctx& c);
 };
 
 // ------------------------------------------------------------------ statements
