@@ -373,6 +373,16 @@ int64_t OrdI(B& b, Ctx& c) {
 int64_t OddI(B& b, Ctx& c) {
   return A0(b)->Int(c) & 1;
 }
+// Integers wrap as Inc does; the other ordinals stay within their first and last value.
+template <int Step> int64_t SuccPredI(B& b, Ctx& c) {
+  int64_t v = A0(b)->Int(c);
+  const Type* t = b.type;
+  if (t->kind == Kind::Int)
+    return WrapInt(t->ik, static_cast<int64_t>(static_cast<uint64_t>(v) + uint64_t(Step)));
+  int64_t r = static_cast<int64_t>(static_cast<uint64_t>(v) + uint64_t(Step));
+  if (r < t->lo || r > t->hi) Throw(b.pos, "Range check error");
+  return r;
+}
 template <bool Up> void IncDecRun(B& b, Ctx& c) {
   int64_t n = b.args.size() > 1 ? b.args[1]->Int(c) : 1;
   PackedElem* pe = A0(b)->Packed();
@@ -449,6 +459,8 @@ const Builtin kBuiltins[] = {
   {"trim",         1, 1, {A::Str},                               R::String,  true,  S(TrimS),                                X::None},
   {"chr",          1, 1, {A::Int},                               R::Char,    true,  I(ChrI),                                 X::None},
   {"ord",          1, 1, {A::Ordinal},                           R::Ordinal, true,  I(OrdI),                                 X::None},
+  {"succ",         1, 1, {A::Ordinal},                           R::Same,    true,  I(SuccPredI<1>),                         X::None},
+  {"pred",         1, 1, {A::Ordinal},                           R::Same,    true,  I(SuccPredI<-1>),                        X::None},
   {"inc",          1, 2, {A::VarOrdinal, A::Int},                R::Void,    false, Run(IncDecRun<true>),                    X::None},
   {"dec",          1, 2, {A::VarOrdinal, A::Int},                R::Void,    false, Run(IncDecRun<false>),                   X::None},
   {"high",         1, 1, {},                                     R::Integer, false, I(HighI),                                X::High},
