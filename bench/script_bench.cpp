@@ -131,8 +131,9 @@ struct PascalScript {
     }
     run = s.GetProc("RUN");
   }
+  // The argument list is kept from call to call, as the engine keeps it.
+  std::vector<script::Value> args = std::vector<script::Value>(1);
   int64_t Run() {
-    std::vector<script::Value> args(1);
     args[0].d = kDelta;
     script::Value result;
     if (!s.Call(run, args, &result)) {

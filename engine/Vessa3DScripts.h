@@ -50,6 +50,7 @@ public:
 
 private:
   void RuntimeError();
+  std::vector<script::Value> runArgs_; // kept from frame to frame: a call allocates nothing
 };
 
 class TVessa3D_ScriptList {

@@ -1271,9 +1271,29 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
 }
 
 void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
+  size_t np = std::min(r->params.size(), args.size());
+  if (r->owned.empty() && r->inits.empty()) [[likely]] {
+    // Scalars and var parameters only: a frame to claim and zero, nothing to release.
+    size_t n = static_cast<size_t>(r->frameSize);
+    FrameClaim fc(c, n);
+    Value* frame = fc.frame;
+    for (size_t k = 0; k < np; ++k) {
+      if (r->params[k].byRef)
+        frame[k].ref = &args[k];
+      else
+        frame[k].i = args[k].i;
+    }
+    for (size_t k = np; k < n; ++k) frame[k].i = 0;
+    ++c.steps;
+    CheckDepth(c, r->pos);
+    FrameSwitch sw(c, frame);
+    r->body->Exec(c);
+    if (result && r->resultSlot >= 0) result->i = frame[r->resultSlot].i;
+    return;
+  }
   OwningFrame of(c, r);
   Value* frame = of.frame;
-  for (size_t k = 0; k < r->params.size() && k < args.size(); ++k) {
+  for (size_t k = 0; k < np; ++k) {
     const Param& p = r->params[k];
     if (p.byRef)
       frame[k].ref = &args[k];
