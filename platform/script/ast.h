@@ -536,6 +536,8 @@ struct ForStmt : Stmt {
   Compound* block = nullptr; // as in WhileStmt
   Flow Exec(Ctx& c) override;
 };
+// A for loop over var (which the caller then moves in), specialised where var is a local.
+std::unique_ptr<ForStmt> NewFor(const Expr* var, IntKind ik, bool down);
 
 struct CaseStmt : Stmt {
   struct Label {

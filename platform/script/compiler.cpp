@@ -888,18 +888,18 @@ private:
     if (!sym) Fail(name.pos, "Unknown identifier '" + name.text + "'");
     if (sym->kind != Symbol::K::Var || !IsOrdinal(sym->type))
       Fail(name.pos, "Ordinal variable expected");
-    auto s = std::make_unique<ForStmt>();
-    s->pos = pos;
-    s->var = VarNode(*sym, name.pos);
-    s->ik = sym->type->kind == Kind::Int ? sym->type->ik : IntKind::I64;
+    ExprP var = VarNode(*sym, name.pos);
+    IntKind ik = sym->type->kind == Kind::Int ? sym->type->ik : IntKind::I64;
     Expect(Tok::Assign);
     Pos p1 = Cur().pos;
-    s->from = Coerce(Expression(), sym->type, p1);
-    if (Accept(Tok::KDownto))
-      s->down = true;
-    else
-      Expect(Tok::KTo);
+    ExprP from = Coerce(Expression(), sym->type, p1);
+    bool down = Accept(Tok::KDownto);
+    if (!down) Expect(Tok::KTo);
     Pos p2 = Cur().pos;
+    auto s = NewFor(var.get(), ik, down);
+    s->pos = pos;
+    s->var = std::move(var);
+    s->from = std::move(from);
     s->to = Coerce(Expression(), sym->type, p2);
     Expect(Tok::KDo);
     ++loops_;
