@@ -48,16 +48,6 @@ int64_t HeldBytes(const Ctx& c) {
   return n;
 }
 
-void PlanMemoryCount(Ctx& c) {
-  c.stepLimit = c.hardStepLimit;
-  if (c.memLimit <= 0) return;
-  // Counting costs as much as what is held: never more often than every 64K steps, unless
-  // the budget is spent already.
-  int64_t room = (c.memLimit - c.held) / kBytesPerStep;
-  int64_t at = room < 0 ? c.steps : c.heldAt + std::max<int64_t>(room, 65536);
-  if (at < c.stepLimit) c.stepLimit = at;
-}
-
 // ------------------------------------------------------------------ types
 
 int64_t IntMin(IntKind k) {
@@ -871,15 +861,10 @@ namespace {
 constexpr size_t kFirstChunk = 256;
 }
 
-void StartFrames(Ctx& c, FrameStack& s) {
-  if (s.chunks.empty()) {
-    s.chunks.emplace_back();
-    s.chunks[0].v = std::make_unique<Value[]>(kFirstChunk);
-    s.chunks[0].size = kFirstChunk;
-  }
-  c.stack = &s;
-  c.top = s.chunks[0].v.get();
-  c.end = c.top + s.chunks[0].size;
+void FirstChunk(FrameStack& s) {
+  s.chunks.emplace_back();
+  s.chunks[0].v = std::make_unique<Value[]>(kFirstChunk);
+  s.chunks[0].size = kFirstChunk;
 }
 
 Value* GrowFrames(Ctx& c, size_t n) {
