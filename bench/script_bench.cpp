@@ -131,8 +131,9 @@ struct PascalScript {
     }
     run = s.GetProc("RUN");
   }
+  // The argument list is kept from call to call, as the engine keeps it.
+  std::vector<script::Value> args = std::vector<script::Value>(1);
   int64_t Run() {
-    std::vector<script::Value> args(1);
     args[0].d = kDelta;
     script::Value result;
     if (!s.Call(run, args, &result)) {
@@ -150,7 +151,7 @@ struct PascalScript {
 };
 
 // ------------------------------------------------------------------ workloads
-// Six programs, each written the same way in both languages; every one returns a checksum that
+// Eight programs, each written the same way in both languages; every one returns a checksum that
 // must agree between the two.
 
 struct Workload {
@@ -183,6 +184,43 @@ function Work() return Fib(27) end)"},
     {"IntLoop3M", R"(
 function Work: Integer;
 var i, s: Integer;
+begin
+  s := 0;
+  for i := 1 to 3000000 do
+    s := (s + i * 7) mod 1000003;
+  Result := s;
+end;
+begin end.)",
+     R"(
+function Work()
+  local s = 0
+  for i = 1, 3000000 do
+    s = (s + i * 7) % 1000003
+  end
+  return s
+end)"},
+    // The same loop with an Int64 accumulator (Integer and Int64 mixed), and all Int64.
+    {"IntLoop3M_Int64Sum", R"(
+function Work: Integer;
+var i: Integer; s: Int64;
+begin
+  s := 0;
+  for i := 1 to 3000000 do
+    s := (s + i * 7) mod 1000003;
+  Result := s;
+end;
+begin end.)",
+     R"(
+function Work()
+  local s = 0
+  for i = 1, 3000000 do
+    s = (s + i * 7) % 1000003
+  end
+  return s
+end)"},
+    {"IntLoop3M_Int64", R"(
+function Work: Integer;
+var i, s: Int64;
 begin
   s := 0;
   for i := 1 to 3000000 do

@@ -80,11 +80,11 @@ void TVessa3D_Script::Stop() {
 void TVessa3D_Script::Run(float deltaTime) {
   if (!HasRun || (State != ssCompiled && State != ssRunning)) return;
   if (PSScript->Running()) return; // no re-entry
-  std::vector<script::Value> args(1);
-  args[0].d = deltaTime;
+  runArgs_.resize(1);
+  runArgs_[0].d = deltaTime;
   ShareMemoryBudget();
   script::Value result;
-  if (!PSScript->Call(RunMethod, args, &result)) {
+  if (!PSScript->Call(RunMethod, runArgs_, &result)) {
     RuntimeError();
     return;
   }

@@ -59,6 +59,7 @@ public:
 private:
   void RuntimeError();
   void ShareMemoryBudget();
+  std::vector<script::Value> runArgs_; // kept from frame to frame: a call allocates nothing
 };
 
 class TVessa3D_ScriptList {

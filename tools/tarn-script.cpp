@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
     list.UpdateScripts(1.0f / 60.0f);
   }
   int32_t i = list.IndexOfID(id);
-  bool failed = !ok || i < 0 || list.Scripts[i]->State == ssFailed;
+  TVessa3D_Script* last = i < 0 ? nullptr : list.Scripts[i].get();
+  // A failed main block or RUN: the script compiled, and its error has a position.
+  bool runtimeError = last && last->State == ssFailed;
+  bool failed = !ok || !last || runtimeError;
 
   if (savedErr >= 0) dup2(savedErr, 2);
   for (const std::string& line : logForm->Memo1) std::printf("%s\n", line.c_str());
@@ -104,7 +107,14 @@ int main(int argc, char** argv) {
   for (const std::string& line : logForm->Memo1)
     if (line.rfind(errorTag, 0) == 0)
       std::fprintf(stderr, "%s: %s\n", argv[1], line.substr(errorTag.size()).c_str());
-  if (!ok) std::fprintf(stderr, "%s: the script did not compile\n", argv[1]);
+  if (runtimeError) {
+    std::string error = last->PSScript->LastError(); // "[Runtime error] (line:col): text"
+    const std::string tag = "[Runtime error] ";
+    if (error.rfind(tag, 0) == 0) error.erase(0, tag.size());
+    std::fprintf(stderr, "%s: run-time error %s\n", argv[1], error.c_str());
+  } else if (!ok) {
+    std::fprintf(stderr, "%s: the script did not compile\n", argv[1]);
+  }
   list.RemoveScripts(true);
   engine.reset();
   Engine = nullptr;

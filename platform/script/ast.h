@@ -88,12 +88,22 @@ void StepLimitReached(Ctx& c, Pos pos);
 // the frames of the calls under way.
 int64_t HeldBytes(const Value& v);
 int64_t HeldBytes(const Ctx& c);
-// Sets stepLimit for the next memory count, from what is held now.
-void PlanMemoryCount(Ctx& c);
 
 // Work proportional to data (copying strings and arrays) is charged as steps too, one per
 // kBytesPerStep bytes or per array element, so that no loop of big copies can hang the caller.
 constexpr int64_t kBytesPerStep = 64;
+
+// Sets stepLimit for the next memory count, from what is held now.
+inline void PlanMemoryCount(Ctx& c) {
+  c.stepLimit = c.hardStepLimit;
+  if (c.memLimit <= 0) return;
+  // Counting costs as much as what is held: never more often than every 64K steps, unless
+  // the budget is spent already.
+  int64_t room = (c.memLimit - c.held) / kBytesPerStep;
+  int64_t at = room < 0 ? c.steps : c.heldAt + (room > 65536 ? room : 65536);
+  if (at < c.stepLimit) c.stepLimit = at;
+}
+
 // Every step stands for at most kBytesPerStep bytes allocated (an array cell is about as big),
 // so what a script holds grows by no more than that between two memory counts.
 inline void Charge(Ctx& c, int64_t steps, Pos pos) {
@@ -421,9 +431,11 @@ struct CallExpr : Expr {
   void Get(Ctx& c, Value& out) override;
 };
 
-// Built-in routines; id from the built-in table.
+struct Builtin;
+
+// A call of a built-in routine: its row of the built-in table (builtins.h).
 struct BuiltinExpr : Expr {
-  int id = 0;
+  const Builtin* def = nullptr;
   std::vector<ExprP> args;
   Type* argType = nullptr; // High/Low of a type name
   int64_t Int(Ctx& c) override;
@@ -432,7 +444,6 @@ struct BuiltinExpr : Expr {
   void Get(Ctx& c, Value& out) override;
   void Run(Ctx& c); // procedures
   bool IsConst() const override;
-  std::string MakeStr(Ctx& c);
 };
 
 // ------------------------------------------------------------------ statements
@@ -535,6 +546,8 @@ struct ForStmt : Stmt {
   Compound* block = nullptr; // as in WhileStmt
   Flow Exec(Ctx& c) override;
 };
+// A for loop over var (which the caller then moves in), specialised where var is a local.
+std::unique_ptr<ForStmt> NewFor(const Expr* var, IntKind ik, bool down);
 
 struct CaseStmt : Stmt {
   struct Label {
@@ -564,7 +577,14 @@ struct TryFinally : Stmt {
 };
 
 // The outermost call's frame starts at the first chunk of s.
-void StartFrames(Ctx& c, FrameStack& s);
+void FirstChunk(FrameStack& s);
+inline void StartFrames(Ctx& c, FrameStack& s) {
+  if (s.chunks.empty()) [[unlikely]]
+    FirstChunk(s);
+  c.stack = &s;
+  c.top = s.chunks[0].v.get();
+  c.end = c.top + s.chunks[0].size;
+}
 // Moves the frames on to a chunk with room for n slots and returns its first slot (c.top).
 Value* GrowFrames(Ctx& c, size_t n);
 // Calls routine r with argument values already in args (host side entry).

@@ -23,8 +23,13 @@ struct Symbol {
   Value value; // Const
   int slot = 0;
   Routine* routine = nullptr;
-  int builtin = 0;
+  const Builtin* builtin = nullptr;
 };
+
+bool IsFlow(const Builtin* b) {
+  return b->special == BSpecial::Break || b->special == BSpecial::Continue ||
+         b->special == BSpecial::Exit;
+}
 
 using Scope = std::unordered_map<std::string, Symbol>;
 
@@ -165,11 +170,11 @@ private:
       sym.value.i = name[0] == 't';
       s[name] = sym;
     }
-    for (int id = 0; id < BCount; ++id) {
+    for (const Builtin& b : Builtins()) {
       Symbol sym;
       sym.kind = Symbol::K::Builtin;
-      sym.builtin = id;
-      s[BuiltinName(id)] = sym;
+      sym.builtin = &b;
+      s[b.name] = sym;
     }
   }
 
@@ -495,74 +500,94 @@ private:
     }
   }
 
+  // procedure Name(params); or function Name(params): Type; then forward; or a body.
   void RoutineDecl(bool isFunc) {
     Next();
     const Token name = ExpectIdent();
     bool hasParams = Is(Tok::LParen);
     std::vector<Param> ps = Params();
     Type* result = nullptr;
+    // The body of a forward function may leave out its parameters and result.
     if (isFunc && (Is(Tok::Colon) || hasParams || !Find(name.key))) {
       Expect(Tok::Colon);
       result = TypeRef();
     }
     Expect(Tok::Semi);
-
-    Routine* r = nullptr;
-    auto it = scopes_.back().find(name.key);
-    if (it != scopes_.back().end() && it->second.kind == Symbol::K::Routine &&
-        !it->second.routine->defined && !it->second.routine->host) {
-      r = it->second.routine; // the body of a forward routine
-      bool bare = !hasParams && !result;
-      if (!bare && !SameSignature(*r, ps, result))
-        Fail(name.pos, "Declaration of '" + name.text + "' differs from previous declaration");
-      if (Is(Tok::KForward)) Fail(name.pos, "Duplicate identifier '" + name.text + "'");
-    } else {
-      if (isFunc && !result) Fail(Cur().pos, "':' expected");
-      P.routines.push_back(std::make_unique<Routine>());
-      r = P.routines.back().get();
-      r->name = name.text;
-      r->pos = name.pos;
-      r->params = std::move(ps);
-      r->result = result;
-      Symbol sym;
-      sym.kind = Symbol::K::Routine;
-      sym.routine = r;
-      Declare(name, std::move(sym));
-      P.byName[name.key] = r;
-    }
+    Routine* r = ForwardRoutine(name, hasParams, ps, result);
+    if (!r) r = NewRoutine(name, isFunc, std::move(ps), result);
     if (Accept(Tok::KForward)) {
       Expect(Tok::Semi);
       return;
     }
+    RoutineBody(*r);
+  }
 
-    routine_ = r;
+  // The routine a forward declaration left to be defined under this name, checked against this
+  // header; null when there is none.
+  Routine* ForwardRoutine(const Token& name, bool hasParams, const std::vector<Param>& ps,
+                          Type* result) {
+    auto it = scopes_.back().find(name.key);
+    if (it == scopes_.back().end() || it->second.kind != Symbol::K::Routine) return nullptr;
+    Routine* r = it->second.routine;
+    if (r->defined || r->host) return nullptr;
+    bool bare = !hasParams && !result;
+    if (!bare && !SameSignature(*r, ps, result))
+      Fail(name.pos, "Declaration of '" + name.text + "' differs from previous declaration");
+    if (Is(Tok::KForward)) Fail(name.pos, "Duplicate identifier '" + name.text + "'");
+    return r;
+  }
+
+  Routine* NewRoutine(const Token& name, bool isFunc, std::vector<Param> ps, Type* result) {
+    if (isFunc && !result) Fail(Cur().pos, "':' expected");
+    P.routines.push_back(std::make_unique<Routine>());
+    Routine* r = P.routines.back().get();
+    r->name = name.text;
+    r->pos = name.pos;
+    r->params = std::move(ps);
+    r->result = result;
+    Symbol sym;
+    sym.kind = Symbol::K::Routine;
+    sym.routine = r;
+    Declare(name, std::move(sym));
+    P.byName[name.key] = r;
+    return r;
+  }
+
+  // The routine's own scope: its parameters in the first slots, then Result.
+  void RoutineScope(Routine& r) {
     scopes_.emplace_back();
-    r->frameSize = 0;
-    r->inits.clear();
-    r->owned.clear();
-    for (const Param& p : r->params) {
+    r.frameSize = 0;
+    r.inits.clear();
+    r.owned.clear();
+    for (const Param& p : r.params) {
       if (!p.byRef && !IsOrdinal(p.type) && p.type->kind != Kind::Real)
-        r->owned.push_back(r->frameSize);
+        r.owned.push_back(r.frameSize);
       Symbol sym;
       sym.kind = Symbol::K::Var;
       sym.where = p.byRef ? Symbol::Where::RefParam : Symbol::Where::Local;
       sym.type = p.type;
-      sym.slot = r->frameSize++;
+      sym.slot = r.frameSize++;
       Token t;
       t.text = p.name;
       t.key = Lower(p.name);
-      t.pos = r->pos;
+      t.pos = r.pos;
       Declare(t, std::move(sym));
     }
-    if (r->result) {
+    if (r.result) {
       Symbol sym;
       sym.kind = Symbol::K::Var;
       sym.where = Symbol::Where::Local;
-      sym.type = r->result;
-      sym.slot = NewSlot(r->result);
-      r->resultSlot = sym.slot;
+      sym.type = r.result;
+      sym.slot = NewSlot(r.result);
+      r.resultSlot = sym.slot;
       scopes_.back()["result"] = sym;
     }
+  }
+
+  // Local declarations, then begin..end;
+  void RoutineBody(Routine& r) {
+    routine_ = &r;
+    RoutineScope(r);
     for (;;) {
       if (Is(Tok::KConst))
         ConstSection();
@@ -579,10 +604,10 @@ private:
     Expect(Tok::Semi);
     // A body of one statement runs it directly: one dispatch less per call.
     if (body->list.size() == 1)
-      r->body = std::move(body->list[0]);
+      r.body = std::move(body->list[0]);
     else
-      r->body = std::move(body);
-    r->defined = true;
+      r.body = std::move(body);
+    r.defined = true;
     scopes_.pop_back();
     routine_ = nullptr;
   }
@@ -703,10 +728,10 @@ private:
     }
   }
 
-  StmtP FlowStatement(int id, Pos pos) {
+  StmtP FlowStatement(BSpecial kind, Pos pos) {
     auto s = std::make_unique<FlowStmt>();
     s->pos = pos;
-    if (id == BExit) {
+    if (kind == BSpecial::Exit) {
       s->flow = Flow::Exit;
       if (Accept(Tok::LParen)) {
         if (!routine_ || !routine_->result) Fail(pos, "Invalid number of parameters");
@@ -724,19 +749,18 @@ private:
       return s;
     }
     if (loops_ == 0)
-      Fail(pos, id == BBreak ? "'BREAK' outside a loop" : "'CONTINUE' outside a loop");
-    s->flow = id == BBreak ? Flow::Break : Flow::Continue;
+      Fail(pos, kind == BSpecial::Break ? "'BREAK' outside a loop" : "'CONTINUE' outside a loop");
+    s->flow = kind == BSpecial::Break ? Flow::Break : Flow::Continue;
     return s;
   }
 
   StmtP SimpleStatement() {
     Pos pos = Cur().pos;
     Symbol* sym = Find(Cur().key);
-    if (sym && sym->kind == Symbol::K::Builtin &&
-        (sym->builtin == BBreak || sym->builtin == BContinue || sym->builtin == BExit)) {
-      int id = sym->builtin;
+    if (sym && sym->kind == Symbol::K::Builtin && IsFlow(sym->builtin)) {
+      BSpecial kind = sym->builtin->special;
       Next();
-      return FlowStatement(id, pos);
+      return FlowStatement(kind, pos);
     }
     ExprP e = Designator(true);
     if (Is(Tok::Assign)) {
@@ -864,18 +888,18 @@ private:
     if (!sym) Fail(name.pos, "Unknown identifier '" + name.text + "'");
     if (sym->kind != Symbol::K::Var || !IsOrdinal(sym->type))
       Fail(name.pos, "Ordinal variable expected");
-    auto s = std::make_unique<ForStmt>();
-    s->pos = pos;
-    s->var = VarNode(*sym, name.pos);
-    s->ik = sym->type->kind == Kind::Int ? sym->type->ik : IntKind::I64;
+    ExprP var = VarNode(*sym, name.pos);
+    IntKind ik = sym->type->kind == Kind::Int ? sym->type->ik : IntKind::I64;
     Expect(Tok::Assign);
     Pos p1 = Cur().pos;
-    s->from = Coerce(Expression(), sym->type, p1);
-    if (Accept(Tok::KDownto))
-      s->down = true;
-    else
-      Expect(Tok::KTo);
+    ExprP from = Coerce(Expression(), sym->type, p1);
+    bool down = Accept(Tok::KDownto);
+    if (!down) Expect(Tok::KTo);
     Pos p2 = Cur().pos;
+    auto s = NewFor(var.get(), ik, down);
+    s->pos = pos;
+    s->var = std::move(var);
+    s->from = std::move(from);
     s->to = Coerce(Expression(), sym->type, p2);
     Expect(Tok::KDo);
     ++loops_;
@@ -1220,9 +1244,8 @@ private:
     case Symbol::K::Type:
       Fail(pos, "Expression expected");
     case Symbol::K::Builtin:
-      if (s->builtin == BBreak || s->builtin == BContinue || s->builtin == BExit)
-        Fail(pos, "Expression expected");
-      e = BuiltinCall(s->builtin, pos);
+      if (IsFlow(s->builtin)) Fail(pos, "Expression expected");
+      e = BuiltinCall(*s->builtin, pos);
       break;
     case Symbol::K::Routine:
       if (statement && Is(Tok::Assign) && s->routine == routine_ && routine_->result) {
@@ -1347,267 +1370,169 @@ private:
 
   // ---------------------------------------------------------------- built-ins
 
-  ExprP BuiltinCall(int id, Pos pos) {
-    auto b = New<BuiltinExpr>(nullptr, pos);
-    b->id = id;
-    std::vector<Pos> apos;
-    if (Accept(Tok::LParen)) {
-      if (!Accept(Tok::RParen)) {
-        do {
-          apos.push_back(Cur().pos);
-          if (id == BFormat && b->args.size() == 1 && Accept(Tok::LBrack)) {
-            // Format's argument list: [a, b, ...]
-            if (!Accept(Tok::RBrack)) {
-              do {
-                Pos epos = Cur().pos;
-                ExprP e = Expression();
-                Kind k = e->type->kind;
-                if (k != Kind::Int && k != Kind::Real && k != Kind::String && k != Kind::Char)
-                  Fail(epos, "Type mismatch");
-                b->args.push_back(std::move(e));
-              } while (Accept(Tok::Comma));
-              Expect(Tok::RBrack);
-            }
-            apos.push_back(pos);
-            b->args.push_back(nullptr); // marks the list
-            continue;
-          }
-          if ((id == BHigh || id == BLow) && b->args.empty() && Is(Tok::Ident)) {
-            Symbol* s = Find(Cur().key);
-            if (s && s->kind == Symbol::K::Type) {
-              b->argType = s->type;
-              Next();
-              b->args.push_back(nullptr);
-              continue;
-            }
-          }
-          b->args.push_back(Expression());
-        } while (Accept(Tok::Comma));
-        Expect(Tok::RParen);
-      }
-    }
-    auto& a = b->args;
-    auto count = [&](size_t lo, size_t hi) {
-      if (a.size() < lo || a.size() > hi) Fail(pos, "Invalid number of parameters");
-    };
-    auto arg = [&](size_t k, Type* t) { a[k] = Coerce(std::move(a[k]), t, apos[k]); };
-    auto real = [&](size_t k) { arg(k, tDouble_); };
-    auto isInt = [&](size_t k) { return a[k]->type->kind == Kind::Int; };
-    auto needInt = [&](size_t k) {
-      if (!isInt(k)) Fail(apos[k], "Type mismatch");
-    };
-    switch (id) {
-    case BIntToStr:
-      count(1, 1);
-      needInt(0);
-      b->type = tString_;
-      break;
-    case BStrToInt:
-      count(1, 1);
-      arg(0, tString_);
-      b->type = tInteger_;
-      break;
-    case BStrToIntDef:
-      count(2, 2);
-      arg(0, tString_);
-      arg(1, tInteger_);
-      b->type = tInteger_;
-      break;
-    case BFloatToStr:
-      count(1, 1);
-      real(0);
-      b->type = tString_;
-      break;
-    case BStrToFloat:
-      count(1, 1);
-      arg(0, tString_);
-      b->type = tDouble_;
-      break;
-    case BRound:
-    case BTrunc:
-      count(1, 1);
-      real(0);
-      b->type = tInt64_;
-      break;
-    case BInt:
-    case BFrac:
-    case BSqrt:
-    case BSin:
-    case BCos:
-    case BTan:
-    case BArcTan:
-    case BExp:
-    case BLn:
-      count(1, 1);
-      real(0);
-      b->type = tDouble_;
-      break;
-    case BAbs:
-    case BSqr:
-      count(1, 1);
-      if (isInt(0))
-        b->type = IntResult(a[0]->type, a[0]->type);
-      else {
-        real(0);
-        b->type = tDouble_;
-      }
-      break;
-    case BPi:
-      count(0, 0);
-      b->type = tDouble_;
-      break;
-    case BRandom:
-      count(0, 1);
-      if (a.empty())
-        b->type = tDouble_;
-      else {
-        needInt(0);
-        b->type = tInteger_;
-      }
-      break;
-    case BRandomize:
-      count(0, 0);
-      b->type = tVoid_;
-      break;
-    case BLength: {
-      count(1, 1);
-      Kind k = a[0]->type->kind;
-      if (k == Kind::Array) {
-        Value v;
-        v.i = a[0]->type->hi - a[0]->type->lo + 1;
-        return Literal_(tInteger_, v, pos);
-      }
-      if (k != Kind::String && k != Kind::Char && k != Kind::DynArray)
-        Fail(apos[0], "Type mismatch");
-      b->type = tInteger_;
-      break;
-    }
-    case BSetLength: {
-      count(2, 2);
-      Kind k = a[0]->type->kind;
-      if (k != Kind::String && k != Kind::DynArray) Fail(apos[0], "Type mismatch");
-      CheckVarArg(*a[0], a[0]->type, false);
-      needInt(1);
-      b->type = tVoid_;
-      break;
-    }
-    case BCopy:
-      count(3, 3);
-      arg(0, tString_);
-      needInt(1);
-      needInt(2);
-      b->type = tString_;
-      break;
-    case BPos:
-      count(2, 2);
-      arg(0, tString_);
-      arg(1, tString_);
-      b->type = tInteger_;
-      break;
-    case BDelete:
-      count(3, 3);
-      if (a[0]->type->kind != Kind::String) Fail(apos[0], "Type mismatch");
-      CheckVarArg(*a[0], tString_, false);
-      needInt(1);
-      needInt(2);
-      b->type = tVoid_;
-      break;
-    case BInsert:
-      count(3, 3);
-      arg(0, tString_);
-      if (a[1]->type->kind != Kind::String) Fail(apos[1], "Type mismatch");
-      CheckVarArg(*a[1], tString_, false);
-      needInt(2);
-      b->type = tVoid_;
-      break;
-    case BUpperCase:
-    case BLowerCase:
-    case BTrim:
-      count(1, 1);
-      arg(0, tString_);
-      b->type = tString_;
-      break;
-    case BChr:
-      count(1, 1);
-      needInt(0);
-      b->type = tChar_;
-      break;
-    case BOrd:
-      count(1, 1);
-      if (!IsOrdinal(a[0]->type)) Fail(apos[0], "Type mismatch");
-      b->type = a[0]->type->kind == Kind::Int ? IntResult(a[0]->type, a[0]->type) : tInteger_;
-      break;
-    case BInc:
-    case BDec:
-      count(1, 2);
-      if (!IsOrdinal(a[0]->type)) Fail(apos[0], "Type mismatch");
-      CheckVarArg(*a[0], a[0]->type, false);
-      if (a.size() > 1) needInt(1);
-      b->type = tVoid_;
-      break;
-    case BHigh:
-    case BLow: {
-      count(1, 1);
-      bool high = id == BHigh;
-      Type* t = b->argType ? b->argType : a[0]->type;
-      Value v;
-      switch (t->kind) {
-      case Kind::Int:
-        v.i = high ? IntMax(t->ik) : IntMin(t->ik);
-        return Literal_(t, v, pos);
-      case Kind::Bool:
-      case Kind::Char:
-      case Kind::Enum:
-      case Kind::Array:
-        v.i = high ? t->hi : t->lo;
-        return Literal_(t->kind == Kind::Array ? tInteger_ : t, v, pos);
-      case Kind::String:
-      case Kind::DynArray:
-        if (b->argType) Fail(apos[0], "Type mismatch");
-        if (!high) {
-          v.i = t->kind == Kind::String ? 1 : 0;
-          return Literal_(tInteger_, v, pos);
+  // The arguments of a built-in call, with where each starts. Format takes a list [a, b, ...]
+  // as its second, High and Low a type name as their first; both stand as a null argument.
+  void BuiltinArguments(const Builtin& d, BuiltinExpr& b, std::vector<Pos>& apos) {
+    if (!Accept(Tok::LParen) || Accept(Tok::RParen)) return;
+    do {
+      apos.push_back(Cur().pos);
+      if (d.special == BSpecial::Format && b.args.size() == 1 && Accept(Tok::LBrack)) {
+        if (!Accept(Tok::RBrack)) {
+          do {
+            Pos epos = Cur().pos;
+            ExprP e = Expression();
+            Kind k = e->type->kind;
+            if (k != Kind::Int && k != Kind::Real && k != Kind::String && k != Kind::Char)
+              Fail(epos, "Type mismatch");
+            b.args.push_back(std::move(e));
+          } while (Accept(Tok::Comma));
+          Expect(Tok::RBrack);
         }
-        b->type = tInteger_;
-        break;
-      default:
-        Fail(apos[0], "Type mismatch");
+        apos.push_back(b.pos);
+        b.args.push_back(nullptr); // marks the list
+        continue;
       }
-      break;
+      if ((d.special == BSpecial::High || d.special == BSpecial::Low) && b.args.empty() &&
+          Is(Tok::Ident)) {
+        Symbol* s = Find(Cur().key);
+        if (s && s->kind == Symbol::K::Type) {
+          b.argType = s->type;
+          Next();
+          b.args.push_back(nullptr);
+          continue;
+        }
+      }
+      b.args.push_back(Expression());
+    } while (Accept(Tok::Comma));
+    Expect(Tok::RParen);
+  }
+
+  // One argument against its kind in the row; numbers are converted afterwards, together.
+  void BuiltinArgument(BArg kind, ExprP& a, Pos apos) {
+    Kind k = a->type->kind;
+    auto need = [&](bool ok) {
+      if (!ok) Fail(apos, "Type mismatch");
+    };
+    switch (kind) {
+    case BArg::None:
+    case BArg::Number:
+      return;
+    case BArg::Int:
+      return need(k == Kind::Int);
+    case BArg::Real:
+      a = Coerce(std::move(a), tDouble_, apos);
+      return;
+    case BArg::Str:
+      a = Coerce(std::move(a), tString_, apos);
+      return;
+    case BArg::Char:
+      a = Coerce(std::move(a), tChar_, apos);
+      return;
+    case BArg::Ordinal:
+      return need(IsOrdinal(a->type));
+    case BArg::Sized:
+      return need(k == Kind::String || k == Kind::Char || k == Kind::DynArray || k == Kind::Array);
+    case BArg::VarStr:
+      need(k == Kind::String);
+      return CheckVarArg(*a, a->type, false);
+    case BArg::VarSized:
+      need(k == Kind::String || k == Kind::DynArray);
+      return CheckVarArg(*a, a->type, false);
+    case BArg::VarOrdinal:
+      need(IsOrdinal(a->type));
+      return CheckVarArg(*a, a->type, false);
     }
-    case BOdd:
-      count(1, 1);
-      needInt(0);
-      b->type = tBool_;
-      break;
-    case BFormat:
+  }
+
+  Type* BuiltinResult(const Builtin& d, const std::vector<ExprP>& a) {
+    switch (d.result) {
+    case BRes::Void:
+      return tVoid_;
+    case BRes::Integer:
+      return tInteger_;
+    case BRes::Int64:
+      return tInt64_;
+    case BRes::Double:
+      return tDouble_;
+    case BRes::Boolean:
+      return tBool_;
+    case BRes::Char:
+      return tChar_;
+    case BRes::String:
+      return tString_;
+    case BRes::Number:
+      return a[0]->type->kind == Kind::Int ? IntResult(a[0]->type, a.back()->type) : tDouble_;
+    case BRes::Ordinal:
+      return a[0]->type->kind == Kind::Int ? IntResult(a[0]->type, a[0]->type) : tInteger_;
+    case BRes::Same:
+      return a[0]->type;
+    case BRes::Random:
+      return a.empty() ? tDouble_ : tInteger_;
+    }
+    return tVoid_;
+  }
+
+  // High and Low: folded to a constant but for the high bound of a string or dynamic array.
+  ExprP HighLow(BuiltinExpr& b, bool high, Pos apos) {
+    Type* t = b.argType ? b.argType : b.args[0]->type;
+    Value v;
+    switch (t->kind) {
+    case Kind::Int:
+      v.i = high ? IntMax(t->ik) : IntMin(t->ik);
+      return Literal_(t, v, b.pos);
+    case Kind::Bool:
+    case Kind::Char:
+    case Kind::Enum:
+    case Kind::Array:
+      v.i = high ? t->hi : t->lo;
+      return Literal_(t->kind == Kind::Array ? tInteger_ : t, v, b.pos);
+    case Kind::String:
+    case Kind::DynArray:
+      if (b.argType) Fail(apos, "Type mismatch");
+      if (!high) {
+        v.i = t->kind == Kind::String ? 1 : 0;
+        return Literal_(tInteger_, v, b.pos);
+      }
+      b.type = tInteger_;
+      return nullptr;
+    default:
+      Fail(apos, "Type mismatch");
+    }
+  }
+
+  ExprP BuiltinCall(const Builtin& d, Pos pos) {
+    auto b = New<BuiltinExpr>(nullptr, pos);
+    b->def = &d;
+    std::vector<Pos> apos;
+    BuiltinArguments(d, *b, apos);
+    auto& a = b->args;
+    if (d.special == BSpecial::Format) {
       if (a.size() < 2 || a.back() != nullptr) Fail(pos, "Invalid number of parameters");
       a.pop_back();
-      arg(0, tString_);
+      a[0] = Coerce(std::move(a[0]), tString_, apos[0]);
       b->type = tString_;
-      break;
-    case BStringOfChar:
-      count(2, 2);
-      arg(0, tChar_);
-      needInt(1);
-      b->type = tString_;
-      break;
-    case BMin:
-    case BMax:
-      count(2, 2);
-      if (isInt(0) && isInt(1))
-        b->type = IntResult(a[0]->type, a[1]->type);
-      else {
-        real(0);
-        real(1);
-        b->type = tDouble_;
-      }
-      break;
-    default:
-      Fail(pos, "Expression expected");
+      return b;
     }
-    for (auto& x : a)
-      if (!x) Fail(pos, "Type mismatch"); // a type name or list where none belongs
+    if (a.size() < static_cast<size_t>(d.minArgs) || a.size() > static_cast<size_t>(d.maxArgs))
+      Fail(pos, "Invalid number of parameters");
+    if (d.special == BSpecial::High || d.special == BSpecial::Low) {
+      if (ExprP folded = HighLow(*b, d.special == BSpecial::High, apos[0])) return folded;
+      return b;
+    }
+    bool allInt = true; // the number arguments
+    for (size_t k = 0; k < a.size(); ++k) {
+      BuiltinArgument(d.args[k], a[k], apos[k]);
+      if (d.args[k] == BArg::Number && a[k]->type->kind != Kind::Int) allInt = false;
+    }
+    if (!allInt)
+      for (size_t k = 0; k < a.size(); ++k)
+        if (d.args[k] == BArg::Number) a[k] = Coerce(std::move(a[k]), tDouble_, apos[k]);
+    if (d.special == BSpecial::Length && a[0]->type->kind == Kind::Array) {
+      Value v;
+      v.i = a[0]->type->hi - a[0]->type->lo + 1;
+      return Literal_(tInteger_, v, pos);
+    }
+    b->type = BuiltinResult(d, a);
     return b;
   }
 

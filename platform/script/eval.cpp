@@ -48,16 +48,6 @@ int64_t HeldBytes(const Ctx& c) {
   return n;
 }
 
-void PlanMemoryCount(Ctx& c) {
-  c.stepLimit = c.hardStepLimit;
-  if (c.memLimit <= 0) return;
-  // Counting costs as much as what is held: never more often than every 64K steps, unless
-  // the budget is spent already.
-  int64_t room = (c.memLimit - c.held) / kBytesPerStep;
-  int64_t at = room < 0 ? c.steps : c.heldAt + std::max<int64_t>(room, 65536);
-  if (at < c.stepLimit) c.stepLimit = at;
-}
-
 // ------------------------------------------------------------------ types
 
 int64_t IntMin(IntKind k) {
@@ -507,7 +497,24 @@ template <Src S> [[gnu::always_inline]] inline double RealOf(Ctx& c, Expr* e, in
   return a < 0 ? -q : q;
 }
 
-template <Op O, Src L, Src R> struct IntBinT : IntBin, Operands {
+// How a node wraps its result: Integer and Int64, the common widths, are known when the node is
+// built; the others are looked up.
+enum class Width : uint8_t { I32, I64, Any };
+
+Width WidthOf(IntKind k) {
+  return k == IntKind::I32 ? Width::I32 : k == IntKind::I64 ? Width::I64 : Width::Any;
+}
+
+template <Width W> [[gnu::always_inline]] inline int64_t Wrap(IntKind ik, int64_t v) {
+  if constexpr (W == Width::I32)
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+  else if constexpr (W == Width::I64)
+    return v;
+  else
+    return WrapInt(ik, v);
+}
+
+template <Op O, Src L, Src R, Width W> struct IntBinT : IntBin, Operands {
   IntKind ik = IntKind::I64;
   int64_t Int(Ctx& c) override {
     int64_t a = IntOf<L>(c, l.get(), lslot, k);
@@ -542,29 +549,33 @@ template <Op O, Src L, Src R> struct IntBinT : IntBin, Operands {
         v = ModInt(a, b);
       }
     }
-    return WrapInt(ik, v);
+    return Wrap<W>(ik, v);
   }
   std::unique_ptr<Stmt> AssignLocal(std::unique_ptr<Expr>& self, int slot, IntKind ik,
                                     Pos pos) override;
 };
 
 // i := a + b and the like: the operation runs inside the statement.
-template <Op O, Src L, Src R> struct AssignLocalIntBinT final : Stmt {
+template <Op O, Src L, Src R, Width W> struct AssignLocalIntBinT final : Stmt {
   int slot = 0;
   IntKind ik = IntKind::I64;
-  std::unique_ptr<IntBinT<O, L, R>> rhs;
+  bool narrow = true; // the value needs wrapping to the variable's width
+  std::unique_ptr<IntBinT<O, L, R, W>> rhs;
   Flow Exec(Ctx& c) override {
-    c.frame[slot].i = WrapInt(ik, rhs->IntBinT<O, L, R>::Int(c));
+    int64_t v = rhs->IntBinT<O, L, R, W>::Int(c);
+    c.frame[slot].i = narrow ? WrapInt(ik, v) : v;
     return Flow::Normal;
   }
 };
 
-template <Op O, Src L, Src R>
-std::unique_ptr<Stmt> IntBinT<O, L, R>::AssignLocal(std::unique_ptr<Expr>& self, int slot,
-                                                    IntKind ik, Pos pos) {
-  auto s = std::make_unique<AssignLocalIntBinT<O, L, R>>();
+template <Op O, Src L, Src R, Width W>
+std::unique_ptr<Stmt> IntBinT<O, L, R, W>::AssignLocal(std::unique_ptr<Expr>& self, int slot,
+                                                       IntKind ik, Pos pos) {
+  auto s = std::make_unique<AssignLocalIntBinT<O, L, R, W>>();
   s->slot = slot;
   s->ik = ik;
+  // Wrapped already to the operation's width: the same width or Int64 keeps it as it is.
+  s->narrow = ik != this->ik && ik != IntKind::I64;
   s->pos = pos;
   s->rhs.reset(static_cast<IntBinT*>(self.release()));
   return s;
@@ -666,28 +677,44 @@ std::unique_ptr<BinExpr> MakeNode(const Expr* l, const Expr* r, const Type* t) {
   return MakeNode2<N, O, Src::Any>(l, r, t);
 }
 
+template <Op O, Src L, Src R> using IntBin32 = IntBinT<O, L, R, Width::I32>;
+template <Op O, Src L, Src R> using IntBin64 = IntBinT<O, L, R, Width::I64>;
+template <Op O, Src L, Src R> using IntBinAny = IntBinT<O, L, R, Width::Any>;
+
+template <template <Op, Src, Src> class N>
+std::unique_ptr<BinExpr> NewIntBinOf(Op op, const Type* t, const Expr* l, const Expr* r) {
+  switch (op) {
+  case Op::Add:
+    return MakeNode<N, Op::Add>(l, r, t);
+  case Op::Sub:
+    return MakeNode<N, Op::Sub>(l, r, t);
+  case Op::Mul:
+    return MakeNode<N, Op::Mul>(l, r, t);
+  case Op::And:
+    return MakeNode<N, Op::And>(l, r, t);
+  case Op::Or:
+    return MakeNode<N, Op::Or>(l, r, t);
+  case Op::Xor:
+    return MakeNode<N, Op::Xor>(l, r, t);
+  case Op::IDiv:
+    return MakeNode<N, Op::IDiv>(l, r, t);
+  case Op::Mod:
+    return MakeNode<N, Op::Mod>(l, r, t);
+  default:
+    return std::make_unique<IntBin>();
+  }
+}
+
 } // namespace
 
 std::unique_ptr<BinExpr> NewIntBin(Op op, const Type* t, const Expr* l, const Expr* r) {
-  switch (op) {
-  case Op::Add:
-    return MakeNode<IntBinT, Op::Add>(l, r, t);
-  case Op::Sub:
-    return MakeNode<IntBinT, Op::Sub>(l, r, t);
-  case Op::Mul:
-    return MakeNode<IntBinT, Op::Mul>(l, r, t);
-  case Op::And:
-    return MakeNode<IntBinT, Op::And>(l, r, t);
-  case Op::Or:
-    return MakeNode<IntBinT, Op::Or>(l, r, t);
-  case Op::Xor:
-    return MakeNode<IntBinT, Op::Xor>(l, r, t);
-  case Op::IDiv:
-    return MakeNode<IntBinT, Op::IDiv>(l, r, t);
-  case Op::Mod:
-    return MakeNode<IntBinT, Op::Mod>(l, r, t);
+  switch (WidthOf(t->ik)) {
+  case Width::I32:
+    return NewIntBinOf<IntBin32>(op, t, l, r);
+  case Width::I64:
+    return NewIntBinOf<IntBin64>(op, t, l, r);
   default:
-    return std::make_unique<IntBin>();
+    return NewIntBinOf<IntBinAny>(op, t, l, r);
   }
 }
 
@@ -834,15 +861,10 @@ namespace {
 constexpr size_t kFirstChunk = 256;
 }
 
-void StartFrames(Ctx& c, FrameStack& s) {
-  if (s.chunks.empty()) {
-    s.chunks.emplace_back();
-    s.chunks[0].v = std::make_unique<Value[]>(kFirstChunk);
-    s.chunks[0].size = kFirstChunk;
-  }
-  c.stack = &s;
-  c.top = s.chunks[0].v.get();
-  c.end = c.top + s.chunks[0].size;
+void FirstChunk(FrameStack& s) {
+  s.chunks.emplace_back();
+  s.chunks[0].v = std::make_unique<Value[]>(kFirstChunk);
+  s.chunks[0].size = kFirstChunk;
 }
 
 Value* GrowFrames(Ctx& c, size_t n) {
@@ -1048,6 +1070,23 @@ bool CanCallLean(const Routine* r, const std::vector<ExprP>& args) {
   return true;
 }
 
+// i + 1 or n - 1 of a local of the argument's width: the slot, and what to add in bits.
+template <Width W> bool LocalPlusConst(Expr* e, ArgPlan& a) {
+  if (auto* add = dynamic_cast<IntBinT<Op::Add, Src::Local, Src::Const, W>*>(e);
+      add && add->ik == a.ik) {
+    a.slot = add->lslot;
+    a.bits = add->k;
+    return true;
+  }
+  if (auto* sub = dynamic_cast<IntBinT<Op::Sub, Src::Local, Src::Const, W>*>(e);
+      sub && sub->ik == a.ik) {
+    a.slot = sub->lslot;
+    a.bits = static_cast<int64_t>(0 - static_cast<uint64_t>(sub->k));
+    return true;
+  }
+  return false;
+}
+
 // The plan of one argument: what StoreValue or Ref would do, with the common operands read in
 // place.
 ArgPlan PlanArg(const Param& p, Expr* e) {
@@ -1091,16 +1130,9 @@ ArgPlan PlanArg(const Param& p, Expr* e) {
   } else if (lv) {
     a.how = ArgHow::LocalInt;
     a.slot = lv->slot;
-  } else if (auto* add = dynamic_cast<IntBinT<Op::Add, Src::Local, Src::Const>*>(e);
-             add && add->ik == a.ik) {
-    a.how = ArgHow::LocalAdd; // i + 1
-    a.slot = add->lslot;
-    a.bits = add->k;
-  } else if (auto* sub = dynamic_cast<IntBinT<Op::Sub, Src::Local, Src::Const>*>(e);
-             sub && sub->ik == a.ik) {
-    a.how = ArgHow::LocalAdd; // n - 1
-    a.slot = sub->lslot;
-    a.bits = static_cast<int64_t>(0 - static_cast<uint64_t>(sub->k));
+  } else if (LocalPlusConst<Width::I32>(e, a) || LocalPlusConst<Width::I64>(e, a) ||
+             LocalPlusConst<Width::Any>(e, a)) {
+    a.how = ArgHow::LocalAdd;
   }
   return a;
 }
@@ -1271,9 +1303,29 @@ void CallExpr::Invoke(Ctx& c, Value* result) {
 }
 
 void CallRoutine(Ctx& c, Routine* r, std::vector<Value>& args, Value* result) {
+  size_t np = std::min(r->params.size(), args.size());
+  if (r->owned.empty() && r->inits.empty()) [[likely]] {
+    // Scalars and var parameters only: a frame to claim and zero, nothing to release.
+    size_t n = static_cast<size_t>(r->frameSize);
+    FrameClaim fc(c, n);
+    Value* frame = fc.frame;
+    for (size_t k = 0; k < np; ++k) {
+      if (r->params[k].byRef)
+        frame[k].ref = &args[k];
+      else
+        frame[k].i = args[k].i;
+    }
+    for (size_t k = np; k < n; ++k) frame[k].i = 0;
+    ++c.steps;
+    CheckDepth(c, r->pos);
+    FrameSwitch sw(c, frame);
+    r->body->Exec(c);
+    if (result && r->resultSlot >= 0) result->i = frame[r->resultSlot].i;
+    return;
+  }
   OwningFrame of(c, r);
   Value* frame = of.frame;
-  for (size_t k = 0; k < r->params.size() && k < args.size(); ++k) {
+  for (size_t k = 0; k < np; ++k) {
     const Param& p = r->params[k];
     if (p.byRef)
       frame[k].ref = &args[k];
@@ -1437,6 +1489,62 @@ Flow ForStmt::Exec(Ctx& c) {
     down ? --i : ++i;
   }
   return Flow::Normal;
+}
+
+namespace {
+
+// A loop over a local variable: its slot, direction and width known when the loop is built.
+template <bool Down, Width W> struct ForLocalT final : ForStmt {
+  int slot = 0;
+  Flow Exec(Ctx& c) override {
+    int64_t a = from->Int(c), b = to->Int(c);
+    if (Down ? a < b : a > b) return Flow::Normal;
+    Value* v = &c.frame[slot];
+    Stmt* one = body.get();
+    Compound* all = block;
+    for (int64_t i = a;;) {
+      v->i = Wrap<W>(ik, i);
+      Step(c, pos);
+      Flow f = LoopBody(c, one, all);
+      if (f == Flow::Break) break;
+      if (f == Flow::Exit) return f;
+      if (i == b) break;
+      Down ? --i : ++i;
+    }
+    return Flow::Normal;
+  }
+};
+
+template <bool Down> std::unique_ptr<ForStmt> NewForLocal(int slot, IntKind ik) {
+  std::unique_ptr<ForStmt> s;
+  switch (WidthOf(ik)) {
+  case Width::I32:
+    s = std::make_unique<ForLocalT<Down, Width::I32>>();
+    static_cast<ForLocalT<Down, Width::I32>*>(s.get())->slot = slot;
+    break;
+  case Width::I64:
+    s = std::make_unique<ForLocalT<Down, Width::I64>>();
+    static_cast<ForLocalT<Down, Width::I64>*>(s.get())->slot = slot;
+    break;
+  default:
+    s = std::make_unique<ForLocalT<Down, Width::Any>>();
+    static_cast<ForLocalT<Down, Width::Any>*>(s.get())->slot = slot;
+    break;
+  }
+  return s;
+}
+
+} // namespace
+
+std::unique_ptr<ForStmt> NewFor(const Expr* var, IntKind ik, bool down) {
+  std::unique_ptr<ForStmt> s;
+  if (auto* lv = dynamic_cast<const LocalVar*>(var))
+    s = down ? NewForLocal<true>(lv->slot, ik) : NewForLocal<false>(lv->slot, ik);
+  else
+    s = std::make_unique<ForStmt>();
+  s->ik = ik;
+  s->down = down;
+  return s;
 }
 
 Flow CaseStmt::Exec(Ctx& c) {

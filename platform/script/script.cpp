@@ -84,8 +84,7 @@ template <typename F> bool Script::Guarded(F&& body) {
     lastError_ = "[Runtime error] (0:0): Script is already running";
     return false;
   }
-  // The program stays alive even if a host routine recompiles this script meanwhile.
-  std::shared_ptr<Program> keep = program_;
+  // Compile refuses while the script runs: the program stays as it is until the call returns.
   Ctx& c = *ctx_;
   c = Ctx{};
   c.globals = globals_.data();

@@ -74,9 +74,10 @@ inline bool NeedsInit(const Type* t) {
 }
 
 [[gnu::always_inline]] inline int64_t WrapInt(IntKind k, int64_t v) {
-  // Integer is by far the most common: a compare beats the jump table.
+  // Integer and Int64 are by far the most common: two compares beat the jump table.
   if (k == IntKind::I32) [[likely]]
     return static_cast<int32_t>(static_cast<uint32_t>(v));
+  if (k == IntKind::I64) return v;
   switch (k) {
   case IntKind::I8:
     return static_cast<int8_t>(static_cast<uint8_t>(v));

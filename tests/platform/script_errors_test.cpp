@@ -58,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"begin\n  Log(#300);\nend.", "[Error] (2:7): Invalid character code"},
         Case{"begin\n  Log(99999999999999999999);\nend.",
              "[Error] (2:7): Integer constant too large"},
-        Case{"var x: TNope;\nbegin end.", "[Error] (1:8): Unknown type 'TNope'"}));
+        Case{"var x: TNope;\nbegin end.", "[Error] (1:8): Unknown type 'TNope'"},
+        Case{"var d: Double;\nbegin\n  d := Succ(d);\nend.", "[Error] (3:13): Type mismatch"},
+        Case{"var s: String;\nbegin\n  s := Pred('ab');\nend.", "[Error] (3:13): Type mismatch"},
+        Case{"var i: Integer;\nbegin\n  i := Succ(1, 2);\nend.",
+             "[Error] (3:8): Invalid number of parameters"},
+        Case{"type T = (A, B);\nconst C = Succ(B);\nbegin end.",
+             "[Error] (2:11): Range check error"}));
 
 TEST(ScriptCompileError, DeepNestingIsAnErrorNotACrash) {
   std::string deep = "var i: Integer;\nbegin\n  i := " + std::string(5000, '(') + "1" +
@@ -115,7 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"var a: array of Integer;\nbegin\n  SetLength(a, 100000000);\nend.",
              "[Runtime error] (3:3): Array too long"},
         Case{"begin\n  Log(Format('%d', ['x']));\nend.",
-             "[Runtime error] (2:7): Format '%d' invalid or incompatible with argument"}));
+             "[Runtime error] (2:7): Format '%d' invalid or incompatible with argument"},
+        Case{"type T = (A, B);\nvar v: T;\nbegin\n  v := B;\n  v := Succ(v);\nend.",
+             "[Runtime error] (5:8): Range check error"},
+        Case{"var c: Char;\nbegin\n  c := Pred(c);\nend.",
+             "[Runtime error] (3:8): Range check error"},
+        Case{"var b: Boolean;\nbegin\n  b := True;\n  b := Succ(b);\nend.",
+             "[Runtime error] (4:8): Range check error"}));
 
 TEST(ScriptRuntimeError, TryExceptCatchesAnErrorAndGoesOn) {
   script_test::Outcome o = script_test::Run("var a: array of Integer;\nbegin\n  try a[5] := 1; "

@@ -1,5 +1,5 @@
 // The evaluator's fast paths give the same results as the general ones: div and mod by a
-// constant (computed without a division), 32-bit and 64-bit operands.
+// constant (computed without a division), 32-bit and 64-bit operands, each integer width.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +69,42 @@ TEST(ScriptFastPath, DivAndModByConstantsMatchTheDivision) {
     ASSERT_TRUE(o.ran) << d << ": " << o.error;
     EXPECT_EQ(o.log, want) << "divisor " << d;
   }
+}
+
+// Locals take the nodes specialised by width; the same statements on globals take the general
+// ones. Both wrap every result to its type.
+TEST(ScriptFastPath, IntegerWidthsWrapAsTheirTypes) {
+  const std::string vars = R"(
+var
+  i: Integer; l, s: Int64; b: Byte; w: Word; c: Cardinal; h: ShortInt; ch: Char; e: TColor;
+  t: String;
+)";
+  const std::string body = R"(begin
+  i := 2147483647; l := i + 1; b := i * 3; w := 65535; w := w + 2;
+  Log(IntToStr(l) + ' ' + IntToStr(b) + ' ' + IntToStr(w));
+  l := i * i; i := l + 1; c := 0; c := c - 1; h := i - 2147483520;
+  Log(IntToStr(l) + ' ' + IntToStr(i) + ' ' + IntToStr(c) + ' ' + IntToStr(h));
+  l := 4294967296 * 3; i := l div 5; s := l mod 1000003 + i;
+  Log(IntToStr(l) + ' ' + IntToStr(i) + ' ' + IntToStr(s));
+  s := 0;
+  for l := 4294967290 to 4294967295 do s := s + l;
+  for b := 250 to 255 do s := s + b;
+  for i := 3 downto -2 do s := s * 2 + i;
+  for h := -128 to -126 do s := s + h;
+  for c := 4294967294 downto 4294967293 do s := s - c;
+  Log(IntToStr(s) + ' ' + IntToStr(b) + ' ' + IntToStr(h));
+  t := '';
+  for ch := 'a' to 'e' do t := t + ch;
+  for e := Blue downto Red do t := t + IntToStr(Ord(e));
+  Log(t);
+end)";
+  const std::string type = "type TColor = (Red, Green, Blue);\n";
+  const char* want = "-2147483648 253 1|1 2 4294967295 -126|12884901888 -1717986919 -1717123683|"
+                     "1640677602444 255 -126|abcde210";
+  auto locals = script_test::Run(type + "procedure P;" + vars + body + ";\nbegin\n  P;\nend.");
+  auto globals = script_test::Run(type + vars + body + ".");
+  EXPECT_EQ(locals.log, want) << locals.error;
+  EXPECT_EQ(globals.log, want) << globals.error;
 }
 
 TEST(ScriptFastPath, ConstantZeroDivisorIsARuntimeError) {

@@ -66,6 +66,17 @@ end.)",
   Log(Format('%d-%s-%f-%.1f-%x-%3d|%-3s|%%', [42, 'ab', 1.5, 2.26, 255, 7, 'z']));
 end.)",
      "43 7 -16|2.5|42-ab-1.50-2.3-FF-  7|z  |%"},
+    {"successor and predecessor", R"(type TColor = (Red, Green, Blue);
+const Next = Succ(Red);
+var i: Integer; b: Byte; l: Int64; c: Char; col: TColor;
+begin
+  i := 2147483647; b := 0; l := 5;
+  Log(IntToStr(Succ(41)) + ' ' + IntToStr(Pred(i)) + ' ' + IntToStr(Succ(i)) + ' ' + IntToStr(Pred(b)) + ' ' + IntToStr(Succ(l)));
+  c := 'a'; Log(Succ(c) + Pred('b') + Succ(Succ(c)));
+  col := Pred(Blue); Log(IntToStr(Ord(col)) + IntToStr(Ord(Next)) + IntToStr(Ord(Succ(Red))));
+  if Succ(False) and not Pred(True) and (Succ(col) = Blue) then Log('bool');
+end.)",
+     "42 2147483646 -2147483648 255 6|bac|111|bool"},
     {"control flow", R"(var i, n: Integer; s: String;
 begin
   n := 0; for i := 1 to 10 do begin if i = 3 then continue; if i = 6 then break; n := n + i; end; Log(IntToStr(n));
