@@ -225,6 +225,37 @@ void NullDevice::DrawPrimitive(Primitive type, int startVertex, int primitiveCou
         {type, startVertex, primitiveCount, layout_, stream_, stageTextures_, InScene, {}});
 }
 
+BufferId NullDevice::CreateIndexBuffer(const uint16_t* indices, int count,
+                                       const std::string& label) {
+  if (Record) Calls.push_back("CreateIndexBuffer(" + std::to_string(count) + ")");
+  if (FailCreateBuffer) return 0;
+  return DeviceState::CreateIndexBuffer(indices, count, label);
+}
+
+void NullDevice::ReleaseIndexBuffer(BufferId id) {
+  if (Record) Calls.push_back("ReleaseIndexBuffer(" + std::to_string(id) + ")");
+  DeviceState::ReleaseIndexBuffer(id);
+}
+
+void NullDevice::DrawIndexedPrimitive(Primitive type, BufferId indices, int baseVertex,
+                                      int startIndex, int primitiveCount) {
+  if (Record) Calls.push_back("DrawIndexedPrimitive");
+  IndexedDraw draw;
+  if (!CheckIndexedDraw(type, indices, baseVertex, startIndex, primitiveCount, draw)) return;
+  ++stats_.Draws;
+  if (Record)
+    Draws.push_back({type,
+                     baseVertex,
+                     primitiveCount,
+                     layout_,
+                     stream_,
+                     stageTextures_,
+                     InScene,
+                     {},
+                     indices,
+                     startIndex});
+}
+
 void NullDevice::DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                                  int stride) {
   ++stats_.Draws;
