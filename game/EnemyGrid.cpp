@@ -40,8 +40,8 @@ bool TEnemyGrid::BoxOf(const TEnemySphere& s, Box& box) {
 TEnemyGrid::Slot& TEnemyGrid::Find(uint64_t key) {
   for (size_t i = Home(key) & mask_;; i = (i + 1) & mask_) {
     Slot& s = slots_[i];
-    if (!s.Used) {
-      s.Used = true;
+    if (s.Begin == kFree) {
+      s.Begin = 0;
       s.Key = key;
       return s;
     }
@@ -53,47 +53,42 @@ const TEnemyGrid::Slot* TEnemyGrid::Get(uint64_t key) const {
   if (slots_.empty()) return nullptr;
   for (size_t i = Home(key) & mask_;; i = (i + 1) & mask_) {
     const Slot& s = slots_[i];
-    if (!s.Used) return nullptr;
+    if (s.Begin == kFree) return nullptr;
     if (s.Key == key) return &s;
   }
 }
 
 void TEnemyGrid::Build(const std::vector<TEnemySphere>& spheres) {
   always_.clear();
-  std::vector<Box> boxes(spheres.size());
-  std::vector<bool> placed(spheres.size());
+  boxes_.resize(spheres.size());
   size_t refs = 0;
   for (size_t k = 0; k < spheres.size(); ++k) {
-    Box& b = boxes[k];
-    placed[k] = BoxOf(spheres[k], b);
-    if (!placed[k]) {
+    Box& b = boxes_[k];
+    if (!BoxOf(spheres[k], b)) {
+      b = Box{1, 0, 0, 0};
       always_.push_back(uint32_t(k));
       continue;
     }
     refs += size_t(b.X1 - b.X0 + 1) * size_t(b.Y1 - b.Y0 + 1);
   }
   size_t size = 16;
-  while (size < refs * 2) size *= 2;
+  while (size < refs + refs / 2) size *= 2;
   slots_.assign(size, Slot{});
   mask_ = size - 1;
   // Counted, then each cell's run laid out in turn and filled in sphere order.
-  for (size_t k = 0; k < spheres.size(); ++k) {
-    if (!placed[k]) continue;
-    const Box& b = boxes[k];
+  for (const Box& b : boxes_)
     for (int32_t x = b.X0; x <= b.X1; ++x)
       for (int32_t y = b.Y0; y <= b.Y1; ++y) ++Find(Key(x, y)).Count;
-  }
   uint32_t at = 0;
   for (Slot& s : slots_) {
-    if (!s.Used) continue;
+    if (s.Begin == kFree) continue;
     s.Begin = at;
     at += s.Count;
     s.Count = 0;
   }
   entries_.resize(at);
-  for (size_t k = 0; k < spheres.size(); ++k) {
-    if (!placed[k]) continue;
-    const Box& b = boxes[k];
+  for (size_t k = 0; k < boxes_.size(); ++k) {
+    const Box& b = boxes_[k];
     for (int32_t x = b.X0; x <= b.X1; ++x)
       for (int32_t y = b.Y0; y <= b.Y1; ++y) {
         Slot& s = Find(Key(x, y));

@@ -21,10 +21,10 @@ public:
   bool Near(const TVec3& pos, std::vector<uint32_t>& out) const;
 
 private:
+  static constexpr uint32_t kFree = UINT32_MAX;
   struct Slot {
     uint64_t Key = 0;
-    uint32_t Begin = 0, Count = 0;
-    bool Used = false;
+    uint32_t Begin = kFree, Count = 0; // Begin kFree: no cell
   };
   struct Box {
     int32_t X0, Y0, X1, Y1;
@@ -36,6 +36,7 @@ private:
   const Slot* Get(uint64_t key) const;
 
   std::vector<Slot> slots_;
+  std::vector<Box> boxes_;        // each sphere's cells; X0 > X1 for one no cell holds
   std::vector<uint32_t> entries_; // each cell's spheres, ascending, one run per cell
   std::vector<uint32_t> always_;  // spheres of no cell, ascending
   size_t mask_ = 0;
