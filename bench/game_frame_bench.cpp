@@ -326,14 +326,23 @@ public:
   }
 };
 
+// The frame's targets: the game's own counts, and ten times its shots and more.
+std::string TargetOf(const Target& t) {
+  if (t.Enemies == 50 && t.Shots == 200 && t.Effects == 30) return "100";
+  if (t.Enemies == 800 && t.Shots == 800 && t.Effects == 300) return "500";
+  return "-";
+}
+
 void PrintTable() {
-  std::printf("\n%-9s %-6s %-8s %10s %11s %9s %11s %9s %10s\n", "enemies", "shots", "effects",
-              "frame_us", "x_first_row", "x_anchor", "iterations", "emitters", "particles");
+  std::printf("\n%-9s %-6s %-8s %10s %10s %11s %9s %11s %9s %10s\n", "enemies", "shots", "effects",
+              "frame_us", "target_us", "x_first_row", "x_anchor", "iterations", "emitters",
+              "particles");
   const double first = rows.empty() ? 0 : rows[0].Micros;
   for (const Row& r : rows) {
     if (r.Iterations == 0) continue;
-    std::printf("%-9zu %-6zu %-8zu %10.1f %11.2f %9.2f %11.0f %9.0f %10.0f\n", r.Counts.Enemies,
-                r.Counts.Shots, r.Counts.Effects, r.Micros, first > 0 ? r.Micros / first : 0,
+    std::printf("%-9zu %-6zu %-8zu %10.1f %10s %11.2f %9.2f %11.0f %9.0f %10.0f\n",
+                r.Counts.Enemies, r.Counts.Shots, r.Counts.Effects, r.Micros,
+                TargetOf(r.Counts).c_str(), first > 0 ? r.Micros / first : 0,
                 anchor.Micros > 0 ? r.Micros / anchor.Micros : 0, r.Iterations, r.Emitters,
                 r.Particles);
   }
