@@ -127,7 +127,9 @@ struct Game {
     return s + ";";
   }
   void WriteMap(std::vector<std::string> markers) {
-    markers.push_back(Marker(90000, 0, 0, {"TARN_Game=exit"}));
+    // The exit lies beyond any run's reach: the camera scrolls 1.25 units a frame, so an exit at
+    // 90,000 ended the level after 72,000 frames and the rest of a long run timed the menu.
+    markers.push_back(Marker(1e7f, 0, 0, {"TARN_Game=exit"}));
     std::ofstream f(dir / "Maps" / "Bench.map", std::ios::binary);
     f << "Vessa3D v0.1 Alpha (DX9.2005)\r\n{?DUMMYS\r\n";
     for (const auto& l : markers) f << l << "\r\n";
