@@ -27,7 +27,7 @@ TEST(EnemyGrid, AnswersEverySphereTheTestFindsNearInListOrder) {
       {MakeVec3(128, -128, 0), 64, nullptr},  {MakeVec3(-0.0f, 0, 0), 0, nullptr},
       {MakeVec3(1e7f, 1e7f, 0), 60, nullptr}, {MakeVec3(255.99f, 0, 0), 0.01f, nullptr},
   };
-  for (const TEnemySphere& s : odd) spheres.insert(spheres.begin() + 37 * (&s - odd), s);
+  for (const TEnemySphere& s : odd) spheres.insert(spheres.begin() + 31 * (&s - odd), s);
   TEnemyGrid grid;
   grid.Build(spheres);
 
