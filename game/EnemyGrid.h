@@ -10,7 +10,7 @@
 class TEnemyGrid {
 public:
   // Spheres whose centre and radius give a box of at most this many cells a side are placed.
-  static constexpr float kCell = 128;
+  static constexpr float kCell = 256;
   static constexpr int kMaxSpan = 8;
 
   // Indexes the spheres by position in the vector.
