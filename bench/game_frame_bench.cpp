@@ -1,11 +1,13 @@
 // One whole game frame (the game's update, then the engine's render with the HUD) on the null
-// device: a level with 50 enemies, 200 projectiles and 30 effects, beside the same frame on an
-// empty level measured in the same run. The target for the full frame is 0.5 ms.
+// device, at the enemy, projectile and effect counts of each row (the game's own 50/200/30 and
+// growing from there), beside the same frame on an empty level measured in the same run. Counts
+// given on the command line as ENEMIES/SHOTS/EFFECTS replace the default rows. After the rows a
+// growth table sets each row's time beside the first row's and the anchor's. Target: the
+// 50/200/30 frame under 100 us, the 800/800/300 frame under 500 us.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,14 +31,16 @@
 #include "platform/app/msgbox.h"
 #include "platform/gfx/null_device.h"
 #include "platform/rtl/random.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kEnemies = 50;
-constexpr size_t kProjectiles = 200;
-constexpr size_t kEffects = 30;
+// What a row keeps in the scene.
+struct Target {
+  size_t Enemies, Shots, Effects;
+};
 
 // The bundled data: copied beside the build's folders once the game is built, else the source
 // tree's data folder next to the build folder.
@@ -67,8 +71,7 @@ struct Game {
   int lastDraws = 0; // draw calls of the last frame
 
   explicit Game(const std::vector<std::string>& markers) {
-    dir = fs::temp_directory_path() / ("tarn-game-frame-bench-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    dir = NewTempFolder("tarn-game-frame-bench");
     fs::create_directories(dir / "Maps");
     fs::create_directories(dir / "SaveGames");
     const fs::path data = DataFolder();
@@ -124,7 +127,9 @@ struct Game {
     return s + ";";
   }
   void WriteMap(std::vector<std::string> markers) {
-    markers.push_back(Marker(90000, 0, 0, {"TARN_Game=exit"}));
+    // The exit lies beyond any run's reach: the camera scrolls 1.25 units a frame, so an exit at
+    // 90,000 ended the level after 72,000 frames and the rest of a long run timed the menu.
+    markers.push_back(Marker(1e7f, 0, 0, {"TARN_Game=exit"}));
     std::ofstream f(dir / "Maps" / "Bench.map", std::ios::binary);
     f << "Vessa3D v0.1 Alpha (DX9.2005)\r\n{?DUMMYS\r\n";
     for (const auto& l : markers) f << l << "\r\n";
@@ -176,22 +181,23 @@ void AddEnemy(Game& g, size_t i) {
 
 // Enemies out of view (inactive) or dead are replaced, shots and effects that ended are fired
 // again, and the ship is kept alive: the counts stay where the frame is meant to be measured.
-void Refill(Game& g) {
+// An enemy goes as the game lets one go, through its own removal, so it leaves nothing behind.
+void Refill(Game& g, const Target& t) {
   auto& enemies = g.game->Enemies->Items;
   for (size_t i = enemies.size(); i-- > 0;) {
     if (enemies[i]->Active) continue; // out of view: frozen, so it no longer counts
     enemies[i]->RemoveMesh();
     enemies.erase(enemies.begin() + std::ptrdiff_t(i));
   }
-  for (size_t i = enemies.size(); i < kEnemies; ++i) AddEnemy(g, i);
+  for (size_t i = enemies.size(); i < t.Enemies; ++i) AddEnemy(g, i);
   auto& shots = g.game->Weapons->Projectiles;
-  for (size_t i = shots.size(); i < kProjectiles; ++i) {
+  for (size_t i = shots.size(); i < t.Shots; ++i) {
     // Player shots in the lower half, moving across the view under the enemies.
     const TVec3 pos = MakeVec3(CamX() - 600 + float(i % 20) * 40, -60 - float(i / 20) * 15, 0);
     g.game->Weapons->Fire(pos, MakeVec3(1, 0, 0), kShotKinds[i % std::size(kShotKinds)],
                           OwnerPlayer);
   }
-  for (size_t i = CountScene(g).Effects; i < kEffects; ++i) {
+  for (size_t i = CountScene(g).Effects; i < t.Effects; ++i) {
     const TVec3 pos = MakeVec3(CamX() - 300 + float(i) * 15, -200, 0);
     g.game->Effects->SpawnEffect(kEffectKinds[i % std::size(kEffectKinds)], pos,
                                  MakeVec3(255, 160, 64), MakeVec3(1, 1, 1));
@@ -199,40 +205,51 @@ void Refill(Game& g) {
   g.game->Player->Health = TPlayerShip::DefaultHealth;
 }
 
-bool Short(const Counts& c) {
-  return c.Enemies < kEnemies * 9 / 10 || c.Shots < kProjectiles * 9 / 10 ||
-         c.Effects < kEffects * 9 / 10;
+bool Short(const Counts& c, const Target& t) {
+  return c.Enemies < t.Enemies * 9 / 10 || c.Shots < t.Shots * 9 / 10 ||
+         c.Effects < t.Effects * 9 / 10;
 }
 
-// What the last frame drew: draw calls on the device and live particles in the engine.
+// A finished row, for the growth table.
+struct Row {
+  std::string Name;
+  Target Counts;
+  double Micros = 0, Iterations = 0, Emitters = 0, Particles = 0;
+};
+std::vector<Row> rows;
+Row anchor;
+
+// What the last frame drew and how much the engine holds: draw calls on the device, emitters and
+// live particles in the engine (both stay level however long the row runs).
 void Report(benchmark::State& state, Game& g, double enemies, double shots, double effects) {
   const double n = double(state.iterations());
   if (n == 0) return;
   int64_t particles = 0;
   for (const auto& e : Engine->ParticleEngine->Emitters) particles += e->AliveCount();
+  state.counters["iterations"] = n;
+  state.counters["emitters"] = double(Engine->ParticleEngine->Emitters.size());
   state.counters["particles"] = double(particles);
   state.counters["draws"] = double(g.lastDraws);
   state.counters["enemies"] = enemies / n;
   state.counters["projectiles"] = shots / n;
   state.counters["effects"] = effects / n;
-  state.counters["target_us"] = 500;
 }
 
 // The full scene; refills happen outside the timed region whenever a count falls below 90%.
-void BM_GameFrame50Enemies200Shots30Effects(benchmark::State& state) {
+void GameFrame(benchmark::State& state, Target t) {
   if (DataMissing(state)) return;
   Game g({});
-  Refill(g);
+  Refill(g, t);
   for (int i = 0; i < 30; ++i) { // the emitters fill their pools
     g.Frame();
-    Refill(g);
+    Refill(g, t);
   }
   double enemies = 0, shots = 0, effects = 0, trails = 0;
   for (auto _ : state) {
     Counts c = CountScene(g);
-    if (Short(c)) {
+    if (Short(c, t)) {
       state.PauseTiming();
-      Refill(g);
+      Refill(g, t);
       c = CountScene(g);
       state.ResumeTiming();
     }
@@ -245,7 +262,6 @@ void BM_GameFrame50Enemies200Shots30Effects(benchmark::State& state) {
   Report(state, g, enemies, shots, effects);
   state.counters["trails"] = trails / double(state.iterations());
 }
-BENCHMARK(BM_GameFrame50Enemies200Shots30Effects)->Unit(benchmark::kMicrosecond);
 
 // The anchor: the same game frame with the HUD on a level holding nothing but its exit.
 void BM_GameFrameEmptyLevel(benchmark::State& state) {
@@ -261,8 +277,106 @@ void BM_GameFrameEmptyLevel(benchmark::State& state) {
          double(c.Shots) * double(state.iterations()),
          double(c.Effects) * double(state.iterations()));
 }
-BENCHMARK(BM_GameFrameEmptyLevel)->Unit(benchmark::kMicrosecond);
+
+std::string RowName(const Target& t) {
+  return "BM_GameFrame/" + std::to_string(t.Enemies) + "enemies/" + std::to_string(t.Shots) +
+         "shots/" + std::to_string(t.Effects) + "effects";
+}
+
+// "E/S/F" as three counts.
+bool ParseCounts(const char* text, Target& t) {
+  char* end = nullptr;
+  unsigned long v[3];
+  const char* p = text;
+  for (int k = 0; k < 3; ++k) {
+    if (*p < '0' || *p > '9') return false;
+    v[k] = std::strtoul(p, &end, 10);
+    if (end == p || v[k] > 100000 || *end != (k < 2 ? '/' : '\0')) return false;
+    p = end + (k < 2);
+  }
+  t = Target{v[0], v[1], v[2]};
+  return true;
+}
+
+// Keeps each finished row's time for the growth table, and prints as the console does.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      auto counter = [&](const char* name) {
+        auto it = r.counters.find(name);
+        return it == r.counters.end() ? 0.0 : double(it->second);
+      };
+      Row row;
+      row.Name = r.benchmark_name();
+      row.Micros = r.GetAdjustedRealTime();
+      row.Iterations = double(r.iterations);
+      row.Emitters = counter("emitters");
+      row.Particles = counter("particles");
+      if (row.Name.rfind("BM_GameFrameEmptyLevel", 0) == 0) {
+        anchor = row;
+        continue;
+      }
+      for (Row& known : rows)
+        if (known.Name == row.Name) {
+          row.Counts = known.Counts;
+          known = row;
+        }
+    }
+  }
+};
+
+// The frame's targets: the game's own counts, and ten times its shots and more.
+std::string TargetOf(const Target& t) {
+  if (t.Enemies == 50 && t.Shots == 200 && t.Effects == 30) return "100";
+  if (t.Enemies == 800 && t.Shots == 800 && t.Effects == 300) return "500";
+  return "-";
+}
+
+void PrintTable() {
+  std::printf("\n%-9s %-6s %-8s %10s %10s %11s %9s %11s %9s %10s\n", "enemies", "shots", "effects",
+              "frame_us", "target_us", "x_first_row", "x_anchor", "iterations", "emitters",
+              "particles");
+  const double first = rows.empty() ? 0 : rows[0].Micros;
+  for (const Row& r : rows) {
+    if (r.Iterations == 0) continue;
+    std::printf("%-9zu %-6zu %-8zu %10.1f %10s %11.2f %9.2f %11.0f %9.0f %10.0f\n",
+                r.Counts.Enemies, r.Counts.Shots, r.Counts.Effects, r.Micros,
+                TargetOf(r.Counts).c_str(), first > 0 ? r.Micros / first : 0,
+                anchor.Micros > 0 ? r.Micros / anchor.Micros : 0, r.Iterations, r.Emitters,
+                r.Particles);
+  }
+  std::printf("anchor (empty level): %.1f us over %.0f iterations\n", anchor.Micros,
+              anchor.Iterations);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<Target> targets;
+  for (int i = 1; i < argc; ++i) {
+    Target t{};
+    if (!ParseCounts(argv[i], t)) {
+      std::fprintf(stderr, "usage: %s [ENEMIES/SHOTS/EFFECTS ...] [benchmark flags]\n", argv[0]);
+      return 2;
+    }
+    targets.push_back(t);
+  }
+  if (targets.empty()) targets = {{50, 200, 30}, {200, 800, 120}, {800, 800, 300}};
+  for (const Target& t : targets) {
+    rows.push_back(Row{RowName(t), t});
+    benchmark::RegisterBenchmark(rows.back().Name.c_str(), [t](benchmark::State& s) {
+      GameFrame(s, t);
+    })->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("BM_GameFrameEmptyLevel", BM_GameFrameEmptyLevel)
+      ->Unit(benchmark::kMicrosecond);
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintTable();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -7,6 +7,7 @@
 // for life, so the index checks itself at every use: a list of another length or with another last
 // entry than the one it indexed is indexed again, and a hit is checked against the entry it names.
 // The list's own add and delete tell the index, so that loading a map never re-indexes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,9 +94,15 @@ public:
   // The last position of an entry with this ID, -1 when there is none.
   int32_t Find(const List& list, int32_t id) const {
     if (!Current(list)) Rebuild(list);
-    int64_t pos = map_.Get(id);
-    if (pos < 0) return -1;
-    if (size_t(pos) < list.size() && list[size_t(pos)]->ID == id) return int32_t(pos);
+    const int64_t stored = map_.Get(id);
+    if (stored < 0) return -1;
+    // Entries from shiftFrom_ on may have moved up by as many places as there were erasures.
+    const size_t at = size_t(stored);
+    const size_t reach = at >= shiftFrom_ ? std::min(shifted_, at) : 0;
+    for (size_t j = 0; j <= reach; ++j) {
+      const size_t pos = at - j;
+      if (pos < ids_.size() && ids_[pos] == id && list[pos]->ID == id) return int32_t(pos);
+    }
     Rebuild(list); // entries moved without the list telling the index
     return int32_t(map_.Get(id));
   }
@@ -107,31 +114,44 @@ public:
       return;
     }
     if (!map_.Put(list.back()->ID, list.size() - 1)) duplicates_ = true;
+    ids_.push_back(list.back()->ID);
     Indexed(list);
   }
 
-  // The list erased the entry with this ID at pos; the entries behind it moved up by one.
+  // The list erased the entry with this ID at pos; the entries behind it moved up by one. Their
+  // stored positions are put right only after a few erasures, so a run of erasures from the
+  // front of a long list costs each a part of one pass instead of a pass each.
   void Erased(const List& list, size_t pos, int32_t id) const {
-    if (duplicates_ || indexed_ != list.size() + 1 ||
+    if (duplicates_ || indexed_ != list.size() + 1 || pos >= ids_.size() || ids_[pos] != id ||
         (pos < list.size() && list.back().get() != last_)) {
       indexed_ = kStale;
       return;
     }
     map_.Remove(id);
-    for (size_t i = pos; i < list.size(); ++i) map_.Put(list[i]->ID, i);
+    ids_.erase(ids_.begin() + std::ptrdiff_t(pos));
+    shiftFrom_ = std::min(shiftFrom_, pos);
+    if (++shifted_ > kShiftsKept) {
+      for (size_t i = shiftFrom_; i < ids_.size(); ++i) map_.Put(ids_[i], i);
+      shiftFrom_ = SIZE_MAX;
+      shifted_ = 0;
+    }
     Indexed(list);
   }
 
   // The list dropped every entry.
   void Cleared() const {
     map_.Clear(0);
+    ids_.clear();
     duplicates_ = false;
     indexed_ = 0;
     last_ = nullptr;
+    shiftFrom_ = SIZE_MAX;
+    shifted_ = 0;
   }
 
 private:
   static constexpr size_t kStale = SIZE_MAX;
+  static constexpr size_t kShiftsKept = 8;
 
   bool Current(const List& list) const {
     return indexed_ == list.size() && (list.empty() || list.back().get() == last_);
@@ -143,14 +163,22 @@ private:
 
   void Rebuild(const List& list) const {
     map_.Clear(list.size());
+    ids_.resize(list.size());
     duplicates_ = false;
-    for (size_t i = 0; i < list.size(); ++i)
-      if (!map_.Put(list[i]->ID, i)) duplicates_ = true;
+    for (size_t i = 0; i < list.size(); ++i) {
+      ids_[i] = list[i]->ID;
+      if (!map_.Put(ids_[i], i)) duplicates_ = true;
+    }
+    shiftFrom_ = SIZE_MAX;
+    shifted_ = 0;
     Indexed(list);
   }
 
   mutable TVessa3D_IDTable map_;
+  mutable std::vector<int32_t> ids_; // the IDs of the list as indexed, in list order
   mutable size_t indexed_ = kStale;
   mutable const Entry* last_ = nullptr;
   mutable bool duplicates_ = false;
+  mutable size_t shiftFrom_ = SIZE_MAX; // the first position whose stored one may be too high
+  mutable size_t shifted_ = 0;          // erasures since the stored positions were right
 };

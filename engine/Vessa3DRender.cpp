@@ -551,7 +551,8 @@ namespace {
 
 // Quads the particle buffer holds: small enough to stay in the cache it is written through.
 constexpr int32_t kParticleQuads = 256;
-constexpr int kQuadBytes = 6 * kMeshStride;
+// Four corners a quad: the index buffer makes the two triangles of its strip 0 1 2 3.
+constexpr int kQuadBytes = 4 * kMeshStride;
 
 // ClampChannel of r, g and b packed as 0x00RRGGBB. The three clamps run side by side: one at a
 // time the compiler turns them into branches that a pool of fading colours mispredicts. max and
@@ -632,8 +633,19 @@ bool TVessa3D_Render::ParticleBufferReady() {
   if (ParticleBuffer) return true;
   gfx::Device* dev = Dev();
   if (!dev || particleBufferFailed_) return false;
-  ParticleBuffer = dev->CreateVertexBuffer(kParticleQuads * kQuadBytes, gfx::VertexLayout::Mesh,
-                                           true, "particles");
+  if (!ParticleIndices) {
+    uint16_t indices[kParticleQuads * 6];
+    for (int q = 0; q < kParticleQuads; ++q) {
+      const uint16_t c = uint16_t(q * 4);
+      const uint16_t corners[6] = {
+          c, uint16_t(c + 1), uint16_t(c + 2), uint16_t(c + 2), uint16_t(c + 1), uint16_t(c + 3)};
+      std::memcpy(indices + q * 6, corners, sizeof corners);
+    }
+    ParticleIndices = dev->CreateIndexBuffer(indices, kParticleQuads * 6, "particle quads");
+  }
+  if (ParticleIndices)
+    ParticleBuffer = dev->CreateVertexBuffer(kParticleQuads * kQuadBytes, gfx::VertexLayout::Mesh,
+                                             true, "particles");
   if (!ParticleBuffer) {
     // Drawn one quad at a time instead, as fast as that goes.
     LogError("Failed to create vertex buffer for particle rendering");
@@ -800,12 +812,10 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
       const uint32_t colour = alpha | ParticleRGB(last->Color);
       const Words u0 = Words{colour, colour, colour, colour} & Words{0, 0, ~0u, 0};
       const Words u1 = u0 | Words{0, 0, 0, kOneBits};
-      // The two triangles the strip 0 1 2 3 makes, with the quad buffer's uv.
+      // The strip 0 1 2 3 with the quad buffer's uv.
       PutVertex(out, p[0], u1, 0);
       PutVertex(out, p[1], u1, 1);
       PutVertex(out, p[2], u0, 0);
-      PutVertex(out, p[2], u0, 0);
-      PutVertex(out, p[1], u1, 1);
       PutVertex(out, p[3], u0, 1);
     }
     dev->UnlockVertexBuffer(ParticleBuffer);
@@ -816,7 +826,9 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     dev->SetVertexLayout(gfx::VertexLayout::Mesh);
     dev->SetRenderState(RS::CullMode, gfx::cull::None);
     dev->SetTransform(gfx::Transform::World, glm::mat4(1.0f));
-    DrawPrimitives(gfx::Primitive::TriangleList, particleCursor_ * 6, quads * 2);
+    // Batches draw only with a plain texture bound, so there are no effect passes to run.
+    dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, ParticleIndices, particleCursor_ * 4, 0,
+                              quads * 2);
     PolyCount += quads * 2;
     particleCursor_ += quads;
     drew = true;

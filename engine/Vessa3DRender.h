@@ -68,7 +68,8 @@ public:
   gfx::BufferId QuadBuffer = 0; // 0..3 the unit quad, 4..7 rewritten by DrawQuad
   gfx::BufferId GUIBuffer = 0;  // pre-transformed, never drawn
   gfx::BufferId LineBuffer = 0;
-  gfx::BufferId ParticleBuffer = 0; // dynamic: the particle quads of a frame, made at first use
+  gfx::BufferId ParticleBuffer = 0;  // dynamic: the particle quads of a frame, made at first use
+  gfx::BufferId ParticleIndices = 0; // the two triangles of every quad of the particle buffer
   int32_t WhiteTexture = -1;
   int32_t TriggerIcon = -1, EmitterIcon = -1, LightIcon = -1, SoundIcon = -1;
   int32_t LastMesh[2] = {-1, 0}; // mesh index and level bound last; -1 none

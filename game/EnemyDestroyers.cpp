@@ -32,6 +32,7 @@ TSinkingEnemy::TSinkingEnemy(const char* meshFile, const char* texture, float vi
 }
 
 void TSinkingEnemy::RemoveMesh() {
+  StopWake(); // an enemy that goes takes its wake along; a sunk one has none left
   DeleteMesh(MeshID);
   MeshID = -1;
 }

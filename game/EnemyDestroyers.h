@@ -1,7 +1,8 @@
 #pragma once
 // The two warships, destroyer and army destroyer. They sail toward -x while in view and fire;
 // killed, they sink for a second under blasts (each further hit restarts that second), then the
-// hull goes and the wreck stays in the list, inactive, until the level ends.
+// hull goes and the wreck stays in the list, inactive, until the level ends. Removing one deletes
+// its hull and its wake.
 #include "game/Enemy.h"
 
 class TSinkingEnemy : public TDefaultEnemy {

@@ -108,8 +108,13 @@ void TWeaponList::Remove(size_t index) {
 
 void TWeaponList::TakeSpheres() {
   spheres_.clear();
-  for (const auto& e : Enemies->Items) spheres_.push_back(TEnemySphere::Of(*e));
+  targets_.clear();
+  for (const auto& e : Enemies->Items) {
+    spheres_.push_back(TEnemySphere::Of(*e));
+    targets_.push_back(e.get());
+  }
   MakeBlocks();
+  grid_.Build(spheres_);
 }
 
 void TWeaponList::MakeBlocks() {
@@ -118,32 +123,41 @@ void TWeaponList::MakeBlocks() {
     blocks_.push_back(TEnemySphereBlock::Of(&spheres_[e], spheres_.size() - e));
 }
 
+bool TWeaponList::Hits(TProjectile& p, const TVec3& pos, size_t k) {
+  TDefaultEnemy* enemy = targets_[k];
+  // Passed over whether the enemy is active or not, without a look at the enemy itself.
+  if (!enemy || !enemy->Active || !enemy->HitTest(pos, p.Radius)) return false;
+  // Damage (and any death) first, then the shot's effect; one enemy per shot. A killed enemy
+  // has left the list: its sphere stays, with no enemy.
+  if (Enemies->Damage(*enemy, p.Damage)) targets_[k] = nullptr;
+  return true;
+}
+
 bool TWeaponList::HitsAnEnemy(TProjectile& p, const TVec3& pos) {
-  const size_t count = std::min(spheres_.size(), Enemies->Items.size());
-  for (size_t b = 0; b * 4 < count; ++b) {
-    // Passed over whether the enemy is active or not, without a look at the enemy itself.
-    for (unsigned near = blocks_[b].NotClearlyOutside(pos); near != 0; near &= near - 1) {
-      const size_t e = b * 4 + size_t(__builtin_ctz(near));
-      if (e >= count) break;
-      TDefaultEnemy& enemy = *Enemies->Items[e];
-      if (!enemy.Active || !enemy.HitTest(pos, p.Radius)) continue;
-      // Damage (and any death) first, then the shot's effect; one enemy per shot.
-      if (Enemies->Damage(enemy, p.Damage)) {
-        spheres_.erase(spheres_.begin() + std::ptrdiff_t(e));
-        MakeBlocks();
-      }
-      return true;
-    }
+  // The enemies in list order: the first one hit takes the shot.
+  if (grid_.Near(pos, near_)) {
+    for (uint32_t k : near_)
+      if (NearSphere(spheres_[k], pos) && Hits(p, pos, k)) return true;
+    return false;
   }
+  for (size_t b = 0; b < blocks_.size(); ++b)
+    for (unsigned near = blocks_[b].NotClearlyOutside(pos); near != 0; near &= near - 1) {
+      const size_t k = b * 4 + size_t(__builtin_ctz(near));
+      if (k >= spheres_.size()) break;
+      if (Hits(p, pos, k)) return true;
+    }
   return false;
 }
 
 bool TWeaponList::SpheresInStep() const {
   const auto& items = Enemies->Items;
-  if (spheres_.size() != items.size()) return false;
-  for (size_t e = 0; e < items.size(); ++e)
-    if (spheres_[e].Enemy != items[e].get()) return false;
-  return true;
+  size_t e = 0;
+  for (const TDefaultEnemy* t : targets_) {
+    if (!t) continue;
+    if (e >= items.size() || items[e].get() != t) return false;
+    ++e;
+  }
+  return e == items.size();
 }
 
 void TWeaponList::CheckCollisions() {

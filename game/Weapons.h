@@ -9,6 +9,7 @@
 
 #include "engine/Vessa3DUtils.h"
 #include "game/Enemy.h"
+#include "game/EnemyGrid.h"
 
 class TDefaultEnemy;
 class TEnemyList;
@@ -76,13 +77,18 @@ private:
   void CheckCollisions();
   void Remove(size_t index);
 
-  // The enemies' hit spheres for one collision pass, one per entry of the enemy list, and the
-  // same four to a block for the test.
+  // The enemies' hit spheres for one collision pass, one per entry of the enemy list, by the
+  // grid's cells, and the same four to a block for a shot the grid cannot place.
   void TakeSpheres();
   bool SpheresInStep() const;
   void MakeBlocks();
   // Whether the player's shot at pos hit an enemy; an enemy it hits is damaged at once.
   bool HitsAnEnemy(TProjectile& shot, const TVec3& pos);
+  // The hit test of the enemy of sphere k, and its damage; true when the shot hit it.
+  bool Hits(TProjectile& shot, const TVec3& pos, size_t k);
   std::vector<TEnemySphere> spheres_;
+  std::vector<TDefaultEnemy*> targets_; // each sphere's enemy; nullptr once killed in the pass
   std::vector<TEnemySphereBlock> blocks_;
+  TEnemyGrid grid_;
+  std::vector<uint32_t> near_;
 };

@@ -281,6 +281,15 @@ public:
   virtual VertexLayout GetVertexLayout() const = 0;
   virtual void SetStreamSource(BufferId id, int stride) = 0;
   virtual void DrawPrimitive(Primitive type, int startVertex, int primitiveCount) = 0;
+  // Index buffers: 16-bit indices, given once at creation; 0 on failure.
+  virtual BufferId CreateIndexBuffer(const uint16_t* indices, int count,
+                                     const std::string& label) = 0;
+  virtual void ReleaseIndexBuffer(BufferId id) = 0;
+  // Draws the primitives whose corners are the indices from startIndex on, each plus
+  // baseVertex, into the bound stream. A draw that would read outside either buffer draws
+  // nothing.
+  virtual void DrawIndexedPrimitive(Primitive type, BufferId indices, int baseVertex,
+                                    int startIndex, int primitiveCount) = 0;
   // Draws from client memory (the 2D path and debug lines).
   virtual void DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                                int stride) = 0;

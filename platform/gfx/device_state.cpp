@@ -395,6 +395,62 @@ void DeviceState::SetStreamSource(BufferId id, int stride) {
   streamStride_ = stride;
 }
 
+BufferId DeviceState::CreateIndexBuffer(const uint16_t* indices, int count,
+                                        const std::string& label) {
+  if (!indices || count <= 0 || count > (64 << 20)) return 0;
+  IndexBufferData b;
+  b.Label = label;
+  b.Indices.assign(indices, indices + count);
+  b.MaxTo.resize(size_t(count));
+  uint16_t top = 0;
+  for (size_t k = 0; k < size_t(count); ++k) b.MaxTo[k] = top = std::max(top, indices[k]);
+  BufferId id = nextBuffer_++; // one numbering with the vertex buffers
+  indexBuffers_[id] = std::move(b);
+  return id;
+}
+
+void DeviceState::ReleaseIndexBuffer(BufferId id) {
+  indexBuffers_.erase(id);
+}
+
+const std::vector<uint16_t>* DeviceState::IndexData(BufferId id) const {
+  auto it = indexBuffers_.find(id);
+  return it == indexBuffers_.end() ? nullptr : &it->second.Indices;
+}
+
+bool DeviceState::CheckIndexedDraw(bool inScene, Primitive type, BufferId indices, int baseVertex,
+                                   int startIndex, int primitiveCount, IndexedDraw& out) {
+  auto refuse = [&](const char* why) {
+    out.Refused = Refuse(why).Refused;
+    return false;
+  };
+  if (!inScene) return refuse("outside a scene");
+  if (primitiveCount <= 0 || baseVertex < 0 || startIndex < 0) return refuse("no primitives");
+  auto it = indexBuffers_.find(indices);
+  if (it == indexBuffers_.end()) return refuse("no index buffer");
+  BufferData* b = FindBuffer(stream_);
+  if (!b) return refuse("no stream source");
+  const IndexBufferData& ib = it->second;
+  const int n = VertexCount(type, primitiveCount);
+  if (n <= 0 || int64_t(startIndex) + n > int64_t(ib.Indices.size()))
+    return refuse("past the end of the indices");
+  const VertexLayout layout = layout_ != VertexLayout::None ? layout_ : b->Layout;
+  if (layout == VertexLayout::None) return refuse("no vertex layout");
+  const int stride = streamStride_ > 0 ? streamStride_ : VertexStride(layout);
+  if (stride < VertexStride(layout)) return refuse("stride shorter than a vertex");
+  // The largest index read: known at once for a range from the start, the common case.
+  int top = 0;
+  if (startIndex == 0)
+    top = ib.MaxTo[size_t(n - 1)];
+  else
+    for (int k = startIndex; k < startIndex + n; ++k)
+      top = std::max<int>(top, ib.Indices[size_t(k)]);
+  if ((int64_t(baseVertex) + top) * stride + VertexStride(layout) > b->Bytes)
+    return refuse("past the end of the buffer");
+  out = IndexedDraw{b, &ib, layout, stride, n};
+  return true;
+}
+
 DeviceState::TextureData* DeviceState::FindTexture(TextureId id) {
   return const_cast<TextureData*>(std::as_const(*this).FindTexture(id));
 }

@@ -53,6 +53,8 @@ public:
   void SetVertexLayout(VertexLayout layout) override { layout_ = layout; }
   VertexLayout GetVertexLayout() const override { return layout_; }
   void SetStreamSource(BufferId id, int stride) override;
+  BufferId CreateIndexBuffer(const uint16_t* indices, int count, const std::string& label) override;
+  void ReleaseIndexBuffer(BufferId id) override;
 
   DeviceStats Stats() const override { return stats_; }
   void RequestScreenshot(ScreenshotFn fn) override { screenshot_ = std::move(fn); }
@@ -63,6 +65,7 @@ public:
   // The CPU copies, for tests and readers (null when there is none).
   const std::vector<uint8_t>* TextureBytes(TextureId id, int level) const;
   const std::vector<uint8_t>* BufferBytes(BufferId id) const;
+  const std::vector<uint16_t>* IndexData(BufferId id) const;
 
   int TextureCount() const { return int(textures_.size()); }
   int BufferCount() const { return int(buffers_.size()); }
@@ -106,6 +109,25 @@ protected:
     int LockBegin = 0, LockEnd = 0;   // the range of the open lock
     int DirtyBegin = 0, DirtyEnd = 0; // bytes changed since the last upload (empty: none)
   };
+  struct IndexBufferData {
+    std::string Label;
+    std::vector<uint16_t> Indices;
+    std::vector<uint16_t> MaxTo; // MaxTo[k]: the largest of indices 0..k
+  };
+  // An indexed draw that reads only inside its buffers, as the back ends take it.
+  struct IndexedDraw {
+    BufferData* Vertices = nullptr;
+    const IndexBufferData* Indices = nullptr;
+    VertexLayout Layout = VertexLayout::None; // the stream's, else its buffer's
+    int Stride = 0;
+    int Count = 0;                 // indices read
+    const char* Refused = nullptr; // why it is not drawn, counted as a refused draw
+  };
+  // False when the draw must draw nothing: outside a scene, no primitives, a negative start, a
+  // buffer missing, a layout or stride that cannot be read, an index range past the index
+  // buffer's end, or a corner past the vertex buffer's end.
+  bool CheckIndexedDraw(bool inScene, Primitive type, BufferId indices, int baseVertex,
+                        int startIndex, int primitiveCount, IndexedDraw& out);
   TextureData* FindTexture(TextureId id);
   const TextureData* FindTexture(TextureId id) const;
   BufferData* FindBuffer(BufferId id);
@@ -128,6 +150,7 @@ protected:
   TextureId renderTarget_ = 0;
   std::unordered_map<TextureId, TextureData> textures_; // looked up at every bind
   std::unordered_map<BufferId, BufferData> buffers_;
+  std::unordered_map<BufferId, IndexBufferData> indexBuffers_;
   mutable BufferId lastBufferId_ = 0; // the last buffer found (0: none)
   mutable const BufferData* lastBuffer_ = nullptr;
   uint32_t nextTexture_ = 1, nextBuffer_ = 1;

@@ -156,6 +156,7 @@ public:
     }
     for (auto& [id, t] : glTextures_) DestroyGLTexture(t);
     for (auto& [id, b] : glBuffers_) DestroyGLBuffer(b);
+    for (auto& [id, name] : glIndexBuffers_) glDeleteBuffers(1, &name);
     for (auto& [key, p] : programs_) glDeleteProgram(p.Name);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -398,6 +399,43 @@ public:
     } else {
       glDrawArrays(PrimitiveMode(type), startVertex, n);
     }
+    ++stats_.Draws;
+  }
+
+  void ReleaseIndexBuffer(BufferId id) override {
+    MakeCurrent();
+    auto it = glIndexBuffers_.find(id);
+    if (it != glIndexBuffers_.end()) {
+      if (applied_.Ibo == it->second) applied_.Ibo = kUnknown;
+      glDeleteBuffers(1, &it->second);
+      glIndexBuffers_.erase(it);
+    }
+    DeviceState::ReleaseIndexBuffer(id);
+  }
+
+  void DrawIndexedPrimitive(Primitive type, BufferId indices, int baseVertex, int startIndex,
+                            int primitiveCount) override {
+    MakeCurrent();
+    IndexedDraw draw;
+    if (!CheckIndexedDraw(inScene_, type, indices, baseVertex, startIndex, primitiveCount, draw))
+      return;
+    GLBuffer& g = UploadBuffer(stream_, *draw.Vertices);
+    const GLuint vbo = RawVbo(g, *draw.Vertices); // the corners as written
+    if (!Prepare(draw.Layout)) return;
+    BindVertices(vbo, draw.Layout, draw.Stride);
+    GLuint& ibo = glIndexBuffers_[indices];
+    if (!ibo) { // indices never change: uploaded at their first draw
+      FillBuffer(ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(draw.Indices->Indices.size() * 2),
+                 draw.Indices->Indices.data(), GL_STATIC_DRAW);
+      applied_.Ibo = ibo;
+      ++stats_.Uploads;
+    }
+    if (applied_.Ibo != ibo) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+      applied_.Ibo = ibo;
+    }
+    glDrawElementsBaseVertex(PrimitiveMode(type), draw.Count, GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(intptr_t(startIndex) * 2), baseVertex);
     ++stats_.Draws;
   }
 
@@ -1137,6 +1175,7 @@ private:
   bool clipControl_ = false;
   std::unordered_map<TextureId, GLTexture> glTextures_;
   std::unordered_map<BufferId, GLBuffer> glBuffers_;
+  std::unordered_map<BufferId, GLuint> glIndexBuffers_;
   std::unordered_map<std::string, Program> programs_;
   Applied applied_{};
   bool keyDirty_ = true;

@@ -236,6 +236,39 @@ void NullDevice::DrawPrimitive(Primitive type, int startVertex, int primitiveCou
                    c.Refused});
 }
 
+BufferId NullDevice::CreateIndexBuffer(const uint16_t* indices, int count,
+                                       const std::string& label) {
+  if (Record) Calls.push_back("CreateIndexBuffer(" + std::to_string(count) + ")");
+  if (FailCreateBuffer) return 0;
+  return DeviceState::CreateIndexBuffer(indices, count, label);
+}
+
+void NullDevice::ReleaseIndexBuffer(BufferId id) {
+  if (Record) Calls.push_back("ReleaseIndexBuffer(" + std::to_string(id.Value) + ")");
+  DeviceState::ReleaseIndexBuffer(id);
+}
+
+void NullDevice::DrawIndexedPrimitive(Primitive type, BufferId indices, int baseVertex,
+                                      int startIndex, int primitiveCount) {
+  IndexedDraw draw;
+  if (CheckIndexedDraw(InScene, type, indices, baseVertex, startIndex, primitiveCount, draw))
+    ++stats_.Draws;
+  if (!Record) return;
+  Calls.push_back(draw.Refused ? std::string("DrawIndexedPrimitive refused: ") + draw.Refused
+                               : "DrawIndexedPrimitive");
+  Draws.push_back({type,
+                   baseVertex,
+                   primitiveCount,
+                   layout_,
+                   stream_,
+                   stageTextures_,
+                   InScene,
+                   {},
+                   draw.Refused,
+                   indices,
+                   startIndex});
+}
+
 void NullDevice::DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                                  int stride) {
   DrawCheck c = CheckMemoryDraw(InScene, type, primitiveCount, vertices, stride);

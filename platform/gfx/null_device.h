@@ -21,6 +21,8 @@ public:
     bool InScene;
     std::vector<uint8_t> Vertices; // client-memory draws: the bytes drawn
     const char* Refused = nullptr; // why no back end would draw it; null when drawn
+    BufferId Indices = 0;          // indexed draws: StartVertex is the base vertex
+    int StartIndex = 0;
   };
 
   explicit NullDevice(const PresentParams& params = {});
@@ -54,6 +56,11 @@ public:
   void SetVertexLayout(VertexLayout layout) override;
   void SetStreamSource(BufferId id, int stride) override;
   void DrawPrimitive(Primitive type, int startVertex, int primitiveCount) override;
+  BufferId CreateIndexBuffer(const uint16_t* indices, int count, const std::string& label) override;
+  void ReleaseIndexBuffer(BufferId id) override;
+  // Counted and kept only when it reads inside its buffers, as a device would draw it.
+  void DrawIndexedPrimitive(Primitive type, BufferId indices, int baseVertex, int startIndex,
+                            int primitiveCount) override;
   void DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
                        int stride) override;
   bool ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) override;

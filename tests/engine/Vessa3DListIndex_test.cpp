@@ -61,6 +61,33 @@ TEST(ListIndexTest, AnswersAsTheScanAfterEveryChange) {
   check("cleared");
 }
 
+// Told erasures anywhere, many in a row, with appends between them: every look-up between two
+// changes answers as the scan does.
+TEST(ListIndexTest, RunsOfErasuresAnswerAsTheScan) {
+  List list;
+  TVessa3D_ListIndex<Entry> index;
+  rtl::RandSeed(11);
+  int32_t next = 100;
+  for (int i = 0; i < 60; ++i) {
+    Push(list, next++);
+    index.Appended(list);
+  }
+  for (int step = 0; step < 400; ++step) {
+    if (rtl::Random(3) == 0) {
+      Push(list, next++);
+      index.Appended(list);
+    } else if (!list.empty()) {
+      // Mostly from the front, as the oldest shots leave the view first.
+      const size_t pos = rtl::Random(4) == 0 ? size_t(rtl::Random(int32_t(list.size()))) : 0;
+      const int32_t id = list[pos]->ID;
+      list.erase(list.begin() + std::ptrdiff_t(pos));
+      index.Erased(list, pos, id);
+    }
+    for (int32_t id = 95; id < next + 2; id += 1 + step % 3)
+      ASSERT_EQ(index.Find(list, id), Scan(list, id)) << step << " " << id;
+  }
+}
+
 // The lists draw the same IDs as before and find every entry after deletes in the middle.
 TEST(ListIndexTest, ListsKeepTheirDrawAndLookUps) {
   rtl::RandSeed(3);

@@ -627,6 +627,8 @@ TEST_F(ParticleRenderTest, CameraFacingQuadsBatchedWithTheirColourPerVertex) {
   EXPECT_EQ(d[0].Count, 4);
   EXPECT_EQ(r->GetPolyCount(), 4);
   EXPECT_EQ(d[0].Stream, r->ParticleBuffer);
+  EXPECT_EQ(d[0].Indices, r->ParticleIndices); // four corners a quad, two triangles by index
+  ASSERT_EQ(d[0].Corners.size(), 2u * 6 * 36);
   EXPECT_EQ(d[0].Layout, VertexLayout::Mesh);
   EXPECT_EQ(d[0].Lighting, 0u); // the colour the lit quad got from the ambient state
   EXPECT_EQ(d[0].Light0, 0);
@@ -637,8 +639,7 @@ TEST_F(ParticleRenderTest, CameraFacingQuadsBatchedWithTheirColourPerVertex) {
   EXPECT_EQ(d[0].Texture0, DeviceTexture(r->WhiteTexture));
   // Each quad is the unit quad under the world matrix of a draw per quad, as the triangles of
   // its strip 0 1 2 3, all six corners in the particle's colour.
-  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(
-      rec->BufferBytes(r->ParticleBuffer)->data() + d[0].Start * 36);
+  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(d[0].Corners.data());
   const float unit[4][4] = {
       {0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 1}, {-0.5f, 0.5f, 0, 0}, {-0.5f, -0.5f, 0, 1}};
   const int order[6] = {0, 1, 2, 2, 1, 3};
@@ -868,8 +869,7 @@ TEST_F(ParticleRenderTest, LargePoolsSplitIntoSeveralBatches) {
   EXPECT_EQ(r->GetPolyCount(), 10002);
   // The ribbon's segment is the last draw and holds the last quad.
   EXPECT_EQ(d.back().Count, 2);
-  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(
-      rec->BufferBytes(r->ParticleBuffer)->data() + d.back().Start * 36);
+  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(d.back().Corners.data());
   EXPECT_EQ(v[5].x, 10.0f);
   EXPECT_EQ(v[5].y, 3.0f);
 }
@@ -904,8 +904,7 @@ TEST_F(ParticleRenderTest, RibbonsJoinLiveNeighboursOtherTypesDrawNothing) {
   EXPECT_EQ(d[0].Count, 2);
   EXPECT_EQ(d[0].FirstColor, 0xFFFF0000u); // the far end's colour
   EXPECT_EQ(d[0].World, glm::mat4(1.0f));
-  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(
-      rec->BufferBytes(r->ParticleBuffer)->data() + d[0].Start * 36);
+  const auto* v = reinterpret_cast<const TVessa3D_MeshVertex*>(d[0].Corners.data());
   // The strip 0 1 2 3 as two triangles: 0 1 2, 2 1 3.
   EXPECT_EQ(v[0].y, 2.0f); // half-height: the scale's x
   EXPECT_EQ(v[1].y, -2.0f);

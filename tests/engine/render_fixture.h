@@ -33,6 +33,8 @@ struct RenderDrawState {
   uint32_t FirstColor; // diffuse of the first vertex drawn, when the buffer was seen locked
   int Light0;          // light 0 enabled
   uint32_t AlphaBlend = 0, SrcBlend = 0, DestBlend = 0, AlphaTest = 0;
+  gfx::BufferId Indices = 0;      // indexed draws; Start is then the base vertex
+  std::vector<uint8_t> Corners{}; // every corner drawn, in order, of a Mesh-layout buffer
 };
 
 class RenderRecordingDevice : public gfx::NullDevice {
@@ -63,6 +65,22 @@ public:
   }
   void DrawPrimitive(gfx::Primitive type, int start, int count) override {
     NullDevice::DrawPrimitive(type, start, count);
+    Note(type, start, count);
+    if (States.back().Corners.empty()) return;
+    std::memcpy(&States.back().FirstColor, States.back().Corners.data() + 24, 4);
+  }
+  void DrawIndexedPrimitive(gfx::Primitive type, gfx::BufferId indices, int base, int first,
+                            int count) override {
+    const size_t draws = Draws.size();
+    NullDevice::DrawIndexedPrimitive(type, indices, base, first, count);
+    if (Record && Draws.size() == draws) return; // drew nothing
+    Note(type, base, count, indices, first);
+    if (!States.back().Corners.empty())
+      std::memcpy(&States.back().FirstColor, States.back().Corners.data() + 24, 4);
+  }
+
+private:
+  void Note(gfx::Primitive type, int start, int count, gfx::BufferId indices = 0, int first = 0) {
     Events.push_back("draw");
     RenderDrawState s{type,
                       start,
@@ -93,13 +111,22 @@ public:
     s.SrcBlend = GetRenderState(gfx::RS::SrcBlend);
     s.DestBlend = GetRenderState(gfx::RS::DestBlend);
     s.AlphaTest = GetRenderState(gfx::RS::AlphaTestEnable);
+    s.Indices = indices;
+    // The corners of a buffer that was seen locked, through the indices of an indexed draw.
     auto it = bases_.find(StreamSource());
-    if (it != bases_.end() && GetVertexLayout() == gfx::VertexLayout::Mesh)
-      std::memcpy(&s.FirstColor, it->second + start * 36 + 24, 4);
-    States.push_back(s);
+    const std::vector<uint16_t>* index = indices ? IndexData(indices) : nullptr;
+    const std::vector<uint8_t>* bytes = BufferBytes(StreamSource());
+    if (it != bases_.end() && bytes && GetVertexLayout() == gfx::VertexLayout::Mesh &&
+        (index || !indices))
+      for (int k = 0; k < gfx::VertexCount(type, count); ++k) {
+        const size_t v = size_t(start) + (index ? (*index)[size_t(first + k)] : size_t(k));
+        if ((v + 1) * 36 > bytes->size()) break;
+        s.Corners.insert(s.Corners.end(), bytes->begin() + std::ptrdiff_t(v * 36),
+                         bytes->begin() + std::ptrdiff_t(v * 36 + 36));
+      }
+    States.push_back(std::move(s));
   }
 
-private:
   std::map<gfx::BufferId, uint8_t*> bases_;
 };
 

@@ -609,6 +609,22 @@ TEST_F(EnemiesTest, DestroyerSinksDropsItsBonusOnceAndStaysAsAWreck) {
   EXPECT_EQ(game->Player->Money, money);
 }
 
+// A destroyer taken off the list (as a level's end or a bench lets it go) takes its wake along,
+// and its removal is safe again once hull and wake are gone.
+TEST_F(EnemiesTest, DestroyerRemovedDeletesItsWake) {
+  auto* d = AddKind<TEnemy_Destroyer>("destroyer", MakeVec3(300, 0, 0));
+  const int32_t wake = d->EmitterID, body = d->MeshID;
+  ASSERT_NE(FindEmitter(wake), nullptr);
+  const size_t emitters = Engine->ParticleEngine->Emitters.size();
+  d->RemoveMesh();
+  EXPECT_EQ(FindEmitter(wake), nullptr);
+  EXPECT_EQ(FindMesh(body), nullptr);
+  EXPECT_EQ(d->EmitterID, -1);
+  EXPECT_EQ(Engine->ParticleEngine->Emitters.size(), emitters - 1);
+  d->RemoveMesh();
+  EXPECT_EQ(Engine->ParticleEngine->Emitters.size(), emitters - 1);
+}
+
 TEST_F(EnemiesTest, ArmyDestroyerSpheresAndRays) {
   auto* a = AddKind<TEnemy_ArmyDestroyer>("armydestroyer", MakeVec3(100, 100, 0));
   struct Row {

@@ -296,6 +296,48 @@ TEST_F(WeaponsTest, PlayerShotsHitTheFirstActiveEnemyOnce) {
   EXPECT_EQ(game->Pickups->Items.size(), 1u);
 }
 
+// Many shots in one pass over a crowd: each takes the first active enemy in list order whose
+// sphere holds it, kills leave the list at once, and what is left takes the next shots.
+TEST_F(WeaponsTest, ShotsThroughACrowdHitAsOneByOneTestsWould) {
+  struct Model {
+    TDefaultEnemy* Enemy;
+    TVec3 Pos;
+    float Health;
+  };
+  std::vector<Model> crowd;
+  for (int i = 0; i < 120; ++i) {
+    const TVec3 pos = MakeVec3(100 + float(i % 12) * 19, float(i / 12) * 41 - 200, 0);
+    TDefaultEnemy* e = AddEnemy("drone", pos);
+    ASSERT_NE(e, nullptr);
+    e->Active = i % 7 != 3;
+    e->Health = float(i % 4) * 4;
+    crowd.push_back({e, pos, e->Health});
+  }
+  std::vector<TVec3> shots;
+  for (int i = 0; i < 400; ++i)
+    shots.push_back(MakeVec3(80 + float(i * 53 % 250), float(i * 31 % 420) - 220, 0)); // in view
+  for (const TVec3& pos : shots) FireOne(pos, {0, 0, 0}, 0, 0);
+  const float damage = game->Weapons->Projectiles[0]->Damage;
+  // The pass visits the shots from the last fired to the first.
+  size_t hits = 0;
+  for (size_t i = shots.size(); i-- > 0;)
+    for (size_t k = 0; k < crowd.size(); ++k) {
+      if (!crowd[k].Enemy->Active || !WithinRadius(crowd[k].Pos, shots[i], 30)) continue;
+      ++hits;
+      crowd[k].Health -= damage;
+      if (crowd[k].Health < 0) crowd.erase(crowd.begin() + std::ptrdiff_t(k));
+      break;
+    }
+  ASSERT_GT(hits, 50u);
+  game->Weapons->Update(0);
+  EXPECT_EQ(game->Weapons->Projectiles.size(), shots.size() - hits);
+  ASSERT_EQ(game->Enemies->Items.size(), crowd.size());
+  for (size_t k = 0; k < crowd.size(); ++k) {
+    EXPECT_EQ(game->Enemies->Items[k].get(), crowd[k].Enemy) << k;
+    EXPECT_EQ(crowd[k].Enemy->Health, crowd[k].Health) << k;
+  }
+}
+
 TEST_F(WeaponsTest, EnemyShotsHitTheShipWithinThirtyWhateverTheirRadius) {
   struct Row {
     float Distance;

@@ -657,6 +657,47 @@ TEST_F(GLDeviceTest, StaticBufferWithRepeatedCornersDrawsAsWritten) {
   EXPECT_EQ(Pixel(50, 50), 0xFF00FF00u);
 }
 
+// Indexed draws: the shared pattern of one quad drawn on the corners of each quad in turn, and
+// a draw that would read past the corners draws nothing.
+TEST_F(GLDeviceTest, IndexedDrawWithABaseVertex) {
+  BufferId b = dev->CreateVertexBuffer(8 * 28, VertexLayout::Screen, true, "corners");
+  auto* v = reinterpret_cast<ScreenVertex*>(dev->LockVertexBuffer(b, 0, 0, true));
+  ASSERT_TRUE(v);
+  auto strip = [](ScreenVertex* q, float x0, float x1, uint32_t c) {
+    q[0] = {x0, -0.5f, 0.5f, 1, c, 0, 0};
+    q[1] = {x1, -0.5f, 0.5f, 1, c, 0, 0};
+    q[2] = {x0, 63.5f, 0.5f, 1, c, 0, 0};
+    q[3] = {x1, 63.5f, 0.5f, 1, c, 0, 0};
+  };
+  strip(v, -0.5f, 31.5f, 0xFFFF0000);
+  strip(v + 4, 31.5f, 63.5f, 0xFF0000FF);
+  dev->UnlockVertexBuffer(b);
+  const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+  BufferId ib = dev->CreateIndexBuffer(quad, 6, "quad");
+  ASSERT_NE(ib, 0u);
+  dev->SetVertexLayout(VertexLayout::Screen);
+  dev->SetStreamSource(b, 28);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawIndexedPrimitive(Primitive::TriangleList, ib, 4, 0, 2);
+  EXPECT_EQ(Pixel(10, 10), 0xFF000000u);
+  EXPECT_EQ(Pixel(50, 50), 0xFF0000FFu);
+  dev->DrawIndexedPrimitive(Primitive::TriangleList, ib, 0, 0, 2);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(50, 50), 0xFF0000FFu);
+  // A plain draw between two indexed ones leaves the index binding as the next one needs it.
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitive(Primitive::TriangleStrip, 4, 2);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawIndexedPrimitive(Primitive::TriangleList, ib, 5, 0, 2); // corner 8 of 8
+  EXPECT_EQ(Pixel(50, 50), 0xFF000000u);
+  dev->DrawIndexedPrimitive(Primitive::TriangleList, ib, 0, 0, 2);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+  dev->ReleaseIndexBuffer(ib);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawIndexedPrimitive(Primitive::TriangleList, ib, 0, 0, 2);
+  EXPECT_EQ(Pixel(10, 10), 0xFF000000u);
+}
+
 TEST_F(GLDeviceTest, RenderTargetTextureIsDrawnAndSampled) {
   TextureDesc d{16, 16, Format::ARGB8888, 1, true};
   TextureId rt = dev->CreateTexture(d, "target");

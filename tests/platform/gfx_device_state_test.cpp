@@ -118,6 +118,66 @@ TEST(GfxDevice, VertexBufferLocksStayInside) {
   EXPECT_EQ(d.LockVertexBuffer(b, 0x7FFFFFF0, 0x7FFFFFF0, false), nullptr);
 }
 
+// An indexed draw reads only inside its buffers: one that would read past either draws nothing.
+TEST(GfxDevice, IndexedDrawsStayInside) {
+  NullDevice d;
+  BufferId vb = d.CreateVertexBuffer(8 * 36, VertexLayout::Mesh, true, "v");
+  const uint16_t quads[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+  BufferId ib = d.CreateIndexBuffer(quads, 12, "i");
+  ASSERT_NE(ib, 0u);
+  EXPECT_NE(ib, vb);
+  ASSERT_NE(d.IndexData(ib), nullptr);
+  EXPECT_EQ(d.IndexData(ib)->at(7), 5);
+  EXPECT_EQ(d.CreateIndexBuffer(quads, 0, "empty"), 0u);
+  EXPECT_EQ(d.CreateIndexBuffer(nullptr, 3, "none"), 0u);
+  d.SetStreamSource(vb, 36);
+  d.SetVertexLayout(VertexLayout::Mesh);
+  d.BeginScene();
+  struct Case {
+    int base, start, count;
+    BufferId indices;
+    bool drawn;
+  } cases[] = {
+      {0, 0, 4, ib, true},   // both quads
+      {4, 0, 2, ib, true},   // the first quad's pattern on the second quad's corners
+      {4, 0, 3, ib, false},  // its next triangle reaches corner 9 of 8
+      {0, 6, 2, ib, true},   // the second quad through its own indices
+      {1, 6, 2, ib, false},  // corner 8
+      {0, 7, 2, ib, false},  // past the last index
+      {-1, 0, 1, ib, false}, // a negative base
+      {0, -3, 1, ib, false}, // a negative start
+      {0, 0, 0, ib, false},  // nothing to draw
+      {0, 0, 1, vb, false},  // a vertex buffer is no index buffer
+      {0, 0, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    d.Draws.clear();
+    const DeviceStats before = d.Stats();
+    d.DrawIndexedPrimitive(Primitive::TriangleList, c.indices, c.base, c.start, c.count);
+    EXPECT_EQ(d.Stats().Draws - before.Draws, c.drawn ? 1 : 0) << c.base << " " << c.start;
+    EXPECT_EQ(d.Stats().RefusedDraws - before.RefusedDraws, c.drawn ? 0 : 1);
+    ASSERT_EQ(d.Draws.size(), 1u); // refused draws are kept too, with their reason
+    EXPECT_EQ(d.Draws[0].Refused == nullptr, c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(d.Draws[0].Indices, c.indices);
+    EXPECT_EQ(d.Draws[0].StartVertex, c.base);
+    EXPECT_EQ(d.Draws[0].StartIndex, c.start);
+    EXPECT_EQ(d.Draws[0].PrimitiveCount, c.count);
+  }
+  // A stride wider than the layout reads further: two quads of corners no longer fit.
+  d.SetStreamSource(vb, 72);
+  const int drawn = d.Stats().Draws;
+  d.DrawIndexedPrimitive(Primitive::TriangleList, ib, 0, 0, 2);
+  EXPECT_EQ(d.Stats().Draws, drawn + 1); // corners 0..3 end at byte 252
+  d.DrawIndexedPrimitive(Primitive::TriangleList, ib, 0, 0, 4);
+  EXPECT_EQ(d.Stats().Draws, drawn + 1);
+  d.ReleaseIndexBuffer(ib);
+  EXPECT_EQ(d.IndexData(ib), nullptr);
+  d.DrawIndexedPrimitive(Primitive::TriangleList, ib, 0, 0, 1);
+  EXPECT_EQ(d.Stats().Draws, drawn + 1);
+  EXPECT_STREQ(d.Draws.back().Refused, "no index buffer");
+}
+
 TEST(GfxDevice, VertexCounts) {
   EXPECT_EQ(VertexCount(Primitive::TriangleList, 2), 6);
   EXPECT_EQ(VertexCount(Primitive::TriangleStrip, 2), 4);

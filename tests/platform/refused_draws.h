@@ -14,6 +14,12 @@ struct Case {
   std::function<void(gfx::Device&, gfx::BufferId)> draw;
 };
 
+// Two triangles over the four corners of the screen buffer.
+inline gfx::BufferId QuadIndices(gfx::Device& d) {
+  static const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+  return d.CreateIndexBuffer(quad, 6, "quad indices");
+}
+
 // Each case starts in a scene, with a 4-vertex screen buffer as the stream and its layout set.
 // clang-format off
 inline const std::vector<Case>& Cases() {
@@ -37,6 +43,11 @@ inline const std::vector<Case>& Cases() {
       {"no primitives", [](Device& d, BufferId) { d.DrawPrimitiveUP(Primitive::TriangleStrip, 2, nullptr, 28); }},
       {"no vertex layout", [](Device& d, BufferId) { d.SetVertexLayout(VertexLayout::None); d.DrawPrimitiveUP(Primitive::TriangleStrip, 2, verts, 28); }},
       {"stride shorter than a vertex", [](Device& d, BufferId) { d.DrawPrimitiveUP(Primitive::TriangleStrip, 2, verts, 27); }},
+      {nullptr, [](Device& d, BufferId) { d.DrawIndexedPrimitive(Primitive::TriangleList, QuadIndices(d), 0, 0, 2); }},
+      {"outside a scene", [](Device& d, BufferId) { d.EndScene(); d.DrawIndexedPrimitive(Primitive::TriangleList, QuadIndices(d), 0, 0, 2); }},
+      {"no index buffer", [](Device& d, BufferId b) { d.DrawIndexedPrimitive(Primitive::TriangleList, b, 0, 0, 2); }},
+      {"past the end of the indices", [](Device& d, BufferId) { d.DrawIndexedPrimitive(Primitive::TriangleList, QuadIndices(d), 0, 3, 2); }},
+      {"past the end of the buffer", [](Device& d, BufferId) { d.DrawIndexedPrimitive(Primitive::TriangleList, QuadIndices(d), 1, 0, 2); }},
   };
   return cases;
 }
