@@ -72,6 +72,42 @@ inline std::string Vec(V3 v) {
   return "(" + Fixed(v.x) + "," + Fixed(v.y) + "," + Fixed(v.z) + ")";
 }
 
+// One line of a map's {?EMITTERS section: the emitter's place, spawn, motion and colours.
+struct EmitterDef {
+  std::string Name;
+  V3 Pos, Offset;
+  int PT, Max, Blend;
+  float Interval, MinLife, MaxLife;
+  V3 MinVel, MaxVel, MinScale, MaxScale, MinScaleVel, MaxScaleVel, Gravity;
+  int Begin[3], End[3];
+  std::string Texture; // as the map names it
+  std::string Mesh;    // a mesh particle's mesh, or none
+  int Spin = 100000;   // the fastest turn either way
+};
+
+inline std::string EmitterLine(const EmitterDef& e) {
+  std::string s =
+      "emitter=" + e.Name + ";pos=" + Vec(e.Pos) + ";rot=(0,0,0);scale=(100000,100000,100000);";
+  s += "enabled=1;offset=" + Vec(e.Offset) + ";maxlifetime=" + Fixed(e.MaxLife) +
+       ";minlifetime=" + Fixed(e.MinLife) + ";";
+  s += "minscale=" + Vec(e.MinScale) + ";maxscale=" + Vec(e.MaxScale) + ";";
+  s += "minrotation=(0,0,0);maxrotation=(0,0,628318);";
+  s += "maxvelocity=" + Vec(e.MaxVel) + ";minvelocity=" + Vec(e.MinVel) + ";";
+  s += "maxrotvelocity=(0,0," + std::to_string(e.Spin) + ");minrotvelocity=(0,0,-" +
+       std::to_string(e.Spin) + ");";
+  s += "minscalevelocity=" + Vec(e.MinScaleVel) + ";maxscalevelocity=" + Vec(e.MaxScaleVel) + ";";
+  s += "gravity=" + Vec(e.Gravity) + ";";
+  s += "br=" + std::to_string(e.Begin[0]) + ";bg=" + std::to_string(e.Begin[1]) +
+       ";bb=" + std::to_string(e.Begin[2]) + ";";
+  s += "er=" + std::to_string(e.End[0]) + ";eg=" + std::to_string(e.End[1]) +
+       ";eb=" + std::to_string(e.End[2]) + ";";
+  s += "maxparticles=" + std::to_string(e.Max) + ";texturename=" + e.Texture +
+       ";texturecolums=1;texturerows=1;blendmode=" + std::to_string(e.Blend) + ";";
+  if (!e.Mesh.empty()) s += "meshname=" + e.Mesh + ";";
+  s += "spawninterval=" + Fixed(e.Interval) + ";pt=" + std::to_string(e.PT) + ";\r\n";
+  return s;
+}
+
 inline void WriteText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;

@@ -2,8 +2,7 @@
 // come from make_levels. The output
 // is the same on every run. Usage: make_demo_data <data folder>
 #define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION // in data_kit.h
 
 #include <array>
 #include <cmath>
@@ -16,6 +15,7 @@
 
 #include "engine/Vessa3DUtils.h"
 #include "platform/rtl/random.h"
+#include "tools/data_kit.h"
 #include "tools/engine_demo_texts.h"
 #include "tools/tool_args.h"
 #include "tools/value_noise.h"
@@ -24,31 +24,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-const char* kHeader = "Vessa3D v0.1 Alpha (DX9.2005)";
+using kit::Cross;
+using kit::Dot;
+using kit::EmitterDef;
+using kit::EmitterLine;
+using kit::Fixed;
+using kit::kPi;
+using kit::Unit;
+using kit::V3;
+using kit::Vec;
+using kit::WriteText;
+using kit::operator+;
+using kit::operator-;
+using kit::operator*;
 
-struct V3 {
-  float x, y, z;
-};
-V3 operator+(V3 a, V3 b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(V3 a, float s) {
-  return {a.x * s, a.y * s, a.z * s};
-}
-float Dot(V3 a, V3 b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 Cross(V3 a, V3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-V3 Unit(V3 a) {
-  float l = std::sqrt(Dot(a, a));
-  return l > 0 ? a * (1 / l) : a;
-}
+const char* kHeader = "Vessa3D v0.1 Alpha (DX9.2005)";
 
 struct Corner {
   int Index;
@@ -63,13 +53,6 @@ struct Shape {
   std::vector<V3> Points;
   std::vector<Tri> Tris;
 };
-
-std::string Fixed(float v) {
-  return FixedToText(v);
-}
-std::string Vec(V3 v) {
-  return "(" + Fixed(v.x) + "," + Fixed(v.y) + "," + Fixed(v.z) + ")";
-}
 
 // Winds every triangle so that the engine's face normal, (P0 - P2) x (P1 - P2), points away
 // from the centre (or towards it for shapes seen from inside).
@@ -102,12 +85,6 @@ std::string ObjectBody(const Shape& s, const std::string& header,
     if (i < lmcoor.size()) out += lmcoor[i] + "\r\n";
   }
   return out + "END}\r\n";
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-  std::printf("%s\n", path.string().c_str());
 }
 
 void WriteMesh(const fs::path& path, const std::vector<std::pair<float, Shape>>& levels) {
@@ -389,38 +366,6 @@ std::string LightLine(const std::string& name, V3 pos, float radius, int r, int 
          ";brightness=" + Fixed(256) + ";isdynamic=False;castshadows=False;\r\n";
 }
 
-struct EmitterDef {
-  std::string Name;
-  V3 Pos, Offset;
-  int PT, Max, Blend;
-  float Interval, MinLife, MaxLife;
-  V3 MinVel, MaxVel, MinScale, MaxScale, MinScaleVel, MaxScaleVel, Gravity;
-  int Begin[3], End[3];
-  std::string Texture, Mesh;
-};
-
-std::string EmitterLine(const EmitterDef& e) {
-  std::string s =
-      "emitter=" + e.Name + ";pos=" + Vec(e.Pos) + ";rot=(0,0,0);scale=(100000,100000,100000);";
-  s += "enabled=1;offset=" + Vec(e.Offset) + ";maxlifetime=" + Fixed(e.MaxLife) +
-       ";minlifetime=" + Fixed(e.MinLife) + ";";
-  s += "minscale=" + Vec(e.MinScale) + ";maxscale=" + Vec(e.MaxScale) + ";";
-  s += "minrotation=(0,0,0);maxrotation=(0,0,628318);";
-  s += "maxvelocity=" + Vec(e.MaxVel) + ";minvelocity=" + Vec(e.MinVel) + ";";
-  s += "maxrotvelocity=(0,0,100000);minrotvelocity=(0,0,-100000);";
-  s += "minscalevelocity=" + Vec(e.MinScaleVel) + ";maxscalevelocity=" + Vec(e.MaxScaleVel) + ";";
-  s += "gravity=" + Vec(e.Gravity) + ";";
-  const char* b[3] = {"br", "bg", "bb"};
-  const char* en[3] = {"er", "eg", "eb"};
-  for (int i = 0; i < 3; ++i) s += std::string(b[i]) + "=" + std::to_string(e.Begin[i]) + ";";
-  for (int i = 0; i < 3; ++i) s += std::string(en[i]) + "=" + std::to_string(e.End[i]) + ";";
-  s += "maxparticles=" + std::to_string(e.Max) + ";texturename=Textures\\Demo\\" + e.Texture +
-       ";texturecolums=1;texturerows=1;blendmode=" + std::to_string(e.Blend) + ";";
-  if (!e.Mesh.empty()) s += "meshname=Meshes\\" + e.Mesh + ";";
-  s += "spawninterval=" + Fixed(e.Interval) + ";pt=" + std::to_string(e.PT) + ";\r\n";
-  return s;
-}
-
 std::string Terrain(V3 location, float size, int cells) {
   std::string s = "{?TERRAIN\r\nname=Hills\r\ntexture=Textures\\Demo\\Ground.png\r\n";
   s += "totalx=" + std::to_string(cells) + "\r\ntotaly=" + std::to_string(cells) + "\r\n";
@@ -502,7 +447,7 @@ std::string Showcase(const Scene& sc) {
                     {0, 0, 0},
                     {255, 190, 80},
                     {255, 40, 0},
-                    "Glow.png",
+                    "Textures\\Demo\\Glow.png",
                     ""};
     m += EmitterLine(glow);
     EmitterDef trail{"Trail",
@@ -523,7 +468,7 @@ std::string Showcase(const Scene& sc) {
                      {0, 0, 0},
                      {80, 200, 255},
                      {20, 40, 255},
-                     "Glow.png",
+                     "Textures\\Demo\\Glow.png",
                      ""};
     m += EmitterLine(trail);
     EmitterDef debris{"Debris",
@@ -544,8 +489,8 @@ std::string Showcase(const Scene& sc) {
                       {0, -9, 0},
                       {255, 255, 255},
                       {255, 255, 255},
-                      "Rock.png",
-                      "Spark.mesh"};
+                      "Textures\\Demo\\Rock.png",
+                      "Meshes\\Spark.mesh"};
     m += EmitterLine(debris);
     m += "END}\r\n";
   }

@@ -233,41 +233,14 @@ std::string MeshLine(const std::string& name, const std::string& file, const std
          ";rot=" + Vec(rot) + ";scale=" + Vec({scale, scale, scale}) + ";\r\n";
 }
 
-struct Emitter {
-  std::string Name;
-  V3 Pos, Offset;
-  int Max, Blend;
-  float Interval, MinLife, MaxLife;
-  V3 MinVel, MaxVel, MinScale, MaxScale, MinScaleVel, MaxScaleVel, Gravity;
-  int Begin[3], End[3];
-  std::string Texture;
-};
-std::string EmitterLine(const Emitter& e) {
-  std::string s =
-      "emitter=" + e.Name + ";pos=" + Vec(e.Pos) + ";rot=(0,0,0);scale=(100000,100000,100000);";
-  s += "enabled=1;offset=" + Vec(e.Offset) + ";maxlifetime=" + Fixed(e.MaxLife) +
-       ";minlifetime=" + Fixed(e.MinLife) + ";";
-  s += "minscale=" + Vec(e.MinScale) + ";maxscale=" + Vec(e.MaxScale) + ";";
-  s += "minrotation=(0,0,0);maxrotation=(0,0,628318);";
-  s += "maxvelocity=" + Vec(e.MaxVel) + ";minvelocity=" + Vec(e.MinVel) + ";";
-  s += "maxrotvelocity=(0,0,50000);minrotvelocity=(0,0,-50000);";
-  s += "minscalevelocity=" + Vec(e.MinScaleVel) + ";maxscalevelocity=" + Vec(e.MaxScaleVel) + ";";
-  s += "gravity=" + Vec(e.Gravity) + ";";
-  s += "br=" + std::to_string(e.Begin[0]) + ";bg=" + std::to_string(e.Begin[1]) +
-       ";bb=" + std::to_string(e.Begin[2]) + ";";
-  s += "er=" + std::to_string(e.End[0]) + ";eg=" + std::to_string(e.End[1]) +
-       ";eb=" + std::to_string(e.End[2]) + ";";
-  s += "maxparticles=" + std::to_string(e.Max) + ";texturename=" + e.Texture +
-       ";texturecolums=1;texturerows=1;blendmode=" + std::to_string(e.Blend) + ";";
-  s += "spawninterval=" + Fixed(e.Interval) + ";pt=0;\r\n";
-  return s;
-}
+constexpr int kSlowSpin = 50000; // the levels' particles turn at half the demo's rate
 
 // A soft glow that hangs in place (beacons, lamps, lava glow).
-Emitter Beacon(const std::string& name, V3 pos, float size, std::array<int, 3> c) {
+EmitterDef Beacon(const std::string& name, V3 pos, float size, std::array<int, 3> c) {
   return {name,
           pos,
           {2, 2, 2},
+          0,
           6,
           1,
           0.15f,
@@ -282,14 +255,17 @@ Emitter Beacon(const std::string& name, V3 pos, float size, std::array<int, 3> c
           {0, 0, 0},
           {c[0], c[1], c[2]},
           {c[0] / 4, c[1] / 4, c[2] / 4},
-          "Textures\\Particles\\Flare.jpg"};
+          "Textures\\Particles\\Flare.jpg",
+          "",
+          kSlowSpin};
 }
 // Rising sparks or smoke.
-Emitter Plume(const std::string& name, V3 pos, float spread, bool smoke, int count) {
+EmitterDef Plume(const std::string& name, V3 pos, float spread, bool smoke, int count) {
   if (smoke)
     return {name,
             pos,
             {spread, 10, spread},
+            0,
             count,
             1,
             0.25f,
@@ -304,10 +280,13 @@ Emitter Plume(const std::string& name, V3 pos, float spread, bool smoke, int cou
             {10, 0, 0},
             {70, 60, 55},
             {10, 10, 10},
-            "Textures\\Particles\\Smoke.jpg"};
+            "Textures\\Particles\\Smoke.jpg",
+            "",
+            kSlowSpin};
   return {name,
           pos,
           {spread, 5, spread},
+          0,
           count,
           1,
           0.12f,
@@ -322,7 +301,9 @@ Emitter Plume(const std::string& name, V3 pos, float spread, bool smoke, int cou
           {0, -30, 0},
           {255, 160, 60},
           {120, 20, 0},
-          "Textures\\Particles\\Flare.jpg"};
+          "Textures\\Particles\\Flare.jpg",
+          "",
+          kSlowSpin};
 }
 
 std::string Dummy(const std::string& name, V3 pos, const std::string& vars) {
