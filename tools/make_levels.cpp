@@ -233,6 +233,16 @@ std::string MeshLine(const std::string& name, const std::string& file, const std
          ";rot=" + Vec(rot) + ";scale=" + Vec({scale, scale, scale}) + ";\r\n";
 }
 
+// A lighthouse tower standing at its foot.
+void Lighthouse(Soup& s, V3 foot) {
+  // clang-format off
+  Lathe(s, AxisY(foot),
+        {{70, 0}, {60, 60}, {32, 70}, {26, 330}, {34, 335}, {34, 345}, {22, 350}, {22, 380},
+         {30, 385}, {0, 410}},
+        10, Planar);
+  // clang-format on
+}
+
 constexpr int kSlowSpin = 50000; // the levels' particles turn at half the demo's rate
 
 // A soft glow that hangs in place (beacons, lamps, lava glow).
@@ -615,18 +625,7 @@ void Level1(const fs::path& data) {
   }
   Soup tower;
   for (float tx : {2400.0f, 9800.0f}) {
-    Lathe(tower, AxisY({tx, -250, 950}),
-          {{70, 0},
-           {60, 60},
-           {32, 70},
-           {26, 330},
-           {34, 335},
-           {34, 345},
-           {22, 350},
-           {22, 380},
-           {30, 385},
-           {0, 410}},
-          10, Planar);
+    Lighthouse(tower, {tx, -250, 950});
   }
   Bake land{
       {0.3f, 0.28f, 0.32f},
@@ -898,18 +897,7 @@ void Backdrops(const fs::path& data) {
     L.Add(StaticObject(data, "Menu", "Sea", Sheet(-1500, 4500, -1500, 750, -240, 6, 4),
                        "Textures\\Levels\\SeaDusk.jpg", 400, sea));
     Soup tower;
-    Lathe(tower, AxisY({900, -250, 950}),
-          {{70, 0},
-           {60, 60},
-           {32, 70},
-           {26, 330},
-           {34, 335},
-           {34, 345},
-           {22, 350},
-           {22, 380},
-           {30, 385},
-           {0, 410}},
-          10, Planar);
+    Lighthouse(tower, {900, -250, 950});
     Bake land{{0.3f, 0.28f, 0.32f}, {0.5f, 0.35f, -0.6f}, {0.9f, 0.62f, 0.42f}, {}};
     L.Add(StaticObject(data, "Menu", "Lighthouse", tower, "Textures\\Levels\\Lighthouse.jpg", 100,
                        land));
