@@ -60,9 +60,12 @@ press "$main" Escape
 wait_log "LOG> File loaded: Maps\\Menu.map" 10
 shot_until 10 menu bright_over 100 0 91 100 8 || fail "no main menu buttons"
 
-# The menu windows' texts: the credits' lines, the options' labels, the shop's item text.
-credits_shown() { bright_over 100 30 25 40 20 "$1"; }
-options_shown() { bright_over 100 25 25 50 20 "$1"; }
+# The menu windows' texts: the credits' lines and the options' labels left of the menu's
+# flying ship, the shop's buttons.
+text_shown() { bright_over 100 32 25 26 20 "$1"; }
+text_gone() { bright_under 20 32 25 26 20 "$1"; }
+credits_shown() { text_shown "$1"; }
+options_shown() { text_shown "$1"; }
 shop_shown() { bright_over 50 21 67 14 12 "$1"; } # its Start and Save buttons
 settings_written() {
   tr -d '\r' <"$GAME/Settings.ini" 2>/dev/null >"$OUT/$NAME-settings.txt"
@@ -72,7 +75,7 @@ settings_written() {
 click 62 95 # CREDITS
 shot_until 10 credits credits_shown || fail "no credits window"
 click 50 72.5 # Close
-shot_until 10 credits-closed bright_under 20 30 25 40 20 || fail "the credits window did not close"
+shot_until 10 credits-closed text_gone || fail "the credits window did not close"
 click 38.5 95 # OPTIONS
 shot_until 10 options-opened options_shown || fail "no options window"
 click 27.5 62.5 # Det<: medium detail
@@ -82,7 +85,7 @@ until_ok 10 settings_written || {
   cat "$OUT/$NAME-settings.txt"
   fail "the options window's Close did not write the settings"
 }
-shot_until 10 menu-again bright_under 20 25 25 50 20 || fail "the options window did not close"
+shot_until 10 menu-again text_gone || fail "the options window did not close"
 
 click 15 95 # GAME
 shot_until 10 shop shop_shown || fail "no shop window"

@@ -42,6 +42,8 @@ for ((i = 1; i <= runs; i++)); do
     [ "$verdict" = Passed ] && passed[$name]=$((${passed[$name]:-0} + 1))
   done < <(sed -nE 's/.*Test +#[0-9]+: ([^ ]+) \.+[ *]*([A-Za-z]+).*/\1 \2/p' "$out/run-$i.log")
   echo "run $i of $runs: $((SECONDS - start)) s, $(grep -o '[0-9]* tests failed' "$out/run-$i.log")"
+  # A failed run keeps its pictures and logs.
+  grep -q '[1-9][0-9]* tests failed' "$out/run-$i.log" && cp -r "$build/e2e-out" "$out/run-$i-out"
 done
 
 echo "passes of $runs runs (jobs $jobs, hog $([ $hog -eq 1 ] && echo on || echo off)):"
