@@ -2,7 +2,6 @@
 
 #include "engine/Vessa3DMeshInfo.h"
 #include "game/EnemyBoss.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
 #include "game/TarnGame.h"
 #include "platform/rtl/random.h"
@@ -64,7 +63,7 @@ void TEnemy_BossRobot::RemoveMesh() {
 void TEnemy_BossRobot::Update(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  TTARNGame& game = boss::Game();
+  TTARNGame& game = *TheGame();
   if (!Active) {
     if (game.Camera->IsInView(body->Pos, -150)) {
       Active = true;
@@ -121,7 +120,7 @@ void TEnemy_BossRobot::LavaBombs(float dt) {
   if (!body) return;
   TVec3 p =
       MakeVec3(body->Pos.x - 15 * body->Scale.x, body->Pos.y + 70.45f * body->Scale.y, body->Pos.z);
-  TTARNGame& game = boss::Game();
+  TTARNGame& game = *TheGame();
   game.Effects->SpawnEffect(7, p, MakeVec3(200, 100, 32), MakeVec3(1, 1, 1));
   TVec3 dir;
   dir.x = -200;
@@ -149,7 +148,7 @@ void TEnemy_BossRobot::FireRay(const TVec3& offset) {
   TVec3 muzzle = boss::ScaledOffset(guns->Pos, offset, guns->Scale);
   TVec3 dir = guns->Rot;
   dir.z = guns->Rot.z + kPi + (f - 0.5f) / 4;
-  TTARNGame& game = boss::Game();
+  TTARNGame& game = *TheGame();
   game.Weapons->Fire(muzzle, dir, 5, 1);
   game.Effects->SpawnEffect(3, muzzle, body->Rot, body->Scale);
 }
@@ -157,7 +156,7 @@ void TEnemy_BossRobot::FireRay(const TVec3& offset) {
 void TEnemy_BossRobot::PlaceParts(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  if (boss::Game().ViewMode == 0)
+  if (TheGame()->ViewMode == 0)
     boss::Bounce(Target.z, WanderSpeed.z, dt, 500, -100, -500, 100);
   else
     boss::Bounce(Target.y, WanderSpeed.y, dt, 10, -100, -100, 100);

@@ -64,6 +64,7 @@ void TMainForm::FormShow() {
   InitEngine();
   TimeScale = 1;
   Game = new TTARNGame();
+  Game->Host = this;
   Game->Running = false;
   Game->Menu->LoadSettings();
   Game->ApplyResolution();
@@ -295,8 +296,7 @@ void TMainForm::RenderFrameNow() {
 }
 
 void TMainForm::PlaySound(const std::string& name) {
-  int32_t index = Engine->Sound->IndexOfName(name);
-  if (index != -1) Engine->Sound->Play(index);
+  Engine->Sound->PlayByName(name);
 }
 
 void TMainForm::FormClose() {

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -227,7 +227,7 @@ void TPlayerShip::Load(const std::string& meshFile, const std::string& textureFi
 void TPlayerShip::SetViewMode(uint8_t mode) {
   TargetPos = MakeVec3(TargetPos.x, 0, 0);
   ViewMode = mode;
-  MainForm->Game->Camera->GetPlayArea(mode, PlayArea);
+  TheGame()->Camera->GetPlayArea(mode, PlayArea);
 }
 
 void TPlayerShip::UpdateBoost() {
@@ -255,7 +255,7 @@ void TPlayerShip::Steer(bool positive, bool negative, float& axis, float d) {
 }
 
 void TPlayerShip::Move(TVessa3D_MeshInfo& mesh, float d) {
-  TTARN_Camera& camera = *MainForm->Game->Camera;
+  TTARN_Camera& camera = *TheGame()->Camera;
   if (ViewMode == 1) {
     Steer(MoveUp, MoveDown, TargetPos.y, d);
     if (MoveLeft) TargetPos.x -= 300 * d;
@@ -271,7 +271,7 @@ void TPlayerShip::Move(TVessa3D_MeshInfo& mesh, float d) {
 }
 
 void TPlayerShip::FireWeapons(const TVessa3D_MeshInfo& mesh, float d) {
-  TWeaponList& weapons = *MainForm->Game->Weapons;
+  TWeaponList& weapons = *TheGame()->Weapons;
   const TVec3 dir = MakeVec3(1, 0, 0);
   for (int32_t i = 0; i <= 3; ++i) {
     TPlayerWeapons& w = Items[i];
@@ -304,7 +304,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (!mesh) return;
   const float d = deltaTime;
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   // A hand-edited save can hold a health that is no number; it would never kill.
   if (!std::isfinite(Health)) Health = DefaultHealth;
 
@@ -350,7 +350,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
     LowHealthTimer -= d;
     if (LowHealthTimer < 0) {
       LowHealthTimer = 1;
-      MainForm->PlaySound("healthlow");
+      Engine->Sound->PlayByName("healthlow");
     }
   }
   if (Dead && DeathTime < 1) mesh->Pos.x = -1000;
@@ -359,7 +359,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
 void TPlayerShip::CollectPickups() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (!mesh) return;
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   auto& items = game.Pickups->Items;
   for (size_t i = items.size(); i-- > 0;) {
     TVessa3D_MeshInfo* item = LiveMesh(items[i]->MeshID);
@@ -428,7 +428,7 @@ void TPlayerShip::Damage(float amount) {
 void TPlayerShip::Die() {
   if (Dead) return;
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    MainForm->Game->Effects->SpawnEffect(0, mesh->Pos, mesh->Rot, mesh->Scale);
+    TheGame()->Effects->SpawnEffect(0, mesh->Pos, mesh->Rot, mesh->Scale);
   Dead = true;
   DeathTime = 4;
 }
@@ -479,7 +479,7 @@ bool TPlayerShip::SelectFirstWeapon() {
 void TPlayerShip::DropBomb() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (!mesh || Items[-1].Count <= 0) return;
-  MainForm->Game->Weapons->Fire(mesh->Pos, MakeVec3(1, 0, 0), 8, 0);
+  TheGame()->Weapons->Fire(mesh->Pos, MakeVec3(1, 0, 0), 8, 0);
   Items[-1].Count -= 1;
 }
 

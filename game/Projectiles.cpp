@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -20,10 +20,6 @@ const TVec3 kTrailExtra = {1, 1, 1};
 // The violet flash of the devastator and the rising rocket.
 const TVec3 kFlashColour = {200, 128, 255};
 const TVec3 kFlashExtra = {50, 50, 50};
-
-TTARN_EffectList& Effects() {
-  return *MainForm->Game->Effects;
-}
 
 } // namespace
 
@@ -102,7 +98,7 @@ void TKindProjectile::Setup(const TVec3& pos, const TVec3& dir) {
 }
 
 void TKindProjectile::RemoveMesh() {
-  if (TrailID != -1) Effects().StopTrail(TrailID);
+  if (TrailID != -1) TheGame()->Effects->StopTrail(TrailID);
   TrailID = -1;
   TProjectile::RemoveMesh();
 }
@@ -114,15 +110,15 @@ void TKindProjectile::PlaySoundAt(TProjectileSoundAt when) const {
 
 void TKindProjectile::SpawnHit(uint8_t effectKind) const {
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    Effects().SpawnEffect(effectKind, mesh->Pos, mesh->Rot, mesh->Scale);
+    TheGame()->Effects->SpawnEffect(effectKind, mesh->Pos, mesh->Rot, mesh->Scale);
 }
 
 void TKindProjectile::StartTrail(const TVec3& pos, const TVec3& colour) {
-  TrailID = Effects().AddTrail(pos, colour, kTrailExtra);
+  TrailID = TheGame()->Effects->AddTrail(pos, colour, kTrailExtra);
 }
 
 void TKindProjectile::MoveTrail(const TVec3& pos) const {
-  if (TrailID != -1) Effects().MoveTrail(TrailID, pos);
+  if (TrailID != -1) TheGame()->Effects->MoveTrail(TrailID, pos);
 }
 
 // ---- laser (kinds 0 and 1) ----
@@ -221,7 +217,7 @@ void TProjectile_Rocket_TopDown::Move(float deltaTime) {
     }
   }
   // With the scroll always; the drift is Velocity.z per frame until ignition.
-  mesh->Pos = ForwardStep(mesh->Pos, deltaTime, MainForm->Game->ScrollSpeed);
+  mesh->Pos = ForwardStep(mesh->Pos, deltaTime, TheGame()->ScrollSpeed);
   MoveTrail(mesh->Pos);
 }
 
@@ -290,7 +286,7 @@ void TProjectile_DrunkenPod::Move(float deltaTime) {
   if (Speed > 500) Speed = 500;
   const float stepLen = Speed * d;
   const float wobble = float(rtl::Random(100) - 50) / 10 * d;
-  if (MainForm->Game->ViewMode == 1)
+  if (TheGame()->ViewMode == 1)
     Velocity.z += wobble; // turns in the x-y plane
   else
     Velocity.x += wobble; // turns in the x-z plane
@@ -316,7 +312,7 @@ void TProjectile_Devastator::Setup(const TVec3& pos, const TVec3& dir) {
   Velocity = MakeVec3(0, 0, 0);
   Target = pos;
   bool chosen = false;
-  for (const auto& enemy : MainForm->Game->Enemies->Items) {
+  for (const auto& enemy : TheGame()->Enemies->Items) {
     TVessa3D_MeshInfo* body = enemy->Mesh();
     if (!enemy->Active || !body || !(pos.x + 100 < body->Pos.x)) continue;
     // The first one ahead, then each later one with a chance of one in three.
@@ -333,7 +329,7 @@ void TProjectile_Devastator::Move(float deltaTime) {
 void TProjectile_Devastator::HitEffect() {
   SpawnHit(1);
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    Effects().SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
+    TheGame()->Effects->SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
 }
 
 // ---- theepot bomb (8) ----
@@ -369,7 +365,7 @@ void TProjectile_TheepotBomb::HitEffect() {
   Done = true;
   SpawnHit(6);
   SpawnHit(3);
-  TEnemyList& enemies = *MainForm->Game->Enemies;
+  TEnemyList& enemies = *TheGame()->Enemies;
   // Backwards: a killed enemy's removal leaves the ones still to visit in place.
   for (size_t i = enemies.Items.size(); i-- > 0;) {
     if (i >= enemies.Items.size()) continue;
@@ -397,6 +393,6 @@ void TProjectile_BossRocketUp::Move(float deltaTime) {
 void TProjectile_BossRocketUp::HitEffect() {
   SpawnHit(1);
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    Effects().SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
+    TheGame()->Effects->SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
   SpawnHit(0);
 }

@@ -8,8 +8,8 @@
 #include "engine/Vessa3DMeshInfo.h"
 #include "engine/Vessa3DParticles.h"
 #include "engine/Vessa3DTextures.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -86,7 +86,7 @@ const TTARNFX_Setup TTARNFX_Setups[fxColumnCount] = {
 namespace {
 
 int32_t DetailLevel() {
-  int32_t d = MainForm && MainForm->Game ? MainForm->Game->Detail : 2;
+  int32_t d = TheGame() ? TheGame()->Detail : 2;
   return std::clamp(d, 0, 2);
 }
 
@@ -108,7 +108,7 @@ TVessa3D_ParticleEmitter* TTARNFX_Emitter::Emitter() const {
 bool TTARNFX_Emitter::CreateEmitter() {
   EmitterID = AddNumberedEmitter(Setup.Prefix, kNameRange);
   if (EmitterID == -1) return false;
-  if (Setup.Sound && MainForm) MainForm->PlaySound(Setup.Sound);
+  if (Setup.Sound && TheGame()) Engine->Sound->PlayByName(Setup.Sound);
   return true;
 }
 
@@ -163,8 +163,7 @@ void TTARNFX_Emitter::FreeEmitter() {
 void TTARNFX_Explosion::Start(const TVec3& pos, const TVec3& colour, const TVec3& extra) {
   if (!CreateEmitter()) return;
   // The flash goes through the list and so stands before the explosion.
-  if (MainForm && MainForm->Game)
-    MainForm->Game->Effects->SpawnEffect(7, pos, MakeVec3(255, 128, 64), extra);
+  if (TheGame()) TheGame()->Effects->SpawnEffect(7, pos, MakeVec3(255, 128, 64), extra);
   SetUpEmitter(pos, colour);
 }
 

@@ -1,7 +1,6 @@
 #include "game/TarnGame.h"
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/TarnConst.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
@@ -56,7 +55,13 @@ void RunTimer(TVessa3D_GUIWindow& w, const char* name, float& time, float dt) {
   }
 }
 
+TTARNGame* theGame = nullptr;
+
 } // namespace
+
+TTARNGame* TheGame() {
+  return theGame;
+}
 
 TTARNGame::TTARNGame() {
   ScrollSpeed = DefaultScrollSpeed;
@@ -71,10 +76,15 @@ TTARNGame::TTARNGame() {
   Weapons = std::make_unique<TWeaponList>(Enemies.get());
   Pickups = std::make_unique<TTARN_PickupList>();
   Player->NewGame();
+  theGame = this;
+}
+
+TTARNGame::~TTARNGame() {
+  if (theGame == this) theGame = nullptr;
 }
 
 bool TTARNGame::Paused() const {
-  return MainForm && MainForm->TimeScale < 1;
+  return Host && Host->GetTimeScale() < 1;
 }
 
 void TTARNGame::Update(float deltaTime) {
@@ -98,7 +108,7 @@ bool TTARNGame::CheckGameOver() {
   Engine->Screen->SetGrayscale(false);
   Engine->Camera->Position = MakeVec3(0, 0, 0);
   Engine->Camera->Rotation = MakeVec3(0, 0, 0);
-  MainForm->LoadLevel("\\Maps\\Gameover.map", false);
+  Host->LoadLevel("\\Maps\\Gameover.map", false);
   Menu->Show(4, "");
   return true;
 }
@@ -109,11 +119,11 @@ void TTARNGame::CheckLevelExit() {
   Engine->Camera->Position = MakeVec3(0, 0, 0);
   Engine->Camera->Rotation = MakeVec3(0, 0, 0);
   if (rtl::LowerCase(LevelExit.NextMap) == "success") {
-    MainForm->LoadLevel("\\Maps\\Success.map", false);
+    Host->LoadLevel("\\Maps\\Success.map", false);
     Menu->Show(10, "");
   } else {
     Menu->NextMapPath = "\\Maps\\" + LevelExit.NextMap + ".map";
-    MainForm->LoadLevel("\\Maps\\Menu.map", false);
+    Host->LoadLevel("\\Maps\\Menu.map", false);
     Menu->Show(6, "");
   }
 }
@@ -202,5 +212,5 @@ void TTARNGame::ApplyResolution() {
   size_t x = s.find('x');
   int32_t width = rtl::StrToInt(s.substr(0, x));
   int32_t height = rtl::StrToInt(s.substr(x + 1));
-  MainForm->SetDisplayMode(FullScreen, width, height);
+  Host->SetDisplayMode(FullScreen, width, height);
 }

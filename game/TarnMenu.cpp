@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/TarnConst.h"
+#include "game/TarnGame.h"
 #include "game/TarnMenuLayout.h"
 #include "platform/rtl/strconv.h"
 
@@ -176,7 +176,7 @@ bool TTARN_Menu::Poll::Clicked(const char* component) const {
 // ---------------------------------------------------------------- screens
 
 void TTARN_Menu::PlayMenuSound(const std::string& name) {
-  if (!name.empty()) MainForm->PlaySound(name);
+  if (!name.empty()) Engine->Sound->PlayByName(name);
 }
 
 void TTARN_Menu::DeleteAllWindows() {
@@ -195,7 +195,7 @@ void TTARN_Menu::Show(uint8_t mode, const std::string& sound) {
 void TTARN_Menu::Build(uint8_t mode) {
   const ModeEntry& m = kModes[mode];
   if (m.Screen == kNone) return;
-  if (mode == 7) MainForm->TimeScale = kPausedTimeScale;
+  if (mode == 7) TheGame()->Host->SetTimeScale(kPausedTimeScale);
   if (m.Screen == kShop) {
     BuildShop();
     return;
@@ -223,7 +223,7 @@ void TTARN_Menu::Build(uint8_t mode) {
 
 void TTARN_Menu::ShowLoadingScreen() {
   Show(3, "");
-  MainForm->RenderFrameNow();
+  TheGame()->Host->RenderFrameNow();
   app::App().ProcessMessages();
 }
 
@@ -265,7 +265,7 @@ bool TTARN_Menu::PollMainMenu() {
   if (!p) return true;
   if (p.Clicked("GAME")) {
     PlayMenuSound("GUIClick");
-    MainForm->Game->Player->NewGame();
+    TheGame()->Player->NewGame();
     NextMapPath = "Maps\\Level1.map";
     Show(6, "");
     return false;
@@ -288,7 +288,7 @@ void TTARN_Menu::PollGameOver() {
 void TTARN_Menu::PollOptions() {
   Poll p(*this, "OptionsWindow");
   if (!p) return;
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   if (p.Clicked("Res<")) {
     PlayMenuSound("GUIClick");
     if (--game.Resolution < 0) game.Resolution = 0;
@@ -348,17 +348,17 @@ void TTARN_Menu::PollPause() {
   if (p.Clicked("Continue")) {
     PlayMenuSound("GUIClick");
     p.Live()->SetVisible("", false);
-    MainForm->TimeScale = 1;
+    TheGame()->Host->SetTimeScale(1);
   }
   if (p.Clicked("Forfeit")) {
     PlayMenuSound("GUIClick");
-    MainForm->TimeScale = 1;
+    TheGame()->Host->SetTimeScale(1);
     // The level ends before the loading sequence lets messages through: an Esc among them must
     // find no level to pause.
-    MainForm->Game->Running = false;
+    TheGame()->Running = false;
     ShowLoadingScreen();
-    MainForm->Game->Player->NewGame();
-    MainForm->LoadLevel("Maps\\Menu.map", false);
+    TheGame()->Player->NewGame();
+    TheGame()->Host->LoadLevel("Maps\\Menu.map", false);
     ++generation_;
     Show(0, "");
   }

@@ -4,8 +4,8 @@
 
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
-#include "game/Main.h"
 #include "game/TarnConst.h"
+#include "game/TarnGame.h"
 #include "game/TarnMenu.h"
 #include "game/TarnMenuLayout.h"
 #include "platform/rtl/strconv.h"
@@ -51,7 +51,7 @@ const MenuWindow kShopWindow = {"ShopWindow", "Textures\\GUI\\Window.tga", 20, 2
 
 void TTARN_Menu::BuildShop() {
   ShopIndex = kEnergyModule;
-  TPlayerShip& ship = *MainForm->Game->Player;
+  TPlayerShip& ship = *TheGame()->Player;
   ship.Items[kEnergyModule].Count = RoundedHealth(ship.Health);
   DeleteAllWindows();
   BuildMenuWindow(kShopWindow);
@@ -60,7 +60,7 @@ void TTARN_Menu::BuildShop() {
 bool TTARN_Menu::PollShop() {
   Poll p(*this, "ShopWindow");
   if (!p) return true;
-  TPlayerShip& ship = *MainForm->Game->Player;
+  TPlayerShip& ship = *TheGame()->Player;
   if (p.Clicked("Next>")) {
     PlayMenuSound("GUIClick");
     if (++ShopIndex > 3) ShopIndex = 3;
@@ -131,12 +131,12 @@ bool TTARN_Menu::PollShop() {
     ShowLoadingScreen();
     ship.SelectFirstWeapon();
     if (IsSafeMapPath(NextMapPath)) {
-      MainForm->LoadLevel(NextMapPath, true);
+      TheGame()->Host->LoadLevel(NextMapPath, true);
     } else {
       // Never handed to the loader: the level starts on an empty scene, as for a missing map.
       // An empty path was refused, and logged, where it was read.
       if (!NextMapPath.empty()) LogError("Map path refused: " + NextMapPath);
-      MainForm->LoadLevel("", true);
+      TheGame()->Host->LoadLevel("", true);
     }
     ++generation_;
     return false;

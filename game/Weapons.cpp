@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/Projectiles.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 
@@ -40,7 +40,7 @@ TVec3 TProjectile::HomingStep(const TVec3& from, const TVec3& to, float stepLen)
 }
 
 float TProjectile::PerFrame(float step) {
-  return MainForm && MainForm->Game && MainForm->Game->Paused() ? 0 : step;
+  return TheGame() && TheGame()->Paused() ? 0 : step;
 }
 
 void TWeaponList::Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner) {
@@ -57,7 +57,7 @@ void TWeaponList::Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t
     p = std::make_unique<TProjectile_Bomb>();
     break;
   case 3:
-    if (MainForm->Game->ViewMode != 0) {
+    if (TheGame()->ViewMode != 0) {
       p = std::make_unique<TProjectile_Rocket_SideView>();
     } else {
       // Successive top-down rockets drift to alternate sides, the first one to -2.
@@ -147,7 +147,7 @@ bool TWeaponList::SpheresInStep() const {
 }
 
 void TWeaponList::CheckCollisions() {
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   // Each enemy's hit sphere, taken once for the pass: a shot clearly outside it needs no hit
   // test. Nothing moves an enemy during the pass; a hit that changes the enemy list in any way
   // but the dead enemy leaving takes the spheres again.
