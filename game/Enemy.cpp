@@ -108,14 +108,14 @@ void TDefaultEnemy::SpawnAtBody(uint8_t effectKind) {
 
 void TDefaultEnemy::DropPickup() {
   TVessa3D_MeshInfo* mesh = Mesh();
-  if (PickupKind != 0 && mesh) TheGame()->Pickups->Add(PickupKind, mesh->Pos);
+  if (PickupKind != puNone && mesh) TheGame()->Pickups->Add(PickupKind, mesh->Pos);
 }
 
 void TDefaultEnemy::Explode() {
-  SpawnAtBody(0);
+  SpawnAtBody(ekExplosion);
   if (TheGame()->Detail == 0) return;
   const int32_t pieces = 2 + rtl::Random(3);
-  for (int32_t i = 0; i < pieces; ++i) SpawnAtBody(2);
+  for (int32_t i = 0; i < pieces; ++i) SpawnAtBody(ekDerbis);
 }
 
 namespace {

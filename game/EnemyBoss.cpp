@@ -69,7 +69,7 @@ void EaseStep(float& value, float target, float divisor) {
 void Die(float savedScrollSpeed, const TVec3* bodyPos) {
   TTARNGame& game = *TheGame();
   game.ScrollSpeed = savedScrollSpeed;
-  if (bodyPos) game.Effects->SpawnEffect(4, *bodyPos, TVec3{}, TVec3{});
+  if (bodyPos) game.Effects->SpawnEffect(ekBossExplosion, *bodyPos, TVec3{}, TVec3{});
   Engine->Sound->PlayByName("snd_bossexplosion");
   game.SetBossBar(false, 0);
 }

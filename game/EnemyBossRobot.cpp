@@ -39,7 +39,7 @@ TEnemy_BossRobot::TEnemy_BossRobot() {
   Radius = 100;
   Health = kFullHealth;
   Bounty = 40000;
-  PickupKind = 0;
+  PickupKind = puNone;
   HangerID = boss::AddPart("BossGunS", kBodyTexture, "meshes\\BossRobot\\GunsHangup.mesh");
   GunsID = boss::AddPart("BossGun1", "Textures\\Enemys\\RobotBossGuns.vtx",
                          "meshes\\BossRobot\\Guns.mesh");
@@ -121,12 +121,12 @@ void TEnemy_BossRobot::LavaBombs(float dt) {
   TVec3 p =
       MakeVec3(body->Pos.x - 15 * body->Scale.x, body->Pos.y + 70.45f * body->Scale.y, body->Pos.z);
   TTARNGame& game = *TheGame();
-  game.Effects->SpawnEffect(7, p, MakeVec3(200, 100, 32), MakeVec3(1, 1, 1));
+  game.Effects->SpawnEffect(ekFlash, p, MakeVec3(200, 100, 32), MakeVec3(1, 1, 1));
   TVec3 dir;
   dir.x = -200;
   dir.y = RandomRangeFloat(-300, 100);
   dir.z = RandomRangeFloat(-100, 100);
-  game.Weapons->Fire(p, dir, 2, 1);
+  game.Weapons->Fire(p, dir, pkBomb, OwnerEnemy);
 }
 
 void TEnemy_BossRobot::RayVolley(float dt) {
@@ -149,8 +149,8 @@ void TEnemy_BossRobot::FireRay(const TVec3& offset) {
   TVec3 dir = guns->Rot;
   dir.z = guns->Rot.z + kPi + (f - 0.5f) / 4;
   TTARNGame& game = *TheGame();
-  game.Weapons->Fire(muzzle, dir, 5, 1);
-  game.Effects->SpawnEffect(3, muzzle, body->Rot, body->Scale);
+  game.Weapons->Fire(muzzle, dir, pkBossRay, OwnerEnemy);
+  game.Effects->SpawnEffect(ekPickupExplosion, muzzle, body->Rot, body->Scale);
 }
 
 void TEnemy_BossRobot::PlaceParts(float dt) {

@@ -34,7 +34,7 @@ TEnemy_BossUboot::TEnemy_BossUboot() {
   Radius = 200;
   Health = kFullHealth;
   Bounty = 50000;
-  PickupKind = 0;
+  PickupKind = puNone;
   GunsID = boss::AddPart("BossGun", kTexture, "meshes\\BossUBoot\\Guns.mesh");
   for (int32_t& id : HatchIDs)
     id = boss::AddPart("BossHatch", kTexture, "meshes\\BossUBoot\\Hatch.mesh");
@@ -182,7 +182,8 @@ void TEnemy_BossUboot::GunVolley(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
   TWeaponList& weapons = *TheGame()->Weapons;
-  for (const TVec3& m : kGunMuzzles) weapons.Fire(boss::Plus(body->Pos, m), kLaserDir, 1, 1);
+  for (const TVec3& m : kGunMuzzles)
+    weapons.Fire(boss::Plus(body->Pos, m), kLaserDir, pkLaser2, OwnerEnemy);
 }
 
 void TEnemy_BossUboot::PlaceParts(float dt) {

@@ -25,7 +25,7 @@ TEnemy_BossUfo::TEnemy_BossUfo() {
   Radius = 100;
   Health = kFullHealth;
   Bounty = 20000;
-  PickupKind = 0;
+  PickupKind = puNone;
   RingUpID = boss::AddPart("BossRing_UP", "Textures\\Enemys\\UfoBossRing.jpg",
                            "meshes\\BossUfo\\RingUp.mesh");
   RingDownID = boss::AddPart("BossRing_DOWN", "Textures\\Enemys\\UfoBossRing.jpg",
@@ -129,8 +129,8 @@ void TEnemy_BossUfo::GunVolley(float dt) {
   if (!body) return;
   const TVec3& p = body->Pos;
   TWeaponList& weapons = *TheGame()->Weapons;
-  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z - 16), kLaserDir, 1, 1);
-  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z + 16), kLaserDir, 1, 1);
+  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z - 16), kLaserDir, pkLaser2, OwnerEnemy);
+  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z + 16), kLaserDir, pkLaser2, OwnerEnemy);
 }
 
 void TEnemy_BossUfo::FireLaser(float dt) {
@@ -138,7 +138,8 @@ void TEnemy_BossUfo::FireLaser(float dt) {
   if (!(LaserTime < 0)) return;
   LaserTime = 1;
   if (TVessa3D_MeshInfo* body = Mesh())
-    TheGame()->Weapons->Fire(MakeVec3(body->Pos.x - 80, body->Pos.y, body->Pos.z), kLaserDir, 1, 1);
+    TheGame()->Weapons->Fire(MakeVec3(body->Pos.x - 80, body->Pos.y, body->Pos.z), kLaserDir,
+                             pkLaser2, OwnerEnemy);
 }
 
 void TEnemy_BossUfo::FireRayGun(float dt) {
@@ -157,8 +158,8 @@ void TEnemy_BossUfo::FireRayGun(float dt) {
                     muzzle);
   muzzle = boss::Plus(muzzle, rayGun->Pos);
   TTARNGame& game = *TheGame();
-  game.Weapons->Fire(muzzle, rayGun->Rot, 5, 1);
-  game.Effects->SpawnEffect(3, muzzle, body->Rot, body->Scale);
+  game.Weapons->Fire(muzzle, rayGun->Rot, pkBossRay, OwnerEnemy);
+  game.Effects->SpawnEffect(ekPickupExplosion, muzzle, body->Rot, body->Scale);
   Engine->Sound->PlayByName("raygun");
 }
 

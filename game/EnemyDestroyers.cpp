@@ -47,12 +47,12 @@ void TSinkingEnemy::Update(float deltaTime) {
   if (State == 1) {
     BlastTime -= d;
     if (BlastTime < 0) {
-      SpawnAtBody(2);
+      SpawnAtBody(ekDerbis);
       TVec3 at = mesh->Pos;
       at.x += float(rtl::Random(250) - 125);
       at.y += float(rtl::Random(50) - 25);
       at.z += float(rtl::Random(50) - 25);
-      game.Effects->SpawnEffect(0, at, mesh->Rot, mesh->Scale);
+      game.Effects->SpawnEffect(ekExplosion, at, mesh->Rot, mesh->Scale);
       BlastTime = 0.1f;
     }
     SinkTime -= d;
@@ -134,7 +134,7 @@ bool TEnemy_Destroyer::HitBound(TVec3& centre, float& radius) const {
 void TEnemy_Destroyer::FireRocket() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (RocketCount >= 4 || !mesh) return;
-  TheGame()->Weapons->Fire(Plus(mesh->Pos, kMuzzles[RocketCount]), MakeVec3(-400, 0, 0), 4,
+  TheGame()->Weapons->Fire(Plus(mesh->Pos, kMuzzles[RocketCount]), MakeVec3(-400, 0, 0), pkStraight,
                            OwnerEnemy);
   RocketCount += 1;
 }
@@ -176,8 +176,8 @@ bool TEnemy_ArmyDestroyer::HitTest(const TVec3& pos, float) {
 void TEnemy_ArmyDestroyer::FireRay() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (!mesh) return;
-  TheGame()->Weapons->Fire(mesh->Pos, MakeVec3(0, 0, kPi), 5, OwnerEnemy);
-  SpawnAtBody(3);
+  TheGame()->Weapons->Fire(mesh->Pos, MakeVec3(0, 0, kPi), pkBossRay, OwnerEnemy);
+  SpawnAtBody(ekPickupExplosion);
 }
 
 void TEnemy_ArmyDestroyer::Sail(float deltaTime) {

@@ -94,12 +94,12 @@ void TFighterEnemy::RemoveMesh() {
 void TFighterEnemy::FireAt(const TVec3& body) {
   TWeaponList& weapons = *TheGame()->Weapons;
   if (!Kind.Volley) {
-    weapons.Fire(body, kLaserDir, 1, OwnerEnemy);
+    weapons.Fire(body, kLaserDir, pkLaser2, OwnerEnemy);
     FireTime = DrawTime(Kind.NextBase, Kind.NextDraw);
     return;
   }
-  weapons.Fire(MakeVec3(body.x, body.y, body.z + 15), kLaserDir, 1, OwnerEnemy);
-  weapons.Fire(MakeVec3(body.x, body.y, body.z - 15), kLaserDir, 1, OwnerEnemy);
+  weapons.Fire(MakeVec3(body.x, body.y, body.z + 15), kLaserDir, pkLaser2, OwnerEnemy);
+  weapons.Fire(MakeVec3(body.x, body.y, body.z - 15), kLaserDir, pkLaser2, OwnerEnemy);
   if (ShotCount < 1) {
     FireTime = 0.2f;
     ShotCount += 1;

@@ -25,7 +25,7 @@ struct ItemRow {
 
 // The shop's items as a new game sets them.
 const ItemRow kItems[] = {
-    {-4,
+    {itEnergyModule,
      "Energy module",
      "(Health)",
      {"Replenish shield incremental with 25 points", "The first choice when shields are low"},
@@ -34,7 +34,7 @@ const ItemRow kItems[] = {
      -1,
      false,
      false},
-    {-3,
+    {itEnergyScanner,
      "Energy scanner",
      "(Special)",
      {"Scans the area for energy. Once found it will", "lockon and a damage indicator appears."},
@@ -43,7 +43,7 @@ const ItemRow kItems[] = {
      0,
      false,
      false},
-    {-2,
+    {itBooster,
      "Booster",
      "(Special)",
      {"Boosts your movement speed. Ideal to", "avoid enemies fast.",
@@ -53,7 +53,7 @@ const ItemRow kItems[] = {
      0,
      false,
      false},
-    {-1,
+    {itBombs,
      "Theepot bomb",
      "(Special)",
      {"Disguised as a theepot, no aerodynamics but", "highly affective with loads of enemies!"},
@@ -62,7 +62,7 @@ const ItemRow kItems[] = {
      1,
      false,
      false},
-    {0,
+    {itLaser,
      "Laser",
      "(Always equipped)",
      {"standard issue energygun", "Weak, but rapid fire.", "Effective against small targets."},
@@ -71,7 +71,7 @@ const ItemRow kItems[] = {
      1,
      true,
      false},
-    {1,
+    {itRockets,
      "Rockets",
      "(Selectable)",
      {"Not the most logically fired projectiles", "available, but their strength makes up",
@@ -81,7 +81,7 @@ const ItemRow kItems[] = {
      0,
      false,
      true},
-    {2,
+    {itDrunkenpod,
      "Drunkenpod",
      "(Selectable)",
      {"Rockets are fired in a forward direction, but ",
@@ -92,7 +92,7 @@ const ItemRow kItems[] = {
      0,
      false,
      true},
-    {3,
+    {itDevastator,
      "Devastator",
      "(Selectable)",
      {"This weapon shoots small rockets in a high", "rate wich will select their target and",
@@ -178,7 +178,7 @@ void TPlayerShip::NewGame() {
 }
 
 void TPlayerShip::Load(const std::string& meshFile, const std::string& textureFile) {
-  for (int i = 0; i <= 3; ++i) Items[i].FireCountdown = 0;
+  for (int i = itLaser; i <= itDevastator; ++i) Items[i].FireCountdown = 0;
   MeshID = AddGameMesh("PlayerShip", textureFile, meshFile);
   LiveMesh(MeshID)->Scale = MakeVec3(1.4f, 1.4f, 1.4f);
   TargetPos = MakeVec3(0, 0, 0);
@@ -231,7 +231,7 @@ void TPlayerShip::SetViewMode(uint8_t mode) {
 }
 
 void TPlayerShip::UpdateBoost() {
-  if (Items[-2].Count != 0 && (TapState == 3 || TapState == -3)) {
+  if (Items[itBooster].Count != 0 && (TapState == 3 || TapState == -3)) {
     BoostFrames += 1;
     LateralSpeed = BoostFrames <= 4 ? 3000 : 300;
   } else {
@@ -273,28 +273,28 @@ void TPlayerShip::Move(TVessa3D_MeshInfo& mesh, float d) {
 void TPlayerShip::FireWeapons(const TVessa3D_MeshInfo& mesh, float d) {
   TWeaponList& weapons = *TheGame()->Weapons;
   const TVec3 dir = MakeVec3(1, 0, 0);
-  for (int32_t i = 0; i <= 3; ++i) {
+  for (int32_t i = itLaser; i <= itDevastator; ++i) {
     TPlayerWeapons& w = Items[i];
     if (!Owned(w) || !w.Selected) continue;
     if (w.FireCountdown >= 0) w.FireCountdown -= d;
     if (!Firing || w.FireCountdown > 0) continue;
     w.FireCountdown = w.FireInterval;
     switch (i) {
-    case 0:
-      weapons.Fire(Muzzle(mesh, -10), dir, 0, 0);
-      weapons.Fire(Muzzle(mesh, 10), dir, 0, 0);
+    case itLaser:
+      weapons.Fire(Muzzle(mesh, -10), dir, pkLaser, OwnerPlayer);
+      weapons.Fire(Muzzle(mesh, 10), dir, pkLaser, OwnerPlayer);
       break;
-    case 1:
-      weapons.Fire(Muzzle(mesh, 10), dir, 3, 0);
-      weapons.Fire(Muzzle(mesh, -10), dir, 3, 0);
+    case itRockets:
+      weapons.Fire(Muzzle(mesh, 10), dir, pkRocket, OwnerPlayer);
+      weapons.Fire(Muzzle(mesh, -10), dir, pkRocket, OwnerPlayer);
       break;
-    case 2:
+    case itDrunkenpod:
       Engine->Sound->PlayByName("wp_drunkenpod");
-      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, 10), dir, 6, 0);
-      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, -10), dir, 6, 0);
+      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, 10), dir, pkDrunkenPod, OwnerPlayer);
+      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, -10), dir, pkDrunkenPod, OwnerPlayer);
       break;
-    case 3:
-      weapons.Fire(mesh.Pos, dir, 7, 0);
+    case itDevastator:
+      weapons.Fire(mesh.Pos, dir, pkDevastator, OwnerPlayer);
       break;
     }
   }
@@ -322,7 +322,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
     if (DeathTime > 1 && rtl::Random(5) == 0) {
       TVec3 scale;
       Vec3Mul(mesh->Scale, MakeVec3(2, 2, 2), scale);
-      game.Effects->SpawnEffect(0, mesh->Pos, mesh->Rot, scale);
+      game.Effects->SpawnEffect(ekExplosion, mesh->Pos, mesh->Rot, scale);
     }
   } else {
     FireWeapons(*mesh, d);
@@ -365,24 +365,24 @@ void TPlayerShip::CollectPickups() {
     TVessa3D_MeshInfo* item = LiveMesh(items[i]->MeshID);
     if (!item || !(Vec3Distance(item->Pos, mesh->Pos) < 30)) continue;
     switch (items[i]->Kind) {
-    case 1:
+    case puHealth:
       Health += 25;
       if (Health > 100) Health = 100;
       game.ShowPickupMessage("Extra health");
       break;
-    case 2:
+    case puMoney:
       AddMoney(5000);
       game.ShowPickupMessage("Extra $5000");
       break;
-    case 3:
-      Items[1].Count += 1;
-      Items[1].Selected = true;
+    case puRockets:
+      Items[itRockets].Count += 1;
+      Items[itRockets].Selected = true;
       game.ShowPickupMessage("Rockets!");
       break;
     default:
       break;
     }
-    game.Effects->SpawnEffect(3, mesh->Pos, mesh->Rot, mesh->Scale);
+    game.Effects->SpawnEffect(ekPickupExplosion, mesh->Pos, mesh->Rot, mesh->Scale);
     items[i]->RemoveMesh();
     items.erase(items.begin() + std::ptrdiff_t(i));
   }
@@ -428,7 +428,7 @@ void TPlayerShip::Damage(float amount) {
 void TPlayerShip::Die() {
   if (Dead) return;
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    TheGame()->Effects->SpawnEffect(0, mesh->Pos, mesh->Rot, mesh->Scale);
+    TheGame()->Effects->SpawnEffect(ekExplosion, mesh->Pos, mesh->Rot, mesh->Scale);
   Dead = true;
   DeathTime = 4;
 }
@@ -445,7 +445,7 @@ void TPlayerShip::GetPosition(TVec3& pos) const {
 void TPlayerShip::NextWeapon() {
   SecWeaponName.clear();
   int32_t candidate = -1;
-  for (int32_t i = 0; i <= 3; ++i) {
+  for (int32_t i = itLaser; i <= itDevastator; ++i) {
     TPlayerWeapons& w = Items[i];
     if (!Owned(w) || !w.Selectable) continue;
     if (candidate == -1 || w.Selected) candidate = i;
@@ -466,7 +466,7 @@ void TPlayerShip::NextWeapon() {
 bool TPlayerShip::SelectFirstWeapon() {
   SecWeaponName.clear();
   bool found = false;
-  for (int32_t i = 0; i <= 3; ++i) {
+  for (int32_t i = itLaser; i <= itDevastator; ++i) {
     TPlayerWeapons& w = Items[i];
     if (!Owned(w) || !w.Selectable) continue;
     w.Selected = !found;
@@ -478,9 +478,9 @@ bool TPlayerShip::SelectFirstWeapon() {
 
 void TPlayerShip::DropBomb() {
   TVessa3D_MeshInfo* mesh = Mesh();
-  if (!mesh || Items[-1].Count <= 0) return;
-  TheGame()->Weapons->Fire(mesh->Pos, MakeVec3(1, 0, 0), 8, 0);
-  Items[-1].Count -= 1;
+  if (!mesh || Items[itBombs].Count <= 0) return;
+  TheGame()->Weapons->Fire(mesh->Pos, MakeVec3(1, 0, 0), pkTheepotBomb, OwnerPlayer);
+  Items[itBombs].Count -= 1;
 }
 
 void TPlayerShip::AddMoney(int64_t amount) {

@@ -23,7 +23,7 @@ const TVec3 kFlashExtra = {50, 50, 50};
 
 } // namespace
 
-const TProjectileKind ProjectileKinds[pcCount] = {
+const TProjectileRow ProjectileRows[pcCount] = {
     // pcLaser (kinds 0 and 1)
     {"meshes\\Laser.mesh", "Textures\\Weapons\\Laser.vtx", "Textures\\Weapons\\Laser2.vtx", 0,
      Turn::HalfIfAhead, 5, 1, "wp_gun", SoundAt::Creation},
@@ -58,12 +58,12 @@ const TProjectileKind ProjectileKinds[pcCount] = {
 
 // ---- shared ----
 
-TKindProjectile::TKindProjectile(TProjectileClass kind) : Kind(kind) {
+TKindProjectile::TKindProjectile(TProjectileClass cls) : Class(cls) {
   PlaySoundAt(SoundAt::Creation);
 }
 
 void TKindProjectile::Setup(const TVec3& pos, const TVec3& dir) {
-  const TProjectileKind& row = Row();
+  const TProjectileRow& row = Row();
   LoadMesh(row.MeshFile, row.TextureBack && !(dir.x > 0) ? row.TextureBack : row.Texture);
   if (TVessa3D_MeshInfo* mesh = Mesh()) {
     mesh->Pos = pos;
@@ -104,7 +104,7 @@ void TKindProjectile::RemoveMesh() {
 }
 
 void TKindProjectile::PlaySoundAt(TProjectileSoundAt when) const {
-  const TProjectileKind& row = Row();
+  const TProjectileRow& row = Row();
   if (row.Sound && row.SoundAt == when) Engine->Sound->PlayByName(row.Sound);
 }
 
@@ -135,7 +135,7 @@ void TProjectile_Laser::Move(float deltaTime) {
 }
 
 void TProjectile_Laser::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
 }
 
 // ---- lava bomb (2) ----
@@ -156,7 +156,7 @@ void TProjectile_Bomb::Move(float deltaTime) {
 }
 
 void TProjectile_Bomb::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- side-view rocket (3) ----
@@ -188,7 +188,7 @@ void TProjectile_Rocket_SideView::Move(float deltaTime) {
 }
 
 void TProjectile_Rocket_SideView::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- top-down rocket (3) ----
@@ -222,7 +222,7 @@ void TProjectile_Rocket_TopDown::Move(float deltaTime) {
 }
 
 void TProjectile_Rocket_TopDown::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- straight rocket (4) ----
@@ -243,7 +243,7 @@ void TProjectile_Straight::Move(float deltaTime) {
 }
 
 void TProjectile_Straight::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- boss ray (5) ----
@@ -264,7 +264,7 @@ void TProjectile_BossRay::Move(float deltaTime) {
 }
 
 void TProjectile_BossRay::HitEffect() {
-  SpawnHit(3);
+  SpawnHit(ekPickupExplosion);
 }
 
 // ---- drunken pod (6) ----
@@ -300,7 +300,7 @@ void TProjectile_DrunkenPod::Move(float deltaTime) {
 }
 
 void TProjectile_DrunkenPod::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
 }
 
 // ---- devastator (7) ----
@@ -327,9 +327,9 @@ void TProjectile_Devastator::Move(float deltaTime) {
 }
 
 void TProjectile_Devastator::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    TheGame()->Effects->SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
+    TheGame()->Effects->SpawnEffect(ekFlash, mesh->Pos, kFlashColour, kFlashExtra);
 }
 
 // ---- theepot bomb (8) ----
@@ -363,8 +363,8 @@ void TProjectile_TheepotBomb::Move(float deltaTime) {
 
 void TProjectile_TheepotBomb::HitEffect() {
   Done = true;
-  SpawnHit(6);
-  SpawnHit(3);
+  SpawnHit(ekTheeExplosion);
+  SpawnHit(ekPickupExplosion);
   TEnemyList& enemies = *TheGame()->Enemies;
   // Backwards: a killed enemy's removal leaves the ones still to visit in place.
   for (size_t i = enemies.Items.size(); i-- > 0;) {
@@ -391,8 +391,8 @@ void TProjectile_BossRocketUp::Move(float deltaTime) {
 }
 
 void TProjectile_BossRocketUp::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    TheGame()->Effects->SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
-  SpawnHit(0);
+    TheGame()->Effects->SpawnEffect(ekFlash, mesh->Pos, kFlashColour, kFlashExtra);
+  SpawnHit(ekExplosion);
 }

@@ -109,7 +109,7 @@ bool TTARNGame::CheckGameOver() {
   Engine->Camera->Position = MakeVec3(0, 0, 0);
   Engine->Camera->Rotation = MakeVec3(0, 0, 0);
   Host->LoadLevel("\\Maps\\Gameover.map", false);
-  Menu->Show(4, "");
+  Menu->Show(mmGameOver, "");
   return true;
 }
 
@@ -120,11 +120,11 @@ void TTARNGame::CheckLevelExit() {
   Engine->Camera->Rotation = MakeVec3(0, 0, 0);
   if (rtl::LowerCase(LevelExit.NextMap) == "success") {
     Host->LoadLevel("\\Maps\\Success.map", false);
-    Menu->Show(10, "");
+    Menu->Show(mmSuccess, "");
   } else {
     Menu->NextMapPath = "\\Maps\\" + LevelExit.NextMap + ".map";
     Host->LoadLevel("\\Maps\\Menu.map", false);
-    Menu->Show(6, "");
+    Menu->Show(mmShop, "");
   }
 }
 
@@ -167,8 +167,8 @@ void TTARNGame::BuildHUD() {
     if (p.Kind == HudPart::Label)
       w->AddLabel(p.Name, p.Text, p.X, p.Y, p.W, uint8_t(p.H));
     else
-      w->AddComponent(p.Kind == HudPart::Bar ? 3 : 0, p.Name, p.X, p.Y, p.W, p.H, p.Texture,
-                      p.ActiveTexture);
+      w->AddComponent(p.Kind == HudPart::Bar ? ckBar : ckButton, p.Name, p.X, p.Y, p.W, p.H,
+                      p.Texture, p.ActiveTexture);
   }
   w->SetVisible("PickupLabel", false);
   w->SetVisible("BOSS_INDICATION", false);
@@ -184,7 +184,7 @@ void TTARNGame::UpdateHUD(float deltaTime) {
   if (TDravoBar* bar = Bar(*w, "HealthBar")) bar->Position = Player->Health;
   w->SetText("MoneyLabel", "$" + FormatGroupedInt(Player->Money, 7));
   w->SetText("SecWeapon", Player->SecWeaponName);
-  w->SetText("TBombCount", "X" + rtl::IntToStr(Player->Items[-1].Count));
+  w->SetText("TBombCount", "X" + rtl::IntToStr(Player->Items[itBombs].Count));
 }
 
 void TTARNGame::ShowPickupMessage(const std::string& text) {
@@ -196,7 +196,7 @@ void TTARNGame::ShowPickupMessage(const std::string& text) {
 }
 
 void TTARNGame::SetBossBar(bool visible, float value) {
-  if (Player->Items[-3].Count == 0) return;
+  if (Player->Items[itEnergyScanner].Count == 0) return;
   TVessa3D_GUIWindow* w = Hud();
   if (!w) return;
   TDravoBar* bar = Bar(*w, "BossBar");

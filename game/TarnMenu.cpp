@@ -153,7 +153,8 @@ TVessa3D_GUIWindow* BuildMenuWindow(const MenuWindow& layout) {
     const bool textured = p.Kind != MenuPart::Plain;
     const char* normal = p.Texture ? p.Texture : (textured ? kButton : "");
     const char* active = p.ActiveTexture ? p.ActiveTexture : (textured ? kButtonActive : "");
-    w->AddComponent(p.Kind == MenuPart::Check ? 1 : 0, p.Name, p.X, p.Y, p.W, p.H, normal, active);
+    w->AddComponent(p.Kind == MenuPart::Check ? ckCheckBox : ckButton, p.Name, p.X, p.Y, p.W, p.H,
+                    normal, active);
     if (p.Text) w->SetText(p.Name, p.Text);
   }
   return w;
@@ -188,14 +189,14 @@ void TTARN_Menu::Show(uint8_t mode, const std::string& sound) {
   Mode = mode;
   PlayMenuSound(sound);
   Engine->GUI->ActivateInput();
-  if (mode > 10) return;
+  if (mode > mmSuccess) return;
   Build(mode);
 }
 
 void TTARN_Menu::Build(uint8_t mode) {
   const ModeEntry& m = kModes[mode];
   if (m.Screen == kNone) return;
-  if (mode == 7) TheGame()->Host->SetTimeScale(kPausedTimeScale);
+  if (mode == mmPause) TheGame()->Host->SetTimeScale(kPausedTimeScale);
   if (m.Screen == kShop) {
     BuildShop();
     return;
@@ -211,18 +212,18 @@ void TTARN_Menu::Build(uint8_t mode) {
   }
   TVessa3D_GUIWindow* w = BuildMenuWindow(layout);
   if (!w) return;
-  if (mode == 5) {
+  if (mode == mmOptions) {
     if (TDravoGUIComponent* cb = Component(*w, "FullScreenCB"))
       cb->Checked = Engine->Screen->FullScreen;
   }
-  if (mode == 8 || mode == 9) {
+  if (mode == mmLoadGame || mode == mmSaveGame) {
     for (int32_t slot = 1; slot <= 5; ++slot)
       ShowSlotInfo(SlotPath(slot), "Slot " + rtl::IntToStr(slot));
   }
 }
 
 void TTARN_Menu::ShowLoadingScreen() {
-  Show(3, "");
+  Show(mmLoadingScreen, "");
   TheGame()->Host->RenderFrameNow();
   app::App().ProcessMessages();
 }
@@ -267,11 +268,11 @@ bool TTARN_Menu::PollMainMenu() {
     PlayMenuSound("GUIClick");
     TheGame()->Player->NewGame();
     NextMapPath = "Maps\\Level1.map";
-    Show(6, "");
+    Show(mmShop, "");
     return false;
   }
-  if (p.Clicked("OPTIONS")) Show(5, "GUIClick");
-  if (p.Clicked("CREDITS")) Show(2, "GUIClick");
+  if (p.Clicked("OPTIONS")) Show(mmOptions, "GUIClick");
+  if (p.Clicked("CREDITS")) Show(mmCredits, "GUIClick");
   // The loop ends after this frame: no sound, no settings written, no close event.
   if (p.Clicked("QUIT")) app::App().Terminate();
   return true;
@@ -281,7 +282,7 @@ void TTARN_Menu::PollGameOver() {
   Poll p(*this, "GameOverScreen");
   if (p.Clicked("MENU")) {
     PlayMenuSound("GUIClick");
-    Show(0, "");
+    Show(mmMainMenu, "");
   }
 }
 
@@ -322,12 +323,12 @@ void TTARN_Menu::PollOptions() {
 void TTARN_Menu::PollSaveLoad() {
   Poll p(*this, "SaveLoadWindow");
   if (!p) return;
-  if (p.Clicked("Close")) Show(6, "GUIClick");
-  if (Mode != 8 && Mode != 9) return;
+  if (p.Clicked("Close")) Show(mmShop, "GUIClick");
+  if (Mode != mmLoadGame && Mode != mmSaveGame) return;
   for (int32_t slot = 1; slot <= 5; ++slot) {
     std::string button = "Slot " + rtl::IntToStr(slot);
     if (!p.Clicked(button.c_str())) continue;
-    if (Mode == 8)
+    if (Mode == mmLoadGame)
       LoadGame(SlotPath(slot));
     else
       SaveGame(SlotPath(slot));
@@ -360,6 +361,6 @@ void TTARN_Menu::PollPause() {
     TheGame()->Player->NewGame();
     TheGame()->Host->LoadLevel("Maps\\Menu.map", false);
     ++generation_;
-    Show(0, "");
+    Show(mmMainMenu, "");
   }
 }

@@ -9,6 +9,21 @@
 
 class TVessa3D_GUIWindow;
 
+// The screens Show takes, by number.
+enum TTARN_MenuMode : uint8_t {
+  mmMainMenu = 0,
+  mmNone = 1,
+  mmCredits = 2,
+  mmLoadingScreen = 3,
+  mmGameOver = 4,
+  mmOptions = 5,
+  mmShop = 6,
+  mmPause = 7,
+  mmLoadGame = 8,
+  mmSaveGame = 9,
+  mmSuccess = 10,
+};
+
 class TTARN_Menu {
 public:
   uint8_t Mode = 0;

@@ -30,7 +30,7 @@ void TTARN_Pickup::RemoveMesh() {
 
 void TTARN_PickupList::Add(uint8_t kind, const TVec3& pos) {
   Items.push_back(std::make_unique<TTARN_Pickup>(kind, pos));
-  TheGame()->Effects->SpawnEffect(8, pos, MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  TheGame()->Effects->SpawnEffect(ekPickupSpawn, pos, MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
 }
 
 void TTARN_PickupList::Update(float deltaTime) {

@@ -170,7 +170,7 @@ void TTARN_Menu::LoadSettings() {
   game.Detail = Clamp(ini.ReadInteger(kSettings, "Detail", 0), 0, 2);
   game.Resolution = Clamp(ini.ReadInteger(kSettings, "Resolution", 0), 0, 4);
   game.FullScreen = ini.ReadBool(kSettings, "FullScreen", true);
-  if (!ini.ReadBool(kSettings, "Mipmapping", true)) Engine->SetRenderOption(7, 0);
+  if (!ini.ReadBool(kSettings, "Mipmapping", true)) Engine->SetRenderOption(roMinFilter, 0);
 }
 
 void TTARN_Menu::SaveSettings() {
@@ -197,7 +197,7 @@ void TTARN_Menu::SaveGame(const std::string& path) {
     ReportWriteFailure(file.empty() ? path : file);
     return;
   }
-  Show(6, "GUIClick");
+  Show(mmShop, "GUIClick");
 }
 
 void TTARN_Menu::LoadGame(const std::string& path) {
@@ -218,7 +218,7 @@ void TTARN_Menu::LoadGame(const std::string& path) {
   ship.Money = std::max(ini.ReadInteger(kSlot, "Money", 0), 0);
   for (int32_t i = TPlayerItems::First; i <= TPlayerItems::Last; ++i)
     ship.Items[i].Count = ini.ReadInteger(kSlot, "Item" + rtl::IntToStr(i), 0);
-  Show(6, "GUIClick");
+  Show(mmShop, "GUIClick");
 }
 
 void TTARN_Menu::ShowSlotInfo(const std::string& path, const std::string& buttonName) {

@@ -27,8 +27,6 @@ const MenuPart kShop[] = {
     {P::Button, "Save", 2, 54, 18, 5, nullptr},   {P::Button, "Load", 21, 54, 18, 5, nullptr},
 };
 
-constexpr int32_t kEnergyModule = -4;
-
 // Halves go to the even neighbour: 62.5 gives 62, 63.5 gives 64.
 int32_t RoundedHealth(float health) {
   int64_t r = rtl::Round(health);
@@ -50,9 +48,9 @@ const MenuWindow kShopWindow = {"ShopWindow", "Textures\\GUI\\Window.tga", 20, 2
 } // namespace
 
 void TTARN_Menu::BuildShop() {
-  ShopIndex = kEnergyModule;
+  ShopIndex = itEnergyModule;
   TPlayerShip& ship = *TheGame()->Player;
-  ship.Items[kEnergyModule].Count = RoundedHealth(ship.Health);
+  ship.Items[itEnergyModule].Count = RoundedHealth(ship.Health);
   DeleteAllWindows();
   BuildMenuWindow(kShopWindow);
 }
@@ -75,7 +73,7 @@ bool TTARN_Menu::PollShop() {
   const int32_t price = item.Price, half = item.Price / 2;
 
   if (p.Clicked("Buy")) {
-    if (ShopIndex == kEnergyModule) {
+    if (ShopIndex == itEnergyModule) {
       if (price > ship.Money || ship.Health >= 100) {
         PlayMenuSound("GUIDisabled");
       } else {
@@ -93,7 +91,7 @@ bool TTARN_Menu::PollShop() {
     }
   }
   if (p.Clicked("Sell")) {
-    if (ShopIndex == kEnergyModule) {
+    if (ShopIndex == itEnergyModule) {
       if (ship.Health > 26) {
         PlayMenuSound("GUIBuyItem");
         ship.AddMoney(half);
@@ -111,7 +109,7 @@ bool TTARN_Menu::PollShop() {
     }
   }
 
-  ship.Items[kEnergyModule].Count = RoundedHealth(ship.Health);
+  ship.Items[itEnergyModule].Count = RoundedHealth(ship.Health);
   if (TVessa3D_GUIWindow* w = p.Live()) {
     w->SetText("YourMoneyLabel", "$" + FormatGroupedInt(ship.Money, 7));
     w->SetText("PriceLabel", "Price $" + FormatGroupedInt(price, 1));
@@ -141,8 +139,8 @@ bool TTARN_Menu::PollShop() {
     ++generation_;
     return false;
   }
-  if (p.Clicked("Exit")) Show(0, "GUIClick");
-  if (p.Clicked("Save")) Show(9, "GUIClick");
-  if (p.Clicked("Load")) Show(8, "GUIClick");
+  if (p.Clicked("Exit")) Show(mmMainMenu, "GUIClick");
+  if (p.Clicked("Save")) Show(mmSaveGame, "GUIClick");
+  if (p.Clicked("Load")) Show(mmLoadGame, "GUIClick");
   return true;
 }

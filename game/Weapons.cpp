@@ -44,7 +44,7 @@ float TProjectile::PerFrame(float step) {
 }
 
 void TWeaponList::Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner) {
-  if (kind > 9) return;
+  if (kind > pkBossRocketUp) return;
   if (OnFire) OnFire(pos, dir, kind, owner);
   TVec3 d = dir;
   std::unique_ptr<TProjectile> p;
