@@ -56,6 +56,33 @@ const TProjectileRow ProjectileRows[pcCount] = {
      "wp_rocket", SoundAt::Setup},
 };
 
+std::unique_ptr<TProjectile> MakeProjectile(uint8_t kind, bool topDown) {
+  switch (kind) {
+  case pkLaser:
+  case pkLaser2:
+    return std::make_unique<TProjectile_Laser>();
+  case pkBomb:
+    return std::make_unique<TProjectile_Bomb>();
+  case pkRocket:
+    if (topDown) return std::make_unique<TProjectile_Rocket_TopDown>();
+    return std::make_unique<TProjectile_Rocket_SideView>();
+  case pkStraight:
+    return std::make_unique<TProjectile_Straight>();
+  case pkBossRay:
+    return std::make_unique<TProjectile_BossRay>();
+  case pkDrunkenPod:
+    return std::make_unique<TProjectile_DrunkenPod>();
+  case pkDevastator:
+    return std::make_unique<TProjectile_Devastator>();
+  case pkTheepotBomb:
+    return std::make_unique<TProjectile_TheepotBomb>();
+  case pkBossRocketUp:
+    return std::make_unique<TProjectile_BossRocketUp>();
+  default:
+    return nullptr;
+  }
+}
+
 // ---- shared ----
 
 TKindProjectile::TKindProjectile(TProjectileClass cls) : Class(cls) {

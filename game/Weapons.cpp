@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Projectiles.h"
 #include "game/SceneRefs.h"
 #include "game/TarnGame.h"
 #include "platform/rtl/random.h"
@@ -47,44 +46,13 @@ void TWeaponList::Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t
   if (kind > pkBossRocketUp) return;
   if (OnFire) OnFire(pos, dir, kind, owner);
   TVec3 d = dir;
-  std::unique_ptr<TProjectile> p;
-  switch (kind) {
-  case 0:
-  case 1:
-    p = std::make_unique<TProjectile_Laser>();
-    break;
-  case 2:
-    p = std::make_unique<TProjectile_Bomb>();
-    break;
-  case 3:
-    if (TheGame()->ViewMode != 0) {
-      p = std::make_unique<TProjectile_Rocket_SideView>();
-    } else {
-      // Successive top-down rockets drift to alternate sides, the first one to -2.
-      TopDownSide = TopDownSide >= 0 ? -2 : 2;
-      d.z = TopDownSide;
-      p = std::make_unique<TProjectile_Rocket_TopDown>();
-    }
-    break;
-  case 4:
-    p = std::make_unique<TProjectile_Straight>();
-    break;
-  case 5:
-    p = std::make_unique<TProjectile_BossRay>();
-    break;
-  case 6:
-    p = std::make_unique<TProjectile_DrunkenPod>();
-    break;
-  case 7:
-    p = std::make_unique<TProjectile_Devastator>();
-    break;
-  case 8:
-    p = std::make_unique<TProjectile_TheepotBomb>();
-    break;
-  default:
-    p = std::make_unique<TProjectile_BossRocketUp>();
-    break;
+  const bool topDown = kind == pkRocket && TheGame()->ViewMode == 0;
+  if (topDown) {
+    // Successive top-down rockets drift to alternate sides, the first one to -2.
+    TopDownSide = TopDownSide >= 0 ? -2 : 2;
+    d.z = TopDownSide;
   }
+  std::unique_ptr<TProjectile> p = MakeProjectile(kind, topDown);
   p->Owner = owner;
   p->Setup(pos, d);
   Projectiles.push_back(std::move(p));
