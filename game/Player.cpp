@@ -14,95 +14,28 @@ constexpr float kPi = 3.14159265358979f;
 
 struct ItemRow {
   int32_t Item;
-  const char* Name;
-  const char* Category;
-  const char* Lines[5];
   int32_t Price;
   float FireInterval;
   int32_t Count; // -1: left as it is
   bool Selected, Selectable;
+  const char* Name;
+  const char* Category;
+  const char* Lines[5];
 };
 
 // The shop's items as a new game sets them.
+// clang-format off
 const ItemRow kItems[] = {
-    {itEnergyModule,
-     "Energy module",
-     "(Health)",
-     {"Replenish shield incremental with 25 points", "The first choice when shields are low"},
-     10000,
-     0,
-     -1,
-     false,
-     false},
-    {itEnergyScanner,
-     "Energy scanner",
-     "(Special)",
-     {"Scans the area for energy. Once found it will", "lockon and a damage indicator appears."},
-     10000,
-     0,
-     0,
-     false,
-     false},
-    {itBooster,
-     "Booster",
-     "(Special)",
-     {"Boosts your movement speed. Ideal to", "avoid enemies fast.",
-      "To use the booster press a movement key", "twice."},
-     20000,
-     0,
-     0,
-     false,
-     false},
-    {itBombs,
-     "Theepot bomb",
-     "(Special)",
-     {"Disguised as a theepot, no aerodynamics but", "highly affective with loads of enemies!"},
-     30000,
-     0,
-     1,
-     false,
-     false},
-    {itLaser,
-     "Laser",
-     "(Always equipped)",
-     {"standard issue energygun", "Weak, but rapid fire.", "Effective against small targets."},
-     60000,
-     0.1f,
-     1,
-     true,
-     false},
-    {itRockets,
-     "Rockets",
-     "(Selectable)",
-     {"Not the most logically fired projectiles", "available, but their strength makes up",
-      "for that, a must against larger targets."},
-     80000,
-     0.4f,
-     0,
-     false,
-     true},
-    {itDrunkenpod,
-     "Drunkenpod",
-     "(Selectable)",
-     {"Rockets are fired in a forward direction, but ",
-      "will never follow a straigh path. Can be very ", "effective against large groups of enemies",
-      "where no aim is required. Will fire 8 rockets ", "at the same time."},
-     140000,
-     1.0f,
-     0,
-     false,
-     true},
-    {itDevastator,
-     "Devastator",
-     "(Selectable)",
-     {"This weapon shoots small rockets in a high", "rate wich will select their target and",
-      "fly toward it."},
-     200000,
-     0.2f,
-     0,
-     false,
-     true},
+    {itEnergyModule,  10000,  0,    -1, false, false, "Energy module",  "(Health)",          {"Replenish shield incremental with 25 points", "The first choice when shields are low"}},
+    {itEnergyScanner, 10000,  0,    0,  false, false, "Energy scanner", "(Special)",         {"Scans the area for energy. Once found it will", "lockon and a damage indicator appears."}},
+    {itBooster,       20000,  0,    0,  false, false, "Booster",        "(Special)",         {"Boosts your movement speed. Ideal to", "avoid enemies fast.", "To use the booster press a movement key", "twice."}},
+    {itBombs,         30000,  0,    1,  false, false, "Theepot bomb",   "(Special)",         {"Disguised as a theepot, no aerodynamics but", "highly affective with loads of enemies!"}},
+    {itLaser,         60000,  0.1f, 1,  true,  false, "Laser",          "(Always equipped)", {"standard issue energygun", "Weak, but rapid fire.", "Effective against small targets."}},
+    {itRockets,       80000,  0.4f, 0,  false, true,  "Rockets",        "(Selectable)",      {"Not the most logically fired projectiles", "available, but their strength makes up", "for that, a must against larger targets."}},
+    {itDrunkenpod,    140000, 1.0f, 0,  false, true,  "Drunkenpod",     "(Selectable)",      {"Rockets are fired in a forward direction, but ", "will never follow a straigh path. Can be very ", "effective against large groups of enemies", "where no aim is required. Will fire 8 rockets ", "at the same time."}},
+    {itDevastator,    200000, 0.2f, 0,  false, true,  "Devastator",     "(Selectable)",      {"This weapon shoots small rockets in a high", "rate wich will select their target and", "fly toward it."}},
 };
+// clang-format on
 
 float Ease(float v, float target, float k) {
   return v - (v - target) / k;

@@ -23,38 +23,20 @@ const TVec3 kFlashExtra = {50, 50, 50};
 
 } // namespace
 
+// clang-format off
 const TProjectileRow ProjectileRows[pcCount] = {
-    // pcLaser (kinds 0 and 1)
-    {"meshes\\Laser.mesh", "Textures\\Weapons\\Laser.vtx", "Textures\\Weapons\\Laser2.vtx", 0,
-     Turn::HalfIfAhead, 5, 1, "wp_gun", SoundAt::Creation},
-    // pcBomb (2)
-    {"meshes\\LavaBall.mesh", "Textures\\Weapons\\LavaBall.vtx", nullptr, 2, Turn::Keep, 15, 8,
-     "wp_bomb", SoundAt::Creation},
-    // pcRocketSideView (3 in side view)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket.jpg", nullptr, 0, Turn::HalfIfNotAhead, 20,
-     3, "wp_rocket", SoundAt::Ignition},
-    // pcRocketTopDown (3 in top-down view)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket.jpg", nullptr, 0, Turn::HalfIfNotAhead, 20,
-     3, "wp_rocket", SoundAt::Ignition},
-    // pcStraight (4)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket2.jpg", nullptr, 1.3f, Turn::HalfIfBack, 15,
-     5, "wp_rocket", SoundAt::Creation},
-    // pcBossRay (5)
-    {"meshes\\Laser.mesh", "Textures\\Weapons\\Laser3.vtx", nullptr, 2, Turn::RollByDirZ, 20, 6,
-     nullptr, SoundAt::Never},
-    // pcDrunkenPod (6); its rotation follows its turns every frame
-    {"meshes\\MiniRocket.mesh", "Textures\\Weapons\\DrunkenPod.jpg", nullptr, 0.4f, Turn::Keep, 15,
-     4, nullptr, SoundAt::Never},
-    // pcDevastator (7)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket2.jpg", nullptr, 0.6f, Turn::Keep, 15, 4,
-     nullptr, SoundAt::Never},
-    // pcTheepotBomb (8)
-    {"meshes\\TheepotBomb.mesh", "Textures\\Weapons\\TheepotBomb.jpg", nullptr, 1, Turn::Zero, 0, 0,
-     nullptr, SoundAt::Never},
-    // pcBossRocketUp (9)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket2.jpg", nullptr, 4, Turn::RollQuarter, 25, 6,
-     "wp_rocket", SoundAt::Setup},
+    {"meshes\\Laser.mesh",       "Textures\\Weapons\\Laser.vtx",       "Textures\\Weapons\\Laser2.vtx", 0,    Turn::HalfIfAhead,    5,  1, "wp_gun",    SoundAt::Creation}, // pcLaser (kinds 0 and 1)
+    {"meshes\\LavaBall.mesh",    "Textures\\Weapons\\LavaBall.vtx",    nullptr,                         2,    Turn::Keep,           15, 8, "wp_bomb",   SoundAt::Creation}, // pcBomb (2)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket.jpg",      nullptr,                         0,    Turn::HalfIfNotAhead, 20, 3, "wp_rocket", SoundAt::Ignition}, // pcRocketSideView (3 in side view)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket.jpg",      nullptr,                         0,    Turn::HalfIfNotAhead, 20, 3, "wp_rocket", SoundAt::Ignition}, // pcRocketTopDown (3 in top-down view)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket2.jpg",     nullptr,                         1.3f, Turn::HalfIfBack,     15, 5, "wp_rocket", SoundAt::Creation}, // pcStraight (4)
+    {"meshes\\Laser.mesh",       "Textures\\Weapons\\Laser3.vtx",      nullptr,                         2,    Turn::RollByDirZ,     20, 6, nullptr,     SoundAt::Never},    // pcBossRay (5)
+    {"meshes\\MiniRocket.mesh",  "Textures\\Weapons\\DrunkenPod.jpg",  nullptr,                         0.4f, Turn::Keep,           15, 4, nullptr,     SoundAt::Never},    // pcDrunkenPod (6); its rotation follows its turns every frame
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket2.jpg",     nullptr,                         0.6f, Turn::Keep,           15, 4, nullptr,     SoundAt::Never},    // pcDevastator (7)
+    {"meshes\\TheepotBomb.mesh", "Textures\\Weapons\\TheepotBomb.jpg", nullptr,                         1,    Turn::Zero,           0,  0, nullptr,     SoundAt::Never},    // pcTheepotBomb (8)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket2.jpg",     nullptr,                         4,    Turn::RollQuarter,    25, 6, "wp_rocket", SoundAt::Setup},    // pcBossRocketUp (9)
 };
+// clang-format on
 
 std::unique_ptr<TProjectile> MakeProjectile(uint8_t kind, bool topDown) {
   switch (kind) {

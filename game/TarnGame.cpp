@@ -18,22 +18,19 @@ struct HudPart {
   const char* Text;
 };
 
+// clang-format off
 const HudPart kHud[] = {
-    {HudPart::Button, "", 72.5f, 91, 26, 8, "Textures\\GUI\\Logo.tga", "Textures\\GUI\\Logo.tga",
-     nullptr},
-    {HudPart::Bar, "HealthBar", 1, 1, 20, 10, "Textures\\GUI\\HealthBarBorder.tga",
-     "Textures\\GUI\\HealthBar.tga", nullptr},
-    {HudPart::Button, "MoneyLabel", 40, 1, 20, 5, "", "", nullptr},
-    {HudPart::Label, "TBombCount", 11, 96.5f, 5, 2, "", "", "X0"},
-    {HudPart::Button, "", 1, 94, 10, 5, "Textures\\GUI\\TBomb.tga", "Textures\\GUI\\TBomb.tga",
-     nullptr},
-    {HudPart::Button, "SecWeapon", 80, 1, 20, 5, "", "", nullptr},
-    {HudPart::Label, "PickupLabel", 50, 85, 8, 3, "", "", ""},
-    {HudPart::Button, "BOSS_INDICATION", 30, 20, 40, 40, "Textures\\GUI\\Boss.vtx",
-     "Textures\\GUI\\Boss.vtx", nullptr},
-    {HudPart::Bar, "BossBar", 30, 94, 40, 2.5f, "Textures\\GUI\\BossBarBorder.jpg",
-     "Textures\\GUI\\BossBar.jpg", nullptr},
+    {HudPart::Button, "",                72.5f, 91,    26, 8,    "Textures\\GUI\\Logo.tga",            "Textures\\GUI\\Logo.tga",      nullptr},
+    {HudPart::Bar,    "HealthBar",       1,     1,     20, 10,   "Textures\\GUI\\HealthBarBorder.tga", "Textures\\GUI\\HealthBar.tga", nullptr},
+    {HudPart::Button, "MoneyLabel",      40,    1,     20, 5,    "",                                   "",                             nullptr},
+    {HudPart::Label,  "TBombCount",      11,    96.5f, 5,  2,    "",                                   "",                             "X0"},
+    {HudPart::Button, "",                1,     94,    10, 5,    "Textures\\GUI\\TBomb.tga",           "Textures\\GUI\\TBomb.tga",     nullptr},
+    {HudPart::Button, "SecWeapon",       80,    1,     20, 5,    "",                                   "",                             nullptr},
+    {HudPart::Label,  "PickupLabel",     50,    85,    8,  3,    "",                                   "",                             ""},
+    {HudPart::Button, "BOSS_INDICATION", 30,    20,    40, 40,   "Textures\\GUI\\Boss.vtx",            "Textures\\GUI\\Boss.vtx",      nullptr},
+    {HudPart::Bar,    "BossBar",         30,    94,    40, 2.5f, "Textures\\GUI\\BossBarBorder.jpg",   "Textures\\GUI\\BossBar.jpg",   nullptr},
 };
+// clang-format on
 
 TVessa3D_GUIWindow* Hud() {
   int32_t i = Engine->GUI->IndexOfWindow("HUD");

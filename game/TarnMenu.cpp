@@ -74,32 +74,43 @@ const MenuPart kPause[] = {
     {P::Button, "Continue", 30, 14, 20, 5, nullptr},
 };
 
+// clang-format off
 const MenuPart kLoadGame[] = {
-    {P::Label, "Load game", 2, 2, 4, 0, "Load game"}, {P::Button, "Slot 1", 5, 10, 30, 5, nullptr},
-    {P::Button, "Slot 2", 5, 18, 30, 5, nullptr},     {P::Button, "Slot 3", 5, 26, 30, 5, nullptr},
-    {P::Button, "Slot 4", 5, 34, 30, 5, nullptr},     {P::Button, "Slot 5", 5, 42, 30, 5, nullptr},
-    {P::Button, "Close", 10, 50, 20, 5, nullptr},
+    {P::Label,  "Load game", 2,  2,  4,  0, "Load game"},
+    {P::Button, "Slot 1",    5,  10, 30, 5, nullptr},
+    {P::Button, "Slot 2",    5,  18, 30, 5, nullptr},
+    {P::Button, "Slot 3",    5,  26, 30, 5, nullptr},
+    {P::Button, "Slot 4",    5,  34, 30, 5, nullptr},
+    {P::Button, "Slot 5",    5,  42, 30, 5, nullptr},
+    {P::Button, "Close",     10, 50, 20, 5, nullptr},
 };
+// clang-format on
 
+// clang-format off
 const MenuPart kSaveGame[] = {
-    {P::Label, "Save game", 2, 2, 4, 0, "Save game"}, {P::Button, "Slot 1", 5, 10, 30, 5, nullptr},
-    {P::Button, "Slot 2", 5, 18, 30, 5, nullptr},     {P::Button, "Slot 3", 5, 26, 30, 5, nullptr},
-    {P::Button, "Slot 4", 5, 34, 30, 5, nullptr},     {P::Button, "Slot 5", 5, 42, 30, 5, nullptr},
-    {P::Button, "Close", 10, 50, 20, 5, nullptr},
+    {P::Label,  "Save game", 2,  2,  4,  0, "Save game"},
+    {P::Button, "Slot 1",    5,  10, 30, 5, nullptr},
+    {P::Button, "Slot 2",    5,  18, 30, 5, nullptr},
+    {P::Button, "Slot 3",    5,  26, 30, 5, nullptr},
+    {P::Button, "Slot 4",    5,  34, 30, 5, nullptr},
+    {P::Button, "Slot 5",    5,  42, 30, 5, nullptr},
+    {P::Button, "Close",     10, 50, 20, 5, nullptr},
 };
+// clang-format on
 
+// clang-format off
 const MenuWindow kScreens[] = {
-    {"MainMenu", "", 0, 0, 100, 100, false, kMainMenu},
-    {"CreditsWindow", kWindow, 30, 20, 40, 60, true, kCredits},
-    {"LoadingScreen", "Textures\\GUI\\Wallpaper.jpg", -0.1f, -0.1f, 100.2f, 100.2f, false,
-     kLoading},
-    {"GameOverScreen", "", 0, 0, 100, 100, false, kGameOver},
-    {"OptionsWindow", kWindow, 20, 20, 60, 60, true, kOptions},
-    {"IngameWindow", "Textures\\GUI\\WindowSmall.tga", 20, 40, 60, 20, true, kPause},
-    {"SaveLoadWindow", kWindow, 30, 20, 40, 60, true, kLoadGame},
-    {"SaveLoadWindow", kWindow, 30, 20, 40, 60, true, kSaveGame},
-    {"GameOverScreen", "", 0, 0, 100, 100, false, kSuccess},
+    {"MainMenu",       "",                               0,     0,     100,    100,    false, kMainMenu},
+    {"CreditsWindow",  kWindow,                          30,    20,    40,     60,     true,  kCredits},
+    {"LoadingScreen",  "Textures\\GUI\\Wallpaper.jpg",   -0.1f, -0.1f, 100.2f, 100.2f, false, kLoading},
+    {"GameOverScreen", "",                               0,     0,     100,    100,    false, kGameOver},
+    {"OptionsWindow",  kWindow,                          20,    20,    60,     60,     true,  kOptions},
+    {"IngameWindow",   "Textures\\GUI\\WindowSmall.tga", 20,    40,    60,     20,     true,  kPause},
+    {"SaveLoadWindow", kWindow,                          30,    20,    40,     60,     true,  kLoadGame},
+    {"SaveLoadWindow", kWindow,                          30,    20,    40,     60,     true,  kSaveGame},
+    {"GameOverScreen", "",                               0,     0,     100,    100,    false, kSuccess},
 };
+// clang-format on
 
 // What each mode 0..10 shows: an entry of kScreens, kNone or kShop, and whether it is built once
 // and shown again while it exists, instead of after deleting all windows.
@@ -108,10 +119,21 @@ struct ModeEntry {
   int8_t Screen;
   bool Once;
 };
-constexpr ModeEntry kModes[11] = {
-    {0, false},     {kNone, false}, {1, true},  {2, false}, {3, false}, {4, true},
-    {kShop, false}, {5, true},      {6, false}, {7, false}, {8, false},
+// clang-format off
+constexpr ModeEntry kModes[mmSuccess + 1] = {
+    {0,     false}, // mmMainMenu
+    {kNone, false}, // mmNone
+    {1,     true},  // mmCredits
+    {2,     false}, // mmLoadingScreen
+    {3,     false}, // mmGameOver
+    {4,     true},  // mmOptions
+    {kShop, false}, // mmShop
+    {5,     true},  // mmPause
+    {6,     false}, // mmLoadGame
+    {7,     false}, // mmSaveGame
+    {8,     false}, // mmSuccess
 };
+// clang-format on
 
 // The windows this menu polls, in polling order.
 constexpr const char* kMenuWindows[] = {"MainMenu",    "GameOverScreen", "OptionsWindow",

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class TPlayerShip;
+struct TPlayerWeapons;
 class TVessa3D_GUIWindow;
 
 // The screens Show takes, by number.
@@ -71,6 +73,12 @@ private:
   void PollGameOver();
   void PollOptions();
   bool PollShop();
+  // The shop item shown is ShopIndex's.
+  void BuyShopItem(TPlayerShip& ship, TPlayerWeapons& item);
+  void SellShopItem(TPlayerShip& ship, TPlayerWeapons& item);
+  void ShowShopItem(TVessa3D_GUIWindow& w, const TPlayerShip& ship, const TPlayerWeapons& item);
+  // Loading screen, then the next map as a game level.
+  void StartNextMap(TPlayerShip& ship);
   void PollSaveLoad();
   void PollCredits();
   void PollPause();
