@@ -32,12 +32,6 @@ enum TProjectileKind : uint8_t {
   pkBossRocketUp = 9,
 };
 
-class TProjectile;
-
-// The projectile of a kind, not yet set up; kind 3 is the top-down rocket when topDown, the
-// side-view one otherwise. Defined beside the kinds' table (game/Projectiles.cpp).
-std::unique_ptr<TProjectile> MakeProjectile(uint8_t kind, bool topDown);
-
 class TProjectile {
 public:
   TProjectile() = default;
@@ -76,6 +70,10 @@ public:
   // A step counted in frames, not seconds: none while the game is paused.
   static float PerFrame(float step);
 };
+
+// The projectile of a kind, not yet set up; kind 3 is the top-down rocket when topDown, the
+// side-view one otherwise. Defined beside the kinds' table (game/Projectiles.cpp).
+std::unique_ptr<TProjectile> MakeProjectile(uint8_t kind, bool topDown);
 
 class TWeaponList {
 public:
