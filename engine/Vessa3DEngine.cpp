@@ -343,34 +343,34 @@ void TVessa3D_Engine::SetRenderOption(uint8_t option, int32_t value) {
   option &= 0x7F;
   bool on = value == 1;
   switch (option) {
-  case 0:
+  case roWireframe:
     Render->Wireframe = on;
     break;
-  case 1:
+  case roLighting:
     Render->UseLighting = on;
     break;
-  case 2:
+  case roTextures:
     Render->UseTextures = on;
     break;
-  case 3:
+  case roShowActors:
     Render->ShowActors = on;
     break;
-  case 4:
+  case roSky:
     Render->Sky = on;
     break;
-  case 5:
+  case roShowBones:
     Render->ShowBones = on;
     break;
-  case 6:
+  case roShowQuadTree:
     Render->ShowQuadTree = on;
     break;
-  case 7:
+  case roMinFilter:
     Render->MinFilter = value;
     break;
-  case 8:
+  case roMagFilter:
     Render->MagFilter = value;
     break;
-  case 9:
+  case roMipFilter:
     Render->MipFilter = value;
     break;
   default:

@@ -31,6 +31,20 @@
 #include "engine/Vessa3DUtils.h"
 #include "kit/DravoScreen.h"
 
+// The renderer options of SetRenderOption: 0..6 switch a flag, 7..9 store a filter value.
+enum TVessa3D_RenderOption : uint8_t {
+  roWireframe = 0,
+  roLighting = 1,
+  roTextures = 2,
+  roShowActors = 3,
+  roSky = 4,
+  roShowBones = 5,
+  roShowQuadTree = 6,
+  roMinFilter = 7,
+  roMagFilter = 8,
+  roMipFilter = 9,
+};
+
 class TVessa3D_Engine {
 public:
   TVessa3D_Engine(app::Form* form, const std::string& basePath);
@@ -84,6 +98,7 @@ public:
   void ResetDevice();
   void GetBasePath(std::string& s) const { s = BasePath; }
   bool GetCaps() { return true; }
+  // An option of TVessa3D_RenderOption (its low seven bits); scripts pass the numbers.
   void SetRenderOption(uint8_t option, int32_t value);
   void DrawLine(TVec3 a, TVec3 b, TColor4 color);
   void DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale);

@@ -66,10 +66,10 @@ void TVessa3D_GUIWindow::AddComponent(uint8_t kind, const std::string& name, flo
   if (!Panel) return;
   TDravoGUIComponent* c = nullptr;
   switch (kind) {
-  case 0:
-  case 1: {
+  case ckButton:
+  case ckCheckBox: {
     auto* b = new TDravoButton(Panel);
-    if (kind == 0) {
+    if (kind == ckButton) {
       b->Caption = name;
     } else {
       b->Caption = "      " + name;
@@ -80,10 +80,10 @@ void TVessa3D_GUIWindow::AddComponent(uint8_t kind, const std::string& name, flo
     c = b;
     break;
   }
-  case 2:
+  case ckEdit:
     c = new TDravoEdit(Panel);
     break;
-  case 3:
+  case ckBar:
     c = new TDravoBar(Panel);
     break;
   default:

@@ -23,6 +23,14 @@ struct TVessa3D_GUIStatus {
   int32_t Status = 0;
 };
 
+// The component kinds of TVessa3D_GUIWindow::AddComponent, as scripts pass them.
+enum TVessa3D_ComponentKind : uint8_t {
+  ckButton = 0,
+  ckCheckBox = 1,
+  ckEdit = 2,
+  ckBar = 3,
+};
+
 class TVessa3D_GUIWindow {
 public:
   TVessa3D_GUIWindow(TDravoGUI* guiRoot, TVessa3D_Textures* textures);
@@ -38,6 +46,7 @@ public:
 
   void Setup(const std::string& name, const std::string& texture, float x, float y, float width,
              float height);
+  // kind: a TVessa3D_ComponentKind; any other makes nothing.
   void AddComponent(uint8_t kind, const std::string& name, float x, float y, float width,
                     float height, const std::string& texture, const std::string& activeTexture);
   void AddLabel(const std::string& name, const std::string& caption, float x, float y, float size,

@@ -80,7 +80,7 @@ bool TVessa3D_ParticleEmitter::AnyAlive() const {
 }
 
 void TVessa3D_ParticleEmitter::ClearParticles() {
-  if (PT == 3)
+  if (PT == ptMeshes)
     for (int32_t i = 0; i < Capacity(); ++i) DeleteParticleMesh(i);
   Particles.clear();
 }
@@ -99,7 +99,7 @@ void TVessa3D_ParticleEmitter::DeleteParticleMesh(int32_t slot) {
 void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
   if (slot < 0 || slot >= Capacity()) return;
   // Respawning a live mesh particle would leave its old placed mesh in the scene for good.
-  if (PT == 3) DeleteParticleMesh(slot);
+  if (PT == ptMeshes) DeleteParticleMesh(slot);
   TVessa3D_Particle& p = Particles[size_t(slot)];
   p.Next = -1;
   p.Life = RandomRangeFloat(MinlifeTime, MaxlifeTime);
@@ -115,7 +115,7 @@ void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
   p.EndColor = EndColor;
   p.Gravity = Gravity;
   p.Alive = true;
-  if (PT == 3) {
+  if (PT == ptMeshes) {
     p.MeshID = -1;
     if (MeshList) {
       int32_t index =
@@ -216,7 +216,7 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
     p.Color.b -= (p.Color.b - p.EndColor.b) * f;
 #endif
   }
-  if (PT == 3 && MeshList) MoveParticleMesh(p);
+  if (PT == ptMeshes && MeshList) MoveParticleMesh(p);
 }
 
 void TVessa3D_ParticleEmitter::MoveParticleMesh(const TVessa3D_Particle& p) {
@@ -248,7 +248,7 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
     if (p.Alive) {
       p.Life -= dt;
       if (p.Life < dt) {
-        if (PT == 3) DeleteParticleMesh(i);
+        if (PT == ptMeshes) DeleteParticleMesh(i);
         p.Alive = false;
       }
     }

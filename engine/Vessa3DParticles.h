@@ -30,6 +30,13 @@ struct TVessa3D_Particle {
   int32_t Next = -1; // the slot spawned right after this one
 };
 
+// The particle types of an emitter's PT, as maps store them.
+enum TVessa3D_ParticleType : uint8_t {
+  ptQuads = 0,  // camera-facing quads
+  ptRibbon = 2, // a band from each particle to the one spawned after it
+  ptMeshes = 3, // a placed mesh per particle
+};
+
 class TVessa3D_ParticleEmitter : public TVessa3D_DefaultActor {
 public:
   TVessa3D_ParticleEmitter(int32_t id, const std::string& name);
@@ -50,7 +57,7 @@ public:
   TColor4 EndColor;
   TVec3 Gravity;
   // End of the spawn configuration.
-  uint8_t PT = 0;
+  uint8_t PT = ptQuads; // a TVessa3D_ParticleType; other values simulate but draw nothing
   bool Enabled = true;
   int32_t TextureIndex = 0;
   std::string TextureName;

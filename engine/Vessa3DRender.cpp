@@ -385,7 +385,7 @@ bool TVessa3D_Render::StepWhileDrawing() const {
   // pass draws: either needs every emitter stepped first.
   if (Sky && DummyActorList && DummyActorList->IndexOfName("SKYINFO") >= 0) return false;
   for (const auto& e : ParticleEngine->Emitters)
-    if (e->PT == 3) return false;
+    if (e->PT == ptMeshes) return false;
   return true;
 }
 
@@ -612,7 +612,7 @@ TVessa3D_Quad RibbonQuad(const TVessa3D_Particle& a, const TVessa3D_Particle& b)
 const TVessa3D_Particle* QuadEnd(const TVessa3D_ParticleEmitter& e, int32_t slots, int32_t i) {
   const TVessa3D_Particle& a = e.Particles[size_t(i)];
   if (!a.Alive) return nullptr;
-  if (e.PT == 0) return &a;
+  if (e.PT == ptQuads) return &a;
   if (a.Next < 0 || a.Next >= slots) return nullptr;
   const TVessa3D_Particle& b = e.Particles[size_t(a.Next)];
   return b.Alive ? &b : nullptr;
@@ -693,7 +693,8 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
 bool TVessa3D_Render::BatchesOf(const TVessa3D_ParticleEmitter& e) const {
   // A loaded plain texture binds the same way every time, with no effect passes of its own.
   const TVessa3D_Texture* t = Textures ? Textures->Get(e.TextureIndex) : nullptr;
-  return (e.PT == 0 || e.PT == 2) && t && t->Kind == tkStatic && t->Loaded && ParticleBuffer;
+  return (e.PT == ptQuads || e.PT == ptRibbon) && t && t->Kind == tkStatic && t->Loaded &&
+         ParticleBuffer;
 }
 
 bool TVessa3D_Render::SharesBatchStates(const TVessa3D_ParticleEmitter& a,
@@ -726,7 +727,7 @@ bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool light
   const TColor4 white{1, 1, 1, 0};
   SetMaterial(white, white);
   BindTexture(-1);
-  if (e.PT != 0 && e.PT != 2) return false;
+  if (e.PT != ptQuads && e.PT != ptRibbon) return false;
   BindTexture(e.TextureIndex);
   BindBlendMode(e.BlendMode);
   dev->SetRenderState(RS::ZWriteEnable, 0);
@@ -753,7 +754,7 @@ void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, i
     const TVessa3D_Particle* end = QuadEnd(e, slots, i);
     if (!end) continue;
     SetRS(RS::Ambient, 0xFF000000u | ParticleRGB(end->Color));
-    if (e.PT == 0)
+    if (e.PT == ptQuads)
       DrawUnitQuad(FacingWorld(facing, *end));
     else
       DrawQuad(RibbonQuad(e.Particles[size_t(i)], *end), MakeVec3(0, 0, 0), MakeVec3(0, 0, 0),
@@ -786,7 +787,7 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
       if (!last) continue;
       ++quads;
       Floats p[4];
-      if (e.PT == 0) {
+      if (e.PT == ptQuads) {
         // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order
         // a matrix times a vector adds them.
         const float c = std::cos(last->Rot.z), s = std::sin(last->Rot.z);

@@ -274,7 +274,7 @@ void TVessa3D_ScriptDefs::GUIAddButton(HostCall& c) {
     ::Log("Unable to find window " + c.Str(0) + ". Could not add button!");
     return;
   }
-  w->AddComponent(0, c.Str(1), float(c.Real(3)), float(c.Real(4)), float(c.Real(5)),
+  w->AddComponent(ckButton, c.Str(1), float(c.Real(3)), float(c.Real(4)), float(c.Real(5)),
                   float(c.Real(6)), c.Str(2), c.Str(2));
 }
 void TVessa3D_ScriptDefs::GUIGetStatus(HostCall& c) {

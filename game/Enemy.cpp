@@ -10,8 +10,8 @@
 #include "game/EnemyBossUfo.h"
 #include "game/EnemyDestroyers.h"
 #include "game/EnemyFighters.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
@@ -92,7 +92,7 @@ TEnemySphereBlock TEnemySphereBlock::Of(const TEnemySphere* spheres, size_t n) {
 bool TDefaultEnemy::Damage(float amount) {
   Health -= amount;
   if (!(Health < 0) || !Die()) return false;
-  MainForm->Game->Player->AddMoney(Bounty);
+  TheGame()->Player->AddMoney(Bounty);
   RemoveMesh();
   return true;
 }
@@ -103,19 +103,19 @@ void TDefaultEnemy::LoadMesh(const std::string& meshFile, const std::string& tex
 
 void TDefaultEnemy::SpawnAtBody(uint8_t effectKind) {
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    MainForm->Game->Effects->SpawnEffect(effectKind, mesh->Pos, mesh->Rot, mesh->Scale);
+    TheGame()->Effects->SpawnEffect(effectKind, mesh->Pos, mesh->Rot, mesh->Scale);
 }
 
 void TDefaultEnemy::DropPickup() {
   TVessa3D_MeshInfo* mesh = Mesh();
-  if (PickupKind != 0 && mesh) MainForm->Game->Pickups->Add(PickupKind, mesh->Pos);
+  if (PickupKind != puNone && mesh) TheGame()->Pickups->Add(PickupKind, mesh->Pos);
 }
 
 void TDefaultEnemy::Explode() {
-  SpawnAtBody(0);
-  if (MainForm->Game->Detail == 0) return;
+  SpawnAtBody(ekExplosion);
+  if (TheGame()->Detail == 0) return;
   const int32_t pieces = 2 + rtl::Random(3);
-  for (int32_t i = 0; i < pieces; ++i) SpawnAtBody(2);
+  for (int32_t i = 0; i < pieces; ++i) SpawnAtBody(ekDerbis);
 }
 
 namespace {
@@ -153,7 +153,7 @@ void TEnemyList::Add(const std::string& kindName, TVessa3D_DummyActor& dummy) {
 }
 
 void TEnemyList::Update(float deltaTime) {
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   // The crash damage counts frames: while paused it would wear the ship down at full speed.
   const bool crashTest = !game.Paused();
   for (size_t i = Items.size(); i-- > 0;) {

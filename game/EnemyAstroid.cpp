@@ -1,8 +1,8 @@
 #include "game/EnemyAstroid.h"
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 TEnemy_Astroid::TEnemy_Astroid() {
@@ -30,7 +30,7 @@ void TEnemy_Astroid::RemoveMesh() {
 
 void TEnemy_Astroid::Update(float deltaTime) {
   TVessa3D_MeshInfo* mesh = Mesh();
-  Active = mesh && MainForm->Game->Camera->IsInView(mesh->Pos, 2 * Radius);
+  Active = mesh && TheGame()->Camera->IsInView(mesh->Pos, 2 * Radius);
   if (!Active) return;
   mesh->Rot.x += SpinX * deltaTime;
   mesh->Rot.y += SpinY * deltaTime;

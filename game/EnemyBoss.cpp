@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
-#include "game/Main.h"
+#include "engine/Vessa3DEngine.h"
 #include "game/SceneRefs.h"
 #include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 
 namespace boss {
-
-TTARNGame& Game() {
-  return *MainForm->Game;
-}
 
 int32_t AddPart(const std::string& prefix, const std::string& texture,
                 const std::string& meshFile) {
@@ -33,7 +29,7 @@ TVec3 ScaledOffset(const TVec3& pos, const TVec3& offset, const TVec3& scale) {
 }
 
 float Engage() {
-  TTARNGame& game = Game();
+  TTARNGame& game = *TheGame();
   float saved = game.ScrollSpeed;
   game.ScrollSpeed = 0;
   game.ShowBossWarning();
@@ -66,15 +62,15 @@ void Bounce(float& target, float& speed, float dt, float high, float highSpeed, 
 }
 
 void EaseStep(float& value, float target, float divisor) {
-  if (Game().Paused()) return;
+  if (TheGame()->Paused()) return;
   value -= (value - target) / divisor;
 }
 
 void Die(float savedScrollSpeed, const TVec3* bodyPos) {
-  TTARNGame& game = Game();
+  TTARNGame& game = *TheGame();
   game.ScrollSpeed = savedScrollSpeed;
-  if (bodyPos) game.Effects->SpawnEffect(4, *bodyPos, TVec3{}, TVec3{});
-  MainForm->PlaySound("snd_bossexplosion");
+  if (bodyPos) game.Effects->SpawnEffect(ekBossExplosion, *bodyPos, TVec3{}, TVec3{});
+  Engine->Sound->PlayByName("snd_bossexplosion");
   game.SetBossBar(false, 0);
 }
 

@@ -7,11 +7,7 @@
 
 #include "engine/Vessa3DUtils.h"
 
-class TTARNGame;
-
 namespace boss {
-
-TTARNGame& Game();
 
 // A placed part: the prefix followed by the digits of a random number; its ID.
 int32_t AddPart(const std::string& prefix, const std::string& texture, const std::string& meshFile);

@@ -2,7 +2,6 @@
 
 #include "engine/Vessa3DMeshInfo.h"
 #include "game/EnemyBoss.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
 #include "game/TarnGame.h"
 #include "platform/rtl/random.h"
@@ -40,7 +39,7 @@ TEnemy_BossRobot::TEnemy_BossRobot() {
   Radius = 100;
   Health = kFullHealth;
   Bounty = 40000;
-  PickupKind = 0;
+  PickupKind = puNone;
   HangerID = boss::AddPart("BossGunS", kBodyTexture, "meshes\\BossRobot\\GunsHangup.mesh");
   GunsID = boss::AddPart("BossGun1", "Textures\\Enemys\\RobotBossGuns.vtx",
                          "meshes\\BossRobot\\Guns.mesh");
@@ -64,7 +63,7 @@ void TEnemy_BossRobot::RemoveMesh() {
 void TEnemy_BossRobot::Update(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  TTARNGame& game = boss::Game();
+  TTARNGame& game = *TheGame();
   if (!Active) {
     if (game.Camera->IsInView(body->Pos, -150)) {
       Active = true;
@@ -121,13 +120,13 @@ void TEnemy_BossRobot::LavaBombs(float dt) {
   if (!body) return;
   TVec3 p =
       MakeVec3(body->Pos.x - 15 * body->Scale.x, body->Pos.y + 70.45f * body->Scale.y, body->Pos.z);
-  TTARNGame& game = boss::Game();
-  game.Effects->SpawnEffect(7, p, MakeVec3(200, 100, 32), MakeVec3(1, 1, 1));
+  TTARNGame& game = *TheGame();
+  game.Effects->SpawnEffect(ekFlash, p, MakeVec3(200, 100, 32), MakeVec3(1, 1, 1));
   TVec3 dir;
   dir.x = -200;
   dir.y = RandomRangeFloat(-300, 100);
   dir.z = RandomRangeFloat(-100, 100);
-  game.Weapons->Fire(p, dir, 2, 1);
+  game.Weapons->Fire(p, dir, pkBomb, OwnerEnemy);
 }
 
 void TEnemy_BossRobot::RayVolley(float dt) {
@@ -149,15 +148,15 @@ void TEnemy_BossRobot::FireRay(const TVec3& offset) {
   TVec3 muzzle = boss::ScaledOffset(guns->Pos, offset, guns->Scale);
   TVec3 dir = guns->Rot;
   dir.z = guns->Rot.z + kPi + (f - 0.5f) / 4;
-  TTARNGame& game = boss::Game();
-  game.Weapons->Fire(muzzle, dir, 5, 1);
-  game.Effects->SpawnEffect(3, muzzle, body->Rot, body->Scale);
+  TTARNGame& game = *TheGame();
+  game.Weapons->Fire(muzzle, dir, pkBossRay, OwnerEnemy);
+  game.Effects->SpawnEffect(ekPickupExplosion, muzzle, body->Rot, body->Scale);
 }
 
 void TEnemy_BossRobot::PlaceParts(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  if (boss::Game().ViewMode == 0)
+  if (TheGame()->ViewMode == 0)
     boss::Bounce(Target.z, WanderSpeed.z, dt, 500, -100, -500, 100);
   else
     boss::Bounce(Target.y, WanderSpeed.y, dt, 10, -100, -100, 100);

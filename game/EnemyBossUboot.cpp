@@ -1,8 +1,8 @@
 #include "game/EnemyBossUboot.h"
 
+#include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DMeshInfo.h"
 #include "game/EnemyBoss.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
 #include "game/TarnGame.h"
 
@@ -34,7 +34,7 @@ TEnemy_BossUboot::TEnemy_BossUboot() {
   Radius = 200;
   Health = kFullHealth;
   Bounty = 50000;
-  PickupKind = 0;
+  PickupKind = puNone;
   GunsID = boss::AddPart("BossGun", kTexture, "meshes\\BossUBoot\\Guns.mesh");
   for (int32_t& id : HatchIDs)
     id = boss::AddPart("BossHatch", kTexture, "meshes\\BossUBoot\\Hatch.mesh");
@@ -65,7 +65,7 @@ void TEnemy_BossUboot::RemoveMesh() {
 void TEnemy_BossUboot::Update(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  TTARNGame& game = boss::Game();
+  TTARNGame& game = *TheGame();
   if (!Active) {
     if (game.Camera->IsInView(body->Pos, 1)) {
       Active = true;
@@ -94,7 +94,7 @@ void TEnemy_BossUboot::StepState(float dt) {
   case 0:
     SonarTime -= dt;
     if (SonarTime < 0) {
-      MainForm->PlaySound("sonar");
+      Engine->Sound->PlayByName("sonar");
       SonarTime = 2;
     }
     StateTime -= dt;
@@ -173,22 +173,23 @@ void TEnemy_BossUboot::FireHatchRockets(float dt) {
   if (++HatchIndex > 3) HatchIndex = 0;
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  boss::Game().Weapons->Fire(boss::ScaledOffset(body->Pos, kRocketOffsets[HatchIndex], body->Scale),
-                             TVec3{}, 9, 1);
+  TheGame()->Weapons->Fire(boss::ScaledOffset(body->Pos, kRocketOffsets[HatchIndex], body->Scale),
+                           TVec3{}, 9, 1);
 }
 
 void TEnemy_BossUboot::GunVolley(float dt) {
   if (!boss::StepVolley(GunTime, GunShots, GunOffset.x, dt)) return;
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  TWeaponList& weapons = *boss::Game().Weapons;
-  for (const TVec3& m : kGunMuzzles) weapons.Fire(boss::Plus(body->Pos, m), kLaserDir, 1, 1);
+  TWeaponList& weapons = *TheGame()->Weapons;
+  for (const TVec3& m : kGunMuzzles)
+    weapons.Fire(boss::Plus(body->Pos, m), kLaserDir, pkLaser2, OwnerEnemy);
 }
 
 void TEnemy_BossUboot::PlaceParts(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  if (boss::Game().ViewMode == 0)
+  if (TheGame()->ViewMode == 0)
     boss::Bounce(TargetZ, WanderSpeed.z, dt, 300, -50, -300, 50);
   else
     boss::Bounce(TargetY, WanderSpeed.y, dt, 10, -50, -100, 50);

@@ -5,7 +5,6 @@
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DMeshInfo.h"
 #include "game/EnemyBoss.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
 #include "game/TarnGame.h"
 
@@ -26,7 +25,7 @@ TEnemy_BossUfo::TEnemy_BossUfo() {
   Radius = 100;
   Health = kFullHealth;
   Bounty = 20000;
-  PickupKind = 0;
+  PickupKind = puNone;
   RingUpID = boss::AddPart("BossRing_UP", "Textures\\Enemys\\UfoBossRing.jpg",
                            "meshes\\BossUfo\\RingUp.mesh");
   RingDownID = boss::AddPart("BossRing_DOWN", "Textures\\Enemys\\UfoBossRing.jpg",
@@ -47,7 +46,7 @@ void TEnemy_BossUfo::RemoveMesh() {
 void TEnemy_BossUfo::Update(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  TTARNGame& game = boss::Game();
+  TTARNGame& game = *TheGame();
   if (!Active) {
     if (game.Camera->IsInView(body->Pos, 200)) {
       Active = true;
@@ -129,9 +128,9 @@ void TEnemy_BossUfo::GunVolley(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
   const TVec3& p = body->Pos;
-  TWeaponList& weapons = *boss::Game().Weapons;
-  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z - 16), kLaserDir, 1, 1);
-  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z + 16), kLaserDir, 1, 1);
+  TWeaponList& weapons = *TheGame()->Weapons;
+  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z - 16), kLaserDir, pkLaser2, OwnerEnemy);
+  weapons.Fire(MakeVec3(p.x - 80, p.y + 22, p.z + 16), kLaserDir, pkLaser2, OwnerEnemy);
 }
 
 void TEnemy_BossUfo::FireLaser(float dt) {
@@ -139,8 +138,8 @@ void TEnemy_BossUfo::FireLaser(float dt) {
   if (!(LaserTime < 0)) return;
   LaserTime = 1;
   if (TVessa3D_MeshInfo* body = Mesh())
-    boss::Game().Weapons->Fire(MakeVec3(body->Pos.x - 80, body->Pos.y, body->Pos.z), kLaserDir, 1,
-                               1);
+    TheGame()->Weapons->Fire(MakeVec3(body->Pos.x - 80, body->Pos.y, body->Pos.z), kLaserDir,
+                             pkLaser2, OwnerEnemy);
 }
 
 void TEnemy_BossUfo::FireRayGun(float dt) {
@@ -158,16 +157,16 @@ void TEnemy_BossUfo::FireRayGun(float dt) {
   RotateAroundPivot(RayGunOffset, boss::Plus(RayGunOffset, MakeVec3(25, 28, 0)), rayGun->Rot,
                     muzzle);
   muzzle = boss::Plus(muzzle, rayGun->Pos);
-  TTARNGame& game = boss::Game();
-  game.Weapons->Fire(muzzle, rayGun->Rot, 5, 1);
-  game.Effects->SpawnEffect(3, muzzle, body->Rot, body->Scale);
-  MainForm->PlaySound("raygun");
+  TTARNGame& game = *TheGame();
+  game.Weapons->Fire(muzzle, rayGun->Rot, pkBossRay, OwnerEnemy);
+  game.Effects->SpawnEffect(ekPickupExplosion, muzzle, body->Rot, body->Scale);
+  Engine->Sound->PlayByName("raygun");
 }
 
 void TEnemy_BossUfo::Wander(float dt) {
   TVessa3D_MeshInfo* body = Mesh();
   if (!body) return;
-  if (boss::Game().ViewMode == 0)
+  if (TheGame()->ViewMode == 0)
     boss::Bounce(TargetZ, WanderSpeed.z, dt, 500, -200, -500, 200);
   else
     boss::Bounce(TargetY, WanderSpeed.y, dt, 400, -200, -300, 200);

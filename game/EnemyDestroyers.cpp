@@ -1,8 +1,8 @@
 #include "game/EnemyDestroyers.h"
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -44,16 +44,16 @@ void TSinkingEnemy::Update(float deltaTime) {
     Active = false;
     return;
   }
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   if (State == 1) {
     BlastTime -= d;
     if (BlastTime < 0) {
-      SpawnAtBody(2);
+      SpawnAtBody(ekDerbis);
       TVec3 at = mesh->Pos;
       at.x += float(rtl::Random(250) - 125);
       at.y += float(rtl::Random(50) - 25);
       at.z += float(rtl::Random(50) - 25);
-      game.Effects->SpawnEffect(0, at, mesh->Rot, mesh->Scale);
+      game.Effects->SpawnEffect(ekExplosion, at, mesh->Rot, mesh->Scale);
       BlastTime = 0.1f;
     }
     SinkTime -= d;
@@ -135,8 +135,8 @@ bool TEnemy_Destroyer::HitBound(TVec3& centre, float& radius) const {
 void TEnemy_Destroyer::FireRocket() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (RocketCount >= 4 || !mesh) return;
-  MainForm->Game->Weapons->Fire(Plus(mesh->Pos, kMuzzles[RocketCount]), MakeVec3(-400, 0, 0), 4,
-                                OwnerEnemy);
+  TheGame()->Weapons->Fire(Plus(mesh->Pos, kMuzzles[RocketCount]), MakeVec3(-400, 0, 0), pkStraight,
+                           OwnerEnemy);
   RocketCount += 1;
 }
 
@@ -177,8 +177,8 @@ bool TEnemy_ArmyDestroyer::HitTest(const TVec3& pos, float) {
 void TEnemy_ArmyDestroyer::FireRay() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (!mesh) return;
-  MainForm->Game->Weapons->Fire(mesh->Pos, MakeVec3(0, 0, kPi), 5, OwnerEnemy);
-  SpawnAtBody(3);
+  TheGame()->Weapons->Fire(mesh->Pos, MakeVec3(0, 0, kPi), pkBossRay, OwnerEnemy);
+  SpawnAtBody(ekPickupExplosion);
 }
 
 void TEnemy_ArmyDestroyer::Sail(float deltaTime) {

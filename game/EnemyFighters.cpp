@@ -5,8 +5,8 @@
 
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -92,14 +92,14 @@ void TFighterEnemy::RemoveMesh() {
 }
 
 void TFighterEnemy::FireAt(const TVec3& body) {
-  TWeaponList& weapons = *MainForm->Game->Weapons;
+  TWeaponList& weapons = *TheGame()->Weapons;
   if (!Kind.Volley) {
-    weapons.Fire(body, kLaserDir, 1, OwnerEnemy);
+    weapons.Fire(body, kLaserDir, pkLaser2, OwnerEnemy);
     FireTime = DrawTime(Kind.NextBase, Kind.NextDraw);
     return;
   }
-  weapons.Fire(MakeVec3(body.x, body.y, body.z + 15), kLaserDir, 1, OwnerEnemy);
-  weapons.Fire(MakeVec3(body.x, body.y, body.z - 15), kLaserDir, 1, OwnerEnemy);
+  weapons.Fire(MakeVec3(body.x, body.y, body.z + 15), kLaserDir, pkLaser2, OwnerEnemy);
+  weapons.Fire(MakeVec3(body.x, body.y, body.z - 15), kLaserDir, pkLaser2, OwnerEnemy);
   if (ShotCount < 1) {
     FireTime = 0.2f;
     ShotCount += 1;
@@ -111,7 +111,7 @@ void TFighterEnemy::FireAt(const TVec3& body) {
 
 void TFighterEnemy::Update(float deltaTime) {
   TVessa3D_MeshInfo* mesh = Mesh();
-  Active = mesh && MainForm->Game->Camera->IsInView(mesh->Pos, kViewMargin);
+  Active = mesh && TheGame()->Camera->IsInView(mesh->Pos, kViewMargin);
   if (!Active) return; // frozen: no move, no fire, no countdown
   const float d = deltaTime;
   FireTime -= d;

@@ -64,6 +64,7 @@ void TMainForm::FormShow() {
   InitEngine();
   TimeScale = 1;
   Game = new TTARNGame();
+  Game->Host = this;
   Game->Running = false;
   Game->Menu->LoadSettings();
   Game->ApplyResolution();
@@ -85,7 +86,7 @@ void TMainForm::InitEngine() {
   Engine->LightmapOnLoad = false;
   Engine->GUIInputHook = false;
   Engine->PlayMusicOnLoad = true;
-  Engine->SetRenderOption(4, 1);
+  Engine->SetRenderOption(roSky, 1);
   Engine->AmbientColor = kDefaultAmbient;
   Timer = new TDravoTimer(this);
   Timer->OnTimer = [this](TDravoTimer&) { DoFrame(); };
@@ -117,7 +118,7 @@ void TMainForm::LoadOrDefer(const std::string& mapName, bool isGameLevel, bool s
     return;
   }
   LoadLevel(mapName, isGameLevel);
-  if (showMenu) Game->Menu->Show(0, "");
+  if (showMenu) Game->Menu->Show(mmMainMenu, "");
 }
 
 void TMainForm::LoadLevel(const std::string& mapName, bool isGameLevel) {
@@ -157,7 +158,7 @@ void TMainForm::RunDeferred() {
   PendingLoad next = *pendingLoad_;
   pendingLoad_.reset();
   LoadLevel(next.MapName, next.IsGameLevel);
-  if (next.ShowMenu) Game->Menu->Show(0, "");
+  if (next.ShowMenu) Game->Menu->Show(mmMainMenu, "");
 }
 
 void TMainForm::StartIntro() {
@@ -194,7 +195,7 @@ void TMainForm::FormKeyDown(uint16_t& key, app::ShiftState shift) {
       ship.NextWeapon();
       break;
     case app::vk::Escape:
-      if (Game->Running) Game->Menu->Show(7, "");
+      if (Game->Running) Game->Menu->Show(mmPause, "");
       break;
     default:
       break;
@@ -221,8 +222,10 @@ void TMainForm::FormKeyDown(uint16_t& key, app::ShiftState shift) {
     break;
   case 'X':
     ship.Health = 100;
-    for (int item : {-3, -2, 0, 1, 2, 3}) ship.Items[item].Count = 1;
-    ship.Items[-1].Count = 10;
+    for (TPlayerItem item :
+         {itEnergyScanner, itBooster, itLaser, itRockets, itDrunkenpod, itDevastator})
+      ship.Items[item].Count = 1;
+    ship.Items[itBombs].Count = 10;
     break;
   case '1':
     ship.AddMoney(100000);
@@ -295,8 +298,7 @@ void TMainForm::RenderFrameNow() {
 }
 
 void TMainForm::PlaySound(const std::string& name) {
-  int32_t index = Engine->Sound->IndexOfName(name);
-  if (index != -1) Engine->Sound->Play(index);
+  Engine->Sound->PlayByName(name);
 }
 
 void TMainForm::FormClose() {

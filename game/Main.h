@@ -9,7 +9,7 @@
 #include "kit/DravoTimer.h"
 #include "platform/app/app.h"
 
-class TMainForm : public app::Form {
+class TMainForm : public app::Form, public TTARNHost {
 public:
   explicit TMainForm(app::Component* owner);
   // Frees the game while the engine and its screen still live; the engine goes after the
@@ -27,17 +27,21 @@ public:
   void FormShow();
   void InitEngine();
   void DoFrame();
-  void LoadLevel(const std::string& mapName, bool isGameLevel);
+  void LoadLevel(const std::string& mapName, bool isGameLevel) override;
   void StartIntro();
   void FormKeyDown(uint16_t& key, app::ShiftState shift);
   void FormKeyUp(uint16_t& key, app::ShiftState shift);
-  void SetDisplayMode(bool fullScreen, int32_t width, int32_t height);
+  void SetDisplayMode(bool fullScreen, int32_t width, int32_t height) override;
   void FormResize();
   void FormMouseMove(app::ShiftState shift, int x, int y);
-  void RenderFrameNow();
+  void RenderFrameNow() override;
   void PlaySound(const std::string& name);
   void FormClose();
   void Shutdown();
+
+  float GetTimeScale() const override { return TimeScale; }
+  void SetTimeScale(float scale) override { TimeScale = scale; }
+  std::string HostCaption() const override { return Caption; }
 
 private:
   // A map change or a close asked for while a map loads waits for that load to end.

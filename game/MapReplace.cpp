@@ -1,12 +1,12 @@
 #include "game/MapReplace.h"
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
 
 void ReplaceMapDummies() {
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   game.Camera->ClearSwitches();
   auto& dummies = Engine->DummyActorList->Dummies;
   // Backwards: a map's first exit or ambient marker is applied last and wins.
@@ -29,17 +29,17 @@ void ReplaceMapDummies() {
 
 void SpawnEnemyFromDummy(TVessa3D_DummyActor& dummy) {
   std::string kind;
-  if (dummy.GetVar("Enemy_Kind", kind)) MainForm->Game->Enemies->Add(kind, dummy);
+  if (dummy.GetVar("Enemy_Kind", kind)) TheGame()->Enemies->Add(kind, dummy);
 }
 
 void AddCameraSwitchFromDummy(TVessa3D_DummyActor& dummy) {
   std::string value;
   if (!dummy.GetVar("Switch", value)) return;
-  MainForm->Game->Camera->AddSwitch(dummy.Pos, rtl::LowerCase(value) == "vstopdown" ? 0 : 1);
+  TheGame()->Camera->AddSwitch(dummy.Pos, rtl::LowerCase(value) == "vstopdown" ? 0 : 1);
 }
 
 void SetExitFromDummy(TVessa3D_DummyActor& dummy) {
-  TGameExit& exit = MainForm->Game->LevelExit;
+  TGameExit& exit = TheGame()->LevelExit;
   exit.Found = true;
   std::string next = "menu";
   dummy.GetVar("NextMap", next);

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -14,95 +14,28 @@ constexpr float kPi = 3.14159265358979f;
 
 struct ItemRow {
   int32_t Item;
-  const char* Name;
-  const char* Category;
-  const char* Lines[5];
   int32_t Price;
   float FireInterval;
   int32_t Count; // -1: left as it is
   bool Selected, Selectable;
+  const char* Name;
+  const char* Category;
+  const char* Lines[5];
 };
 
 // The shop's items as a new game sets them.
+// clang-format off
 const ItemRow kItems[] = {
-    {-4,
-     "Energy module",
-     "(Health)",
-     {"Replenish shield incremental with 25 points", "The first choice when shields are low"},
-     10000,
-     0,
-     -1,
-     false,
-     false},
-    {-3,
-     "Energy scanner",
-     "(Special)",
-     {"Scans the area for energy. Once found it will", "lockon and a damage indicator appears."},
-     10000,
-     0,
-     0,
-     false,
-     false},
-    {-2,
-     "Booster",
-     "(Special)",
-     {"Boosts your movement speed. Ideal to", "avoid enemies fast.",
-      "To use the booster press a movement key", "twice."},
-     20000,
-     0,
-     0,
-     false,
-     false},
-    {-1,
-     "Theepot bomb",
-     "(Special)",
-     {"Disguised as a theepot, no aerodynamics but", "highly affective with loads of enemies!"},
-     30000,
-     0,
-     1,
-     false,
-     false},
-    {0,
-     "Laser",
-     "(Always equipped)",
-     {"standard issue energygun", "Weak, but rapid fire.", "Effective against small targets."},
-     60000,
-     0.1f,
-     1,
-     true,
-     false},
-    {1,
-     "Rockets",
-     "(Selectable)",
-     {"Not the most logically fired projectiles", "available, but their strength makes up",
-      "for that, a must against larger targets."},
-     80000,
-     0.4f,
-     0,
-     false,
-     true},
-    {2,
-     "Drunkenpod",
-     "(Selectable)",
-     {"Rockets are fired in a forward direction, but ",
-      "will never follow a straigh path. Can be very ", "effective against large groups of enemies",
-      "where no aim is required. Will fire 8 rockets ", "at the same time."},
-     140000,
-     1.0f,
-     0,
-     false,
-     true},
-    {3,
-     "Devastator",
-     "(Selectable)",
-     {"This weapon shoots small rockets in a high", "rate wich will select their target and",
-      "fly toward it."},
-     200000,
-     0.2f,
-     0,
-     false,
-     true},
+    {itEnergyModule,  10000,  0,    -1, false, false, "Energy module",  "(Health)",          {"Replenish shield incremental with 25 points", "The first choice when shields are low"}},
+    {itEnergyScanner, 10000,  0,    0,  false, false, "Energy scanner", "(Special)",         {"Scans the area for energy. Once found it will", "lockon and a damage indicator appears."}},
+    {itBooster,       20000,  0,    0,  false, false, "Booster",        "(Special)",         {"Boosts your movement speed. Ideal to", "avoid enemies fast.", "To use the booster press a movement key", "twice."}},
+    {itBombs,         30000,  0,    1,  false, false, "Theepot bomb",   "(Special)",         {"Disguised as a theepot, no aerodynamics but", "highly affective with loads of enemies!"}},
+    {itLaser,         60000,  0.1f, 1,  true,  false, "Laser",          "(Always equipped)", {"standard issue energygun", "Weak, but rapid fire.", "Effective against small targets."}},
+    {itRockets,       80000,  0.4f, 0,  false, true,  "Rockets",        "(Selectable)",      {"Not the most logically fired projectiles", "available, but their strength makes up", "for that, a must against larger targets."}},
+    {itDrunkenpod,    140000, 1.0f, 0,  false, true,  "Drunkenpod",     "(Selectable)",      {"Rockets are fired in a forward direction, but ", "will never follow a straigh path. Can be very ", "effective against large groups of enemies", "where no aim is required. Will fire 8 rockets ", "at the same time."}},
+    {itDevastator,    200000, 0.2f, 0,  false, true,  "Devastator",     "(Selectable)",      {"This weapon shoots small rockets in a high", "rate wich will select their target and", "fly toward it."}},
 };
+// clang-format on
 
 float Ease(float v, float target, float k) {
   return v - (v - target) / k;
@@ -178,7 +111,7 @@ void TPlayerShip::NewGame() {
 }
 
 void TPlayerShip::Load(const std::string& meshFile, const std::string& textureFile) {
-  for (int i = 0; i <= 3; ++i) Items[i].FireCountdown = 0;
+  for (int i = itLaser; i <= itDevastator; ++i) Items[i].FireCountdown = 0;
   MeshID = AddGameMesh("PlayerShip", textureFile, meshFile);
   LiveMesh(MeshID)->Scale = MakeVec3(1.4f, 1.4f, 1.4f);
   TargetPos = MakeVec3(0, 0, 0);
@@ -227,11 +160,11 @@ void TPlayerShip::Load(const std::string& meshFile, const std::string& textureFi
 void TPlayerShip::SetViewMode(uint8_t mode) {
   TargetPos = MakeVec3(TargetPos.x, 0, 0);
   ViewMode = mode;
-  MainForm->Game->Camera->GetPlayArea(mode, PlayArea);
+  TheGame()->Camera->GetPlayArea(mode, PlayArea);
 }
 
 void TPlayerShip::UpdateBoost() {
-  if (Items[-2].Count != 0 && (TapState == 3 || TapState == -3)) {
+  if (Items[itBooster].Count != 0 && (TapState == 3 || TapState == -3)) {
     BoostFrames += 1;
     LateralSpeed = BoostFrames <= 4 ? 3000 : 300;
   } else {
@@ -255,7 +188,7 @@ void TPlayerShip::Steer(bool positive, bool negative, float& axis, float d) {
 }
 
 void TPlayerShip::Move(TVessa3D_MeshInfo& mesh, float d) {
-  TTARN_Camera& camera = *MainForm->Game->Camera;
+  TTARN_Camera& camera = *TheGame()->Camera;
   if (ViewMode == 1) {
     Steer(MoveUp, MoveDown, TargetPos.y, d);
     if (MoveLeft) TargetPos.x -= 300 * d;
@@ -271,30 +204,30 @@ void TPlayerShip::Move(TVessa3D_MeshInfo& mesh, float d) {
 }
 
 void TPlayerShip::FireWeapons(const TVessa3D_MeshInfo& mesh, float d) {
-  TWeaponList& weapons = *MainForm->Game->Weapons;
+  TWeaponList& weapons = *TheGame()->Weapons;
   const TVec3 dir = MakeVec3(1, 0, 0);
-  for (int32_t i = 0; i <= 3; ++i) {
+  for (int32_t i = itLaser; i <= itDevastator; ++i) {
     TPlayerWeapons& w = Items[i];
     if (!Owned(w) || !w.Selected) continue;
     if (w.FireCountdown >= 0) w.FireCountdown -= d;
     if (!Firing || w.FireCountdown > 0) continue;
     w.FireCountdown = w.FireInterval;
     switch (i) {
-    case 0:
-      weapons.Fire(Muzzle(mesh, -10), dir, 0, 0);
-      weapons.Fire(Muzzle(mesh, 10), dir, 0, 0);
+    case itLaser:
+      weapons.Fire(Muzzle(mesh, -10), dir, pkLaser, OwnerPlayer);
+      weapons.Fire(Muzzle(mesh, 10), dir, pkLaser, OwnerPlayer);
       break;
-    case 1:
-      weapons.Fire(Muzzle(mesh, 10), dir, 3, 0);
-      weapons.Fire(Muzzle(mesh, -10), dir, 3, 0);
+    case itRockets:
+      weapons.Fire(Muzzle(mesh, 10), dir, pkRocket, OwnerPlayer);
+      weapons.Fire(Muzzle(mesh, -10), dir, pkRocket, OwnerPlayer);
       break;
-    case 2:
+    case itDrunkenpod:
       Engine->Sound->PlayByName("wp_drunkenpod");
-      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, 10), dir, 6, 0);
-      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, -10), dir, 6, 0);
+      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, 10), dir, pkDrunkenPod, OwnerPlayer);
+      for (int n = 0; n < 4; ++n) weapons.Fire(Muzzle(mesh, -10), dir, pkDrunkenPod, OwnerPlayer);
       break;
-    case 3:
-      weapons.Fire(mesh.Pos, dir, 7, 0);
+    case itDevastator:
+      weapons.Fire(mesh.Pos, dir, pkDevastator, OwnerPlayer);
       break;
     }
   }
@@ -304,7 +237,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (!mesh) return;
   const float d = deltaTime;
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   // A hand-edited save can hold a health that is no number; it would never kill.
   if (!std::isfinite(Health)) Health = DefaultHealth;
 
@@ -322,7 +255,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
     if (DeathTime > 1 && rtl::Random(5) == 0) {
       TVec3 scale;
       Vec3Mul(mesh->Scale, MakeVec3(2, 2, 2), scale);
-      game.Effects->SpawnEffect(0, mesh->Pos, mesh->Rot, scale);
+      game.Effects->SpawnEffect(ekExplosion, mesh->Pos, mesh->Rot, scale);
     }
   } else {
     FireWeapons(*mesh, d);
@@ -350,7 +283,7 @@ void TPlayerShip::Update(float deltaTime, float speed) {
     LowHealthTimer -= d;
     if (LowHealthTimer < 0) {
       LowHealthTimer = 1;
-      MainForm->PlaySound("healthlow");
+      Engine->Sound->PlayByName("healthlow");
     }
   }
   if (Dead && DeathTime < 1) mesh->Pos.x = -1000;
@@ -359,30 +292,30 @@ void TPlayerShip::Update(float deltaTime, float speed) {
 void TPlayerShip::CollectPickups() {
   TVessa3D_MeshInfo* mesh = Mesh();
   if (!mesh) return;
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   auto& items = game.Pickups->Items;
   for (size_t i = items.size(); i-- > 0;) {
     TVessa3D_MeshInfo* item = LiveMesh(items[i]->MeshID);
     if (!item || !(Vec3Distance(item->Pos, mesh->Pos) < 30)) continue;
     switch (items[i]->Kind) {
-    case 1:
+    case puHealth:
       Health += 25;
       if (Health > 100) Health = 100;
       game.ShowPickupMessage("Extra health");
       break;
-    case 2:
+    case puMoney:
       AddMoney(5000);
       game.ShowPickupMessage("Extra $5000");
       break;
-    case 3:
-      Items[1].Count += 1;
-      Items[1].Selected = true;
+    case puRockets:
+      Items[itRockets].Count += 1;
+      Items[itRockets].Selected = true;
       game.ShowPickupMessage("Rockets!");
       break;
     default:
       break;
     }
-    game.Effects->SpawnEffect(3, mesh->Pos, mesh->Rot, mesh->Scale);
+    game.Effects->SpawnEffect(ekPickupExplosion, mesh->Pos, mesh->Rot, mesh->Scale);
     items[i]->RemoveMesh();
     items.erase(items.begin() + std::ptrdiff_t(i));
   }
@@ -428,7 +361,7 @@ void TPlayerShip::Damage(float amount) {
 void TPlayerShip::Die() {
   if (Dead) return;
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    MainForm->Game->Effects->SpawnEffect(0, mesh->Pos, mesh->Rot, mesh->Scale);
+    TheGame()->Effects->SpawnEffect(ekExplosion, mesh->Pos, mesh->Rot, mesh->Scale);
   Dead = true;
   DeathTime = 4;
 }
@@ -445,7 +378,7 @@ void TPlayerShip::GetPosition(TVec3& pos) const {
 void TPlayerShip::NextWeapon() {
   SecWeaponName.clear();
   int32_t candidate = -1;
-  for (int32_t i = 0; i <= 3; ++i) {
+  for (int32_t i = itLaser; i <= itDevastator; ++i) {
     TPlayerWeapons& w = Items[i];
     if (!Owned(w) || !w.Selectable) continue;
     if (candidate == -1 || w.Selected) candidate = i;
@@ -466,7 +399,7 @@ void TPlayerShip::NextWeapon() {
 bool TPlayerShip::SelectFirstWeapon() {
   SecWeaponName.clear();
   bool found = false;
-  for (int32_t i = 0; i <= 3; ++i) {
+  for (int32_t i = itLaser; i <= itDevastator; ++i) {
     TPlayerWeapons& w = Items[i];
     if (!Owned(w) || !w.Selectable) continue;
     w.Selected = !found;
@@ -478,9 +411,9 @@ bool TPlayerShip::SelectFirstWeapon() {
 
 void TPlayerShip::DropBomb() {
   TVessa3D_MeshInfo* mesh = Mesh();
-  if (!mesh || Items[-1].Count <= 0) return;
-  MainForm->Game->Weapons->Fire(mesh->Pos, MakeVec3(1, 0, 0), 8, 0);
-  Items[-1].Count -= 1;
+  if (!mesh || Items[itBombs].Count <= 0) return;
+  TheGame()->Weapons->Fire(mesh->Pos, MakeVec3(1, 0, 0), pkTheepotBomb, OwnerPlayer);
+  Items[itBombs].Count -= 1;
 }
 
 void TPlayerShip::AddMoney(int64_t amount) {

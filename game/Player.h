@@ -23,6 +23,18 @@ struct TPlayerWeapons {
   int32_t Price = 0;
 };
 
+// The item numbers, as the shop, the save slots ("ItemN") and the bonus items know them.
+enum TPlayerItem : int32_t {
+  itEnergyModule = -4,
+  itEnergyScanner = -3,
+  itBooster = -2,
+  itBombs = -1,
+  itLaser = 0,
+  itRockets = 1,
+  itDrunkenpod = 2,
+  itDevastator = 3,
+};
+
 // Items -4..3: energy module, energy scanner, booster, bombs, then the four weapons.
 struct TPlayerItems {
   static constexpr int32_t First = -4, Last = 3;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -21,53 +21,58 @@ const TVec3 kTrailExtra = {1, 1, 1};
 const TVec3 kFlashColour = {200, 128, 255};
 const TVec3 kFlashExtra = {50, 50, 50};
 
-TTARN_EffectList& Effects() {
-  return *MainForm->Game->Effects;
-}
-
 } // namespace
 
-const TProjectileKind ProjectileKinds[pcCount] = {
-    // pcLaser (kinds 0 and 1)
-    {"meshes\\Laser.mesh", "Textures\\Weapons\\Laser.vtx", "Textures\\Weapons\\Laser2.vtx", 0,
-     Turn::HalfIfAhead, 5, 1, "wp_gun", SoundAt::Creation},
-    // pcBomb (2)
-    {"meshes\\LavaBall.mesh", "Textures\\Weapons\\LavaBall.vtx", nullptr, 2, Turn::Keep, 15, 8,
-     "wp_bomb", SoundAt::Creation},
-    // pcRocketSideView (3 in side view)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket.jpg", nullptr, 0, Turn::HalfIfNotAhead, 20,
-     3, "wp_rocket", SoundAt::Ignition},
-    // pcRocketTopDown (3 in top-down view)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket.jpg", nullptr, 0, Turn::HalfIfNotAhead, 20,
-     3, "wp_rocket", SoundAt::Ignition},
-    // pcStraight (4)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket2.jpg", nullptr, 1.3f, Turn::HalfIfBack, 15,
-     5, "wp_rocket", SoundAt::Creation},
-    // pcBossRay (5)
-    {"meshes\\Laser.mesh", "Textures\\Weapons\\Laser3.vtx", nullptr, 2, Turn::RollByDirZ, 20, 6,
-     nullptr, SoundAt::Never},
-    // pcDrunkenPod (6); its rotation follows its turns every frame
-    {"meshes\\MiniRocket.mesh", "Textures\\Weapons\\DrunkenPod.jpg", nullptr, 0.4f, Turn::Keep, 15,
-     4, nullptr, SoundAt::Never},
-    // pcDevastator (7)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket2.jpg", nullptr, 0.6f, Turn::Keep, 15, 4,
-     nullptr, SoundAt::Never},
-    // pcTheepotBomb (8)
-    {"meshes\\TheepotBomb.mesh", "Textures\\Weapons\\TheepotBomb.jpg", nullptr, 1, Turn::Zero, 0, 0,
-     nullptr, SoundAt::Never},
-    // pcBossRocketUp (9)
-    {"meshes\\Rocket.mesh", "Textures\\Weapons\\Rocket2.jpg", nullptr, 4, Turn::RollQuarter, 25, 6,
-     "wp_rocket", SoundAt::Setup},
+// clang-format off
+const TProjectileRow ProjectileRows[pcCount] = {
+    {"meshes\\Laser.mesh",       "Textures\\Weapons\\Laser.vtx",       "Textures\\Weapons\\Laser2.vtx", 0,    Turn::HalfIfAhead,    5,  1, "wp_gun",    SoundAt::Creation}, // pcLaser (kinds 0 and 1)
+    {"meshes\\LavaBall.mesh",    "Textures\\Weapons\\LavaBall.vtx",    nullptr,                         2,    Turn::Keep,           15, 8, "wp_bomb",   SoundAt::Creation}, // pcBomb (2)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket.jpg",      nullptr,                         0,    Turn::HalfIfNotAhead, 20, 3, "wp_rocket", SoundAt::Ignition}, // pcRocketSideView (3 in side view)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket.jpg",      nullptr,                         0,    Turn::HalfIfNotAhead, 20, 3, "wp_rocket", SoundAt::Ignition}, // pcRocketTopDown (3 in top-down view)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket2.jpg",     nullptr,                         1.3f, Turn::HalfIfBack,     15, 5, "wp_rocket", SoundAt::Creation}, // pcStraight (4)
+    {"meshes\\Laser.mesh",       "Textures\\Weapons\\Laser3.vtx",      nullptr,                         2,    Turn::RollByDirZ,     20, 6, nullptr,     SoundAt::Never},    // pcBossRay (5)
+    {"meshes\\MiniRocket.mesh",  "Textures\\Weapons\\DrunkenPod.jpg",  nullptr,                         0.4f, Turn::Keep,           15, 4, nullptr,     SoundAt::Never},    // pcDrunkenPod (6); its rotation follows its turns every frame
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket2.jpg",     nullptr,                         0.6f, Turn::Keep,           15, 4, nullptr,     SoundAt::Never},    // pcDevastator (7)
+    {"meshes\\TheepotBomb.mesh", "Textures\\Weapons\\TheepotBomb.jpg", nullptr,                         1,    Turn::Zero,           0,  0, nullptr,     SoundAt::Never},    // pcTheepotBomb (8)
+    {"meshes\\Rocket.mesh",      "Textures\\Weapons\\Rocket2.jpg",     nullptr,                         4,    Turn::RollQuarter,    25, 6, "wp_rocket", SoundAt::Setup},    // pcBossRocketUp (9)
 };
+// clang-format on
+
+std::unique_ptr<TProjectile> MakeProjectile(uint8_t kind, bool topDown) {
+  switch (kind) {
+  case pkLaser:
+  case pkLaser2:
+    return std::make_unique<TProjectile_Laser>();
+  case pkBomb:
+    return std::make_unique<TProjectile_Bomb>();
+  case pkRocket:
+    if (topDown) return std::make_unique<TProjectile_Rocket_TopDown>();
+    return std::make_unique<TProjectile_Rocket_SideView>();
+  case pkStraight:
+    return std::make_unique<TProjectile_Straight>();
+  case pkBossRay:
+    return std::make_unique<TProjectile_BossRay>();
+  case pkDrunkenPod:
+    return std::make_unique<TProjectile_DrunkenPod>();
+  case pkDevastator:
+    return std::make_unique<TProjectile_Devastator>();
+  case pkTheepotBomb:
+    return std::make_unique<TProjectile_TheepotBomb>();
+  case pkBossRocketUp:
+    return std::make_unique<TProjectile_BossRocketUp>();
+  default:
+    return nullptr;
+  }
+}
 
 // ---- shared ----
 
-TKindProjectile::TKindProjectile(TProjectileClass kind) : Kind(kind) {
+TKindProjectile::TKindProjectile(TProjectileClass cls) : Class(cls) {
   PlaySoundAt(SoundAt::Creation);
 }
 
 void TKindProjectile::Setup(const TVec3& pos, const TVec3& dir) {
-  const TProjectileKind& row = Row();
+  const TProjectileRow& row = Row();
   LoadMesh(row.MeshFile, row.TextureBack && !(dir.x > 0) ? row.TextureBack : row.Texture);
   if (TVessa3D_MeshInfo* mesh = Mesh()) {
     mesh->Pos = pos;
@@ -102,27 +107,27 @@ void TKindProjectile::Setup(const TVec3& pos, const TVec3& dir) {
 }
 
 void TKindProjectile::RemoveMesh() {
-  if (TrailID != -1) Effects().StopTrail(TrailID);
+  if (TrailID != -1) TheGame()->Effects->StopTrail(TrailID);
   TrailID = -1;
   TProjectile::RemoveMesh();
 }
 
 void TKindProjectile::PlaySoundAt(TProjectileSoundAt when) const {
-  const TProjectileKind& row = Row();
+  const TProjectileRow& row = Row();
   if (row.Sound && row.SoundAt == when) Engine->Sound->PlayByName(row.Sound);
 }
 
 void TKindProjectile::SpawnHit(uint8_t effectKind) const {
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    Effects().SpawnEffect(effectKind, mesh->Pos, mesh->Rot, mesh->Scale);
+    TheGame()->Effects->SpawnEffect(effectKind, mesh->Pos, mesh->Rot, mesh->Scale);
 }
 
 void TKindProjectile::StartTrail(const TVec3& pos, const TVec3& colour) {
-  TrailID = Effects().AddTrail(pos, colour, kTrailExtra);
+  TrailID = TheGame()->Effects->AddTrail(pos, colour, kTrailExtra);
 }
 
 void TKindProjectile::MoveTrail(const TVec3& pos) const {
-  if (TrailID != -1) Effects().MoveTrail(TrailID, pos);
+  if (TrailID != -1) TheGame()->Effects->MoveTrail(TrailID, pos);
 }
 
 // ---- laser (kinds 0 and 1) ----
@@ -139,7 +144,7 @@ void TProjectile_Laser::Move(float deltaTime) {
 }
 
 void TProjectile_Laser::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
 }
 
 // ---- lava bomb (2) ----
@@ -160,7 +165,7 @@ void TProjectile_Bomb::Move(float deltaTime) {
 }
 
 void TProjectile_Bomb::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- side-view rocket (3) ----
@@ -192,7 +197,7 @@ void TProjectile_Rocket_SideView::Move(float deltaTime) {
 }
 
 void TProjectile_Rocket_SideView::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- top-down rocket (3) ----
@@ -221,12 +226,12 @@ void TProjectile_Rocket_TopDown::Move(float deltaTime) {
     }
   }
   // With the scroll always; the drift is Velocity.z per frame until ignition.
-  mesh->Pos = ForwardStep(mesh->Pos, deltaTime, MainForm->Game->ScrollSpeed);
+  mesh->Pos = ForwardStep(mesh->Pos, deltaTime, TheGame()->ScrollSpeed);
   MoveTrail(mesh->Pos);
 }
 
 void TProjectile_Rocket_TopDown::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- straight rocket (4) ----
@@ -247,7 +252,7 @@ void TProjectile_Straight::Move(float deltaTime) {
 }
 
 void TProjectile_Straight::HitEffect() {
-  SpawnHit(0);
+  SpawnHit(ekExplosion);
 }
 
 // ---- boss ray (5) ----
@@ -268,7 +273,7 @@ void TProjectile_BossRay::Move(float deltaTime) {
 }
 
 void TProjectile_BossRay::HitEffect() {
-  SpawnHit(3);
+  SpawnHit(ekPickupExplosion);
 }
 
 // ---- drunken pod (6) ----
@@ -290,7 +295,7 @@ void TProjectile_DrunkenPod::Move(float deltaTime) {
   if (Speed > 500) Speed = 500;
   const float stepLen = Speed * d;
   const float wobble = float(rtl::Random(100) - 50) / 10 * d;
-  if (MainForm->Game->ViewMode == 1)
+  if (TheGame()->ViewMode == 1)
     Velocity.z += wobble; // turns in the x-y plane
   else
     Velocity.x += wobble; // turns in the x-z plane
@@ -304,7 +309,7 @@ void TProjectile_DrunkenPod::Move(float deltaTime) {
 }
 
 void TProjectile_DrunkenPod::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
 }
 
 // ---- devastator (7) ----
@@ -316,7 +321,7 @@ void TProjectile_Devastator::Setup(const TVec3& pos, const TVec3& dir) {
   Velocity = MakeVec3(0, 0, 0);
   Target = pos;
   bool chosen = false;
-  for (const auto& enemy : MainForm->Game->Enemies->Items) {
+  for (const auto& enemy : TheGame()->Enemies->Items) {
     TVessa3D_MeshInfo* body = enemy->Mesh();
     if (!enemy->Active || !body || !(pos.x + 100 < body->Pos.x)) continue;
     // The first one ahead, then each later one with a chance of one in three.
@@ -331,9 +336,9 @@ void TProjectile_Devastator::Move(float deltaTime) {
 }
 
 void TProjectile_Devastator::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    Effects().SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
+    TheGame()->Effects->SpawnEffect(ekFlash, mesh->Pos, kFlashColour, kFlashExtra);
 }
 
 // ---- theepot bomb (8) ----
@@ -367,9 +372,9 @@ void TProjectile_TheepotBomb::Move(float deltaTime) {
 
 void TProjectile_TheepotBomb::HitEffect() {
   Done = true;
-  SpawnHit(6);
-  SpawnHit(3);
-  TEnemyList& enemies = *MainForm->Game->Enemies;
+  SpawnHit(ekTheeExplosion);
+  SpawnHit(ekPickupExplosion);
+  TEnemyList& enemies = *TheGame()->Enemies;
   // Backwards: a killed enemy's removal leaves the ones still to visit in place.
   for (size_t i = enemies.Items.size(); i-- > 0;) {
     if (i >= enemies.Items.size()) continue;
@@ -395,8 +400,8 @@ void TProjectile_BossRocketUp::Move(float deltaTime) {
 }
 
 void TProjectile_BossRocketUp::HitEffect() {
-  SpawnHit(1);
+  SpawnHit(ekLaserExplosion);
   if (TVessa3D_MeshInfo* mesh = Mesh())
-    Effects().SpawnEffect(7, mesh->Pos, kFlashColour, kFlashExtra);
-  SpawnHit(0);
+    TheGame()->Effects->SpawnEffect(ekFlash, mesh->Pos, kFlashColour, kFlashExtra);
+  SpawnHit(ekExplosion);
 }

@@ -20,7 +20,7 @@ enum class TProjectileTurn : uint8_t {
 // When a kind plays its sound.
 enum class TProjectileSoundAt : uint8_t { Never, Creation, Setup, Ignition };
 
-struct TProjectileKind {
+struct TProjectileRow {
   const char* MeshFile;
   const char* Texture;     // with TextureBack: the one for Dir.x > 0
   const char* TextureBack; // for Dir.x <= 0; nullptr: always Texture
@@ -31,6 +31,8 @@ struct TProjectileKind {
   TProjectileSoundAt SoundAt;
 };
 
+// The classes, one row of ProjectileRows each: kinds 0 and 1 share the laser, kind 3 is one of
+// the two rockets by the view.
 enum TProjectileClass : uint8_t {
   pcLaser,
   pcBomb,
@@ -45,20 +47,20 @@ enum TProjectileClass : uint8_t {
   pcCount
 };
 
-extern const TProjectileKind ProjectileKinds[pcCount];
+extern const TProjectileRow ProjectileRows[pcCount];
 
 // What the kinds share: the table row, the common Setup, sounds, hit effects and a trail.
 class TKindProjectile : public TProjectile {
 public:
-  explicit TKindProjectile(TProjectileClass kind);
+  explicit TKindProjectile(TProjectileClass cls);
   void Setup(const TVec3& pos, const TVec3& dir) override;
   void RemoveMesh() override;
 
-  const TProjectileClass Kind;
+  const TProjectileClass Class;
   int32_t TrailID = -1; // -1: none
 
 protected:
-  const TProjectileKind& Row() const { return ProjectileKinds[Kind]; }
+  const TProjectileRow& Row() const { return ProjectileRows[Class]; }
   void PlaySoundAt(TProjectileSoundAt when) const;
   // An effect at the mesh, its rotation as colour and its scale as extra.
   void SpawnHit(uint8_t effectKind) const;

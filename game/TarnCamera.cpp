@@ -1,7 +1,7 @@
 #include "game/TarnCamera.h"
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
+#include "game/TarnGame.h"
 
 void TTARN_Camera::AddSwitch(const TVec3& pos, uint8_t mode) {
   Switches.push_back(TViewSwitch{mode, pos, false});
@@ -35,7 +35,7 @@ void TTARN_Camera::Update(float deltaTime, float speed) {
   for (size_t i = 0; i < Switches.size(); ++i) {
     if (Switches[i].Done || !(Switches[i].Position.x < cam.Position.x)) continue;
     Switches[i].Done = true;
-    MainForm->Game->SetViewMode(Switches[i].Mode);
+    TheGame()->SetViewMode(Switches[i].Mode);
   }
 }
 

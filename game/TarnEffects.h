@@ -11,6 +11,18 @@
 #include "engine/Vessa3DUtils.h"
 #include "game/TarnFX.h"
 
+// The effect kinds SpawnEffect takes, by the class each makes; 5 makes nothing.
+enum TTARN_EffectKind : uint8_t {
+  ekExplosion = 0,
+  ekLaserExplosion = 1,
+  ekDerbis = 2,
+  ekPickupExplosion = 3,
+  ekBossExplosion = 4,
+  ekTheeExplosion = 6,
+  ekFlash = 7,
+  ekPickupSpawn = 8,
+};
+
 class TTARN_EffectList {
 public:
   // In the order of creation. Others read it; only the list's own calls change it.

@@ -8,8 +8,8 @@
 #include "engine/Vessa3DMeshInfo.h"
 #include "engine/Vessa3DParticles.h"
 #include "engine/Vessa3DTextures.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -64,7 +64,7 @@ const TTARNFX_Setup TTARNFX_Setups[fxColumnCount] = {
   {"TheepotFX", "Textures\\Particles\\TheepotFX.jpg", nullptr, {15, 35, 50}, 3, 4,
    {kUnset, kUnset, kUnset}, V(10, 10, 10), V(200, 1, 0), V(400, 1, 0), V0, V0,
    V(-200, 0, -200), V(200, 0, 200), V0, V0, V(100, 0, 0), V(200, 0, 0), C(128, 128, 255),
-   false, C(3, 3, 3), V0, 2, true, kEmitterError},
+   false, C(3, 3, 3), V0, ptRibbon, true, kEmitterError},
   // fxFlash: one flare at every detail level.
   {"Expl", "Textures\\Particles\\Flare.jpg", nullptr, {1, 1, 1}, 0.5f, 1, {0.001f, 0.001f, 0.001f},
    V0, V(200, 200, 0), V(200, 200, 0), V0, V0, V0, V0, V0, V0, V(-150, -150, -150),
@@ -78,7 +78,7 @@ const TTARNFX_Setup TTARNFX_Setups[fxColumnCount] = {
   // fxTrail: 50 particles at every level, spawned more often the higher the detail.
   {"Trail", "Textures\\Particles\\Trail.jpg", nullptr, {50, 50, 50}, 1, 1, {0.1f, 0.06f, 0.02f},
    V0, V(7, 7, 0), V(7, 7, 8), V0, V(6, 6, 6), V0, V0, V0, V0, V(-8, -8, 0), V(-8, -8, 0),
-   kFromColour, true, C(3, 3, 3), V0, 2, false,
+   kFromColour, true, C(3, 3, 3), V0, ptRibbon, false,
    "TarnEffect, error deleting TTARNFX_ParticleBeam particle emitter!"},
 };
 // clang-format on
@@ -86,7 +86,7 @@ const TTARNFX_Setup TTARNFX_Setups[fxColumnCount] = {
 namespace {
 
 int32_t DetailLevel() {
-  int32_t d = MainForm && MainForm->Game ? MainForm->Game->Detail : 2;
+  int32_t d = TheGame() ? TheGame()->Detail : 2;
   return std::clamp(d, 0, 2);
 }
 
@@ -108,7 +108,7 @@ TVessa3D_ParticleEmitter* TTARNFX_Emitter::Emitter() const {
 bool TTARNFX_Emitter::CreateEmitter() {
   EmitterID = AddNumberedEmitter(Setup.Prefix, kNameRange);
   if (EmitterID == -1) return false;
-  if (Setup.Sound && MainForm) MainForm->PlaySound(Setup.Sound);
+  if (Setup.Sound && TheGame()) Engine->Sound->PlayByName(Setup.Sound);
   return true;
 }
 
@@ -163,8 +163,7 @@ void TTARNFX_Emitter::FreeEmitter() {
 void TTARNFX_Explosion::Start(const TVec3& pos, const TVec3& colour, const TVec3& extra) {
   if (!CreateEmitter()) return;
   // The flash goes through the list and so stands before the explosion.
-  if (MainForm && MainForm->Game)
-    MainForm->Game->Effects->SpawnEffect(7, pos, MakeVec3(255, 128, 64), extra);
+  if (TheGame()) TheGame()->Effects->SpawnEffect(ekFlash, pos, MakeVec3(255, 128, 64), extra);
   SetUpEmitter(pos, colour);
 }
 

@@ -1,7 +1,6 @@
 #include "game/TarnGame.h"
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/TarnConst.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
@@ -19,22 +18,19 @@ struct HudPart {
   const char* Text;
 };
 
+// clang-format off
 const HudPart kHud[] = {
-    {HudPart::Button, "", 72.5f, 91, 26, 8, "Textures\\GUI\\Logo.tga", "Textures\\GUI\\Logo.tga",
-     nullptr},
-    {HudPart::Bar, "HealthBar", 1, 1, 20, 10, "Textures\\GUI\\HealthBarBorder.tga",
-     "Textures\\GUI\\HealthBar.tga", nullptr},
-    {HudPart::Button, "MoneyLabel", 40, 1, 20, 5, "", "", nullptr},
-    {HudPart::Label, "TBombCount", 11, 96.5f, 5, 2, "", "", "X0"},
-    {HudPart::Button, "", 1, 94, 10, 5, "Textures\\GUI\\TBomb.tga", "Textures\\GUI\\TBomb.tga",
-     nullptr},
-    {HudPart::Button, "SecWeapon", 80, 1, 20, 5, "", "", nullptr},
-    {HudPart::Label, "PickupLabel", 50, 85, 8, 3, "", "", ""},
-    {HudPart::Button, "BOSS_INDICATION", 30, 20, 40, 40, "Textures\\GUI\\Boss.vtx",
-     "Textures\\GUI\\Boss.vtx", nullptr},
-    {HudPart::Bar, "BossBar", 30, 94, 40, 2.5f, "Textures\\GUI\\BossBarBorder.jpg",
-     "Textures\\GUI\\BossBar.jpg", nullptr},
+    {HudPart::Button, "",                72.5f, 91,    26, 8,    "Textures\\GUI\\Logo.tga",            "Textures\\GUI\\Logo.tga",      nullptr},
+    {HudPart::Bar,    "HealthBar",       1,     1,     20, 10,   "Textures\\GUI\\HealthBarBorder.tga", "Textures\\GUI\\HealthBar.tga", nullptr},
+    {HudPart::Button, "MoneyLabel",      40,    1,     20, 5,    "",                                   "",                             nullptr},
+    {HudPart::Label,  "TBombCount",      11,    96.5f, 5,  2,    "",                                   "",                             "X0"},
+    {HudPart::Button, "",                1,     94,    10, 5,    "Textures\\GUI\\TBomb.tga",           "Textures\\GUI\\TBomb.tga",     nullptr},
+    {HudPart::Button, "SecWeapon",       80,    1,     20, 5,    "",                                   "",                             nullptr},
+    {HudPart::Label,  "PickupLabel",     50,    85,    8,  3,    "",                                   "",                             ""},
+    {HudPart::Button, "BOSS_INDICATION", 30,    20,    40, 40,   "Textures\\GUI\\Boss.vtx",            "Textures\\GUI\\Boss.vtx",      nullptr},
+    {HudPart::Bar,    "BossBar",         30,    94,    40, 2.5f, "Textures\\GUI\\BossBarBorder.jpg",   "Textures\\GUI\\BossBar.jpg",   nullptr},
 };
+// clang-format on
 
 TVessa3D_GUIWindow* Hud() {
   int32_t i = Engine->GUI->IndexOfWindow("HUD");
@@ -56,7 +52,13 @@ void RunTimer(TVessa3D_GUIWindow& w, const char* name, float& time, float dt) {
   }
 }
 
+TTARNGame* theGame = nullptr;
+
 } // namespace
+
+TTARNGame* TheGame() {
+  return theGame;
+}
 
 TTARNGame::TTARNGame() {
   ScrollSpeed = DefaultScrollSpeed;
@@ -71,10 +73,15 @@ TTARNGame::TTARNGame() {
   Weapons = std::make_unique<TWeaponList>(Enemies.get());
   Pickups = std::make_unique<TTARN_PickupList>();
   Player->NewGame();
+  theGame = this;
+}
+
+TTARNGame::~TTARNGame() {
+  if (theGame == this) theGame = nullptr;
 }
 
 bool TTARNGame::Paused() const {
-  return MainForm && MainForm->TimeScale < 1;
+  return Host && Host->GetTimeScale() < 1;
 }
 
 void TTARNGame::Update(float deltaTime) {
@@ -98,8 +105,8 @@ bool TTARNGame::CheckGameOver() {
   Engine->Screen->SetGrayscale(false);
   Engine->Camera->Position = MakeVec3(0, 0, 0);
   Engine->Camera->Rotation = MakeVec3(0, 0, 0);
-  MainForm->LoadLevel("\\Maps\\Gameover.map", false);
-  Menu->Show(4, "");
+  Host->LoadLevel("\\Maps\\Gameover.map", false);
+  Menu->Show(mmGameOver, "");
   return true;
 }
 
@@ -109,12 +116,12 @@ void TTARNGame::CheckLevelExit() {
   Engine->Camera->Position = MakeVec3(0, 0, 0);
   Engine->Camera->Rotation = MakeVec3(0, 0, 0);
   if (rtl::LowerCase(LevelExit.NextMap) == "success") {
-    MainForm->LoadLevel("\\Maps\\Success.map", false);
-    Menu->Show(10, "");
+    Host->LoadLevel("\\Maps\\Success.map", false);
+    Menu->Show(mmSuccess, "");
   } else {
     Menu->NextMapPath = "\\Maps\\" + LevelExit.NextMap + ".map";
-    MainForm->LoadLevel("\\Maps\\Menu.map", false);
-    Menu->Show(6, "");
+    Host->LoadLevel("\\Maps\\Menu.map", false);
+    Menu->Show(mmShop, "");
   }
 }
 
@@ -157,8 +164,8 @@ void TTARNGame::BuildHUD() {
     if (p.Kind == HudPart::Label)
       w->AddLabel(p.Name, p.Text, p.X, p.Y, p.W, uint8_t(p.H));
     else
-      w->AddComponent(p.Kind == HudPart::Bar ? 3 : 0, p.Name, p.X, p.Y, p.W, p.H, p.Texture,
-                      p.ActiveTexture);
+      w->AddComponent(p.Kind == HudPart::Bar ? ckBar : ckButton, p.Name, p.X, p.Y, p.W, p.H,
+                      p.Texture, p.ActiveTexture);
   }
   w->SetVisible("PickupLabel", false);
   w->SetVisible("BOSS_INDICATION", false);
@@ -174,7 +181,7 @@ void TTARNGame::UpdateHUD(float deltaTime) {
   if (TDravoBar* bar = Bar(*w, "HealthBar")) bar->Position = Player->Health;
   w->SetText("MoneyLabel", "$" + FormatGroupedInt(Player->Money, 7));
   w->SetText("SecWeapon", Player->SecWeaponName);
-  w->SetText("TBombCount", "X" + rtl::IntToStr(Player->Items[-1].Count));
+  w->SetText("TBombCount", "X" + rtl::IntToStr(Player->Items[itBombs].Count));
 }
 
 void TTARNGame::ShowPickupMessage(const std::string& text) {
@@ -186,7 +193,7 @@ void TTARNGame::ShowPickupMessage(const std::string& text) {
 }
 
 void TTARNGame::SetBossBar(bool visible, float value) {
-  if (Player->Items[-3].Count == 0) return;
+  if (Player->Items[itEnergyScanner].Count == 0) return;
   TVessa3D_GUIWindow* w = Hud();
   if (!w) return;
   TDravoBar* bar = Bar(*w, "BossBar");
@@ -202,5 +209,5 @@ void TTARNGame::ApplyResolution() {
   size_t x = s.find('x');
   int32_t width = rtl::StrToInt(s.substr(0, x));
   int32_t height = rtl::StrToInt(s.substr(x + 1));
-  MainForm->SetDisplayMode(FullScreen, width, height);
+  Host->SetDisplayMode(FullScreen, width, height);
 }

@@ -11,6 +11,7 @@
 #include "game/Player.h"
 #include "game/TarnCamera.h"
 #include "game/TarnEffects.h"
+#include "game/TarnHost.h"
 #include "game/TarnMenu.h"
 #include "game/TarnPickup.h"
 #include "game/Weapons.h"
@@ -18,6 +19,11 @@
 class TTARNGame {
 public:
   TTARNGame();
+  ~TTARNGame();
+  TTARNGame(const TTARNGame&) = delete;
+  TTARNGame& operator=(const TTARNGame&) = delete;
+
+  TTARNHost* Host = nullptr; // the window that runs the game; not owned
 
   float BossWarningTime = 0;
   float PickupMessageTime = 0;
@@ -55,3 +61,6 @@ private:
   bool CheckGameOver();
   void CheckLevelExit();
 };
+
+// The one game object, as `Engine` is the one engine: null before it is made and after it goes.
+TTARNGame* TheGame();

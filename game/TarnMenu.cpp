@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/TarnConst.h"
+#include "game/TarnGame.h"
 #include "game/TarnMenuLayout.h"
 #include "platform/rtl/strconv.h"
 
@@ -74,32 +74,43 @@ const MenuPart kPause[] = {
     {P::Button, "Continue", 30, 14, 20, 5, nullptr},
 };
 
+// clang-format off
 const MenuPart kLoadGame[] = {
-    {P::Label, "Load game", 2, 2, 4, 0, "Load game"}, {P::Button, "Slot 1", 5, 10, 30, 5, nullptr},
-    {P::Button, "Slot 2", 5, 18, 30, 5, nullptr},     {P::Button, "Slot 3", 5, 26, 30, 5, nullptr},
-    {P::Button, "Slot 4", 5, 34, 30, 5, nullptr},     {P::Button, "Slot 5", 5, 42, 30, 5, nullptr},
-    {P::Button, "Close", 10, 50, 20, 5, nullptr},
+    {P::Label,  "Load game", 2,  2,  4,  0, "Load game"},
+    {P::Button, "Slot 1",    5,  10, 30, 5, nullptr},
+    {P::Button, "Slot 2",    5,  18, 30, 5, nullptr},
+    {P::Button, "Slot 3",    5,  26, 30, 5, nullptr},
+    {P::Button, "Slot 4",    5,  34, 30, 5, nullptr},
+    {P::Button, "Slot 5",    5,  42, 30, 5, nullptr},
+    {P::Button, "Close",     10, 50, 20, 5, nullptr},
 };
+// clang-format on
 
+// clang-format off
 const MenuPart kSaveGame[] = {
-    {P::Label, "Save game", 2, 2, 4, 0, "Save game"}, {P::Button, "Slot 1", 5, 10, 30, 5, nullptr},
-    {P::Button, "Slot 2", 5, 18, 30, 5, nullptr},     {P::Button, "Slot 3", 5, 26, 30, 5, nullptr},
-    {P::Button, "Slot 4", 5, 34, 30, 5, nullptr},     {P::Button, "Slot 5", 5, 42, 30, 5, nullptr},
-    {P::Button, "Close", 10, 50, 20, 5, nullptr},
+    {P::Label,  "Save game", 2,  2,  4,  0, "Save game"},
+    {P::Button, "Slot 1",    5,  10, 30, 5, nullptr},
+    {P::Button, "Slot 2",    5,  18, 30, 5, nullptr},
+    {P::Button, "Slot 3",    5,  26, 30, 5, nullptr},
+    {P::Button, "Slot 4",    5,  34, 30, 5, nullptr},
+    {P::Button, "Slot 5",    5,  42, 30, 5, nullptr},
+    {P::Button, "Close",     10, 50, 20, 5, nullptr},
 };
+// clang-format on
 
+// clang-format off
 const MenuWindow kScreens[] = {
-    {"MainMenu", "", 0, 0, 100, 100, false, kMainMenu},
-    {"CreditsWindow", kWindow, 30, 20, 40, 60, true, kCredits},
-    {"LoadingScreen", "Textures\\GUI\\Wallpaper.jpg", -0.1f, -0.1f, 100.2f, 100.2f, false,
-     kLoading},
-    {"GameOverScreen", "", 0, 0, 100, 100, false, kGameOver},
-    {"OptionsWindow", kWindow, 20, 20, 60, 60, true, kOptions},
-    {"IngameWindow", "Textures\\GUI\\WindowSmall.tga", 20, 40, 60, 20, true, kPause},
-    {"SaveLoadWindow", kWindow, 30, 20, 40, 60, true, kLoadGame},
-    {"SaveLoadWindow", kWindow, 30, 20, 40, 60, true, kSaveGame},
-    {"GameOverScreen", "", 0, 0, 100, 100, false, kSuccess},
+    {"MainMenu",       "",                               0,     0,     100,    100,    false, kMainMenu},
+    {"CreditsWindow",  kWindow,                          30,    20,    40,     60,     true,  kCredits},
+    {"LoadingScreen",  "Textures\\GUI\\Wallpaper.jpg",   -0.1f, -0.1f, 100.2f, 100.2f, false, kLoading},
+    {"GameOverScreen", "",                               0,     0,     100,    100,    false, kGameOver},
+    {"OptionsWindow",  kWindow,                          20,    20,    60,     60,     true,  kOptions},
+    {"IngameWindow",   "Textures\\GUI\\WindowSmall.tga", 20,    40,    60,     20,     true,  kPause},
+    {"SaveLoadWindow", kWindow,                          30,    20,    40,     60,     true,  kLoadGame},
+    {"SaveLoadWindow", kWindow,                          30,    20,    40,     60,     true,  kSaveGame},
+    {"GameOverScreen", "",                               0,     0,     100,    100,    false, kSuccess},
 };
+// clang-format on
 
 // What each mode 0..10 shows: an entry of kScreens, kNone or kShop, and whether it is built once
 // and shown again while it exists, instead of after deleting all windows.
@@ -108,10 +119,21 @@ struct ModeEntry {
   int8_t Screen;
   bool Once;
 };
-constexpr ModeEntry kModes[11] = {
-    {0, false},     {kNone, false}, {1, true},  {2, false}, {3, false}, {4, true},
-    {kShop, false}, {5, true},      {6, false}, {7, false}, {8, false},
+// clang-format off
+constexpr ModeEntry kModes[mmSuccess + 1] = {
+    {0,     false}, // mmMainMenu
+    {kNone, false}, // mmNone
+    {1,     true},  // mmCredits
+    {2,     false}, // mmLoadingScreen
+    {3,     false}, // mmGameOver
+    {4,     true},  // mmOptions
+    {kShop, false}, // mmShop
+    {5,     true},  // mmPause
+    {6,     false}, // mmLoadGame
+    {7,     false}, // mmSaveGame
+    {8,     false}, // mmSuccess
 };
+// clang-format on
 
 // The windows this menu polls, in polling order.
 constexpr const char* kMenuWindows[] = {"MainMenu",    "GameOverScreen", "OptionsWindow",
@@ -153,7 +175,8 @@ TVessa3D_GUIWindow* BuildMenuWindow(const MenuWindow& layout) {
     const bool textured = p.Kind != MenuPart::Plain;
     const char* normal = p.Texture ? p.Texture : (textured ? kButton : "");
     const char* active = p.ActiveTexture ? p.ActiveTexture : (textured ? kButtonActive : "");
-    w->AddComponent(p.Kind == MenuPart::Check ? 1 : 0, p.Name, p.X, p.Y, p.W, p.H, normal, active);
+    w->AddComponent(p.Kind == MenuPart::Check ? ckCheckBox : ckButton, p.Name, p.X, p.Y, p.W, p.H,
+                    normal, active);
     if (p.Text) w->SetText(p.Name, p.Text);
   }
   return w;
@@ -176,7 +199,7 @@ bool TTARN_Menu::Poll::Clicked(const char* component) const {
 // ---------------------------------------------------------------- screens
 
 void TTARN_Menu::PlayMenuSound(const std::string& name) {
-  if (!name.empty()) MainForm->PlaySound(name);
+  if (!name.empty()) Engine->Sound->PlayByName(name);
 }
 
 void TTARN_Menu::DeleteAllWindows() {
@@ -188,14 +211,14 @@ void TTARN_Menu::Show(uint8_t mode, const std::string& sound) {
   Mode = mode;
   PlayMenuSound(sound);
   Engine->GUI->ActivateInput();
-  if (mode > 10) return;
+  if (mode > mmSuccess) return;
   Build(mode);
 }
 
 void TTARN_Menu::Build(uint8_t mode) {
   const ModeEntry& m = kModes[mode];
   if (m.Screen == kNone) return;
-  if (mode == 7) MainForm->TimeScale = kPausedTimeScale;
+  if (mode == mmPause) TheGame()->Host->SetTimeScale(kPausedTimeScale);
   if (m.Screen == kShop) {
     BuildShop();
     return;
@@ -211,19 +234,19 @@ void TTARN_Menu::Build(uint8_t mode) {
   }
   TVessa3D_GUIWindow* w = BuildMenuWindow(layout);
   if (!w) return;
-  if (mode == 5) {
+  if (mode == mmOptions) {
     if (TDravoGUIComponent* cb = Component(*w, "FullScreenCB"))
       cb->Checked = Engine->Screen->FullScreen;
   }
-  if (mode == 8 || mode == 9) {
+  if (mode == mmLoadGame || mode == mmSaveGame) {
     for (int32_t slot = 1; slot <= 5; ++slot)
       ShowSlotInfo(SlotPath(slot), "Slot " + rtl::IntToStr(slot));
   }
 }
 
 void TTARN_Menu::ShowLoadingScreen() {
-  Show(3, "");
-  MainForm->RenderFrameNow();
+  Show(mmLoadingScreen, "");
+  TheGame()->Host->RenderFrameNow();
   app::App().ProcessMessages();
 }
 
@@ -265,13 +288,13 @@ bool TTARN_Menu::PollMainMenu() {
   if (!p) return true;
   if (p.Clicked("GAME")) {
     PlayMenuSound("GUIClick");
-    MainForm->Game->Player->NewGame();
+    TheGame()->Player->NewGame();
     NextMapPath = "Maps\\Level1.map";
-    Show(6, "");
+    Show(mmShop, "");
     return false;
   }
-  if (p.Clicked("OPTIONS")) Show(5, "GUIClick");
-  if (p.Clicked("CREDITS")) Show(2, "GUIClick");
+  if (p.Clicked("OPTIONS")) Show(mmOptions, "GUIClick");
+  if (p.Clicked("CREDITS")) Show(mmCredits, "GUIClick");
   // The loop ends after this frame: no sound, no settings written, no close event.
   if (p.Clicked("QUIT")) app::App().Terminate();
   return true;
@@ -281,14 +304,14 @@ void TTARN_Menu::PollGameOver() {
   Poll p(*this, "GameOverScreen");
   if (p.Clicked("MENU")) {
     PlayMenuSound("GUIClick");
-    Show(0, "");
+    Show(mmMainMenu, "");
   }
 }
 
 void TTARN_Menu::PollOptions() {
   Poll p(*this, "OptionsWindow");
   if (!p) return;
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   if (p.Clicked("Res<")) {
     PlayMenuSound("GUIClick");
     if (--game.Resolution < 0) game.Resolution = 0;
@@ -322,12 +345,12 @@ void TTARN_Menu::PollOptions() {
 void TTARN_Menu::PollSaveLoad() {
   Poll p(*this, "SaveLoadWindow");
   if (!p) return;
-  if (p.Clicked("Close")) Show(6, "GUIClick");
-  if (Mode != 8 && Mode != 9) return;
+  if (p.Clicked("Close")) Show(mmShop, "GUIClick");
+  if (Mode != mmLoadGame && Mode != mmSaveGame) return;
   for (int32_t slot = 1; slot <= 5; ++slot) {
     std::string button = "Slot " + rtl::IntToStr(slot);
     if (!p.Clicked(button.c_str())) continue;
-    if (Mode == 8)
+    if (Mode == mmLoadGame)
       LoadGame(SlotPath(slot));
     else
       SaveGame(SlotPath(slot));
@@ -348,18 +371,18 @@ void TTARN_Menu::PollPause() {
   if (p.Clicked("Continue")) {
     PlayMenuSound("GUIClick");
     p.Live()->SetVisible("", false);
-    MainForm->TimeScale = 1;
+    TheGame()->Host->SetTimeScale(1);
   }
   if (p.Clicked("Forfeit")) {
     PlayMenuSound("GUIClick");
-    MainForm->TimeScale = 1;
+    TheGame()->Host->SetTimeScale(1);
     // The level ends before the loading sequence lets messages through: an Esc among them must
     // find no level to pause.
-    MainForm->Game->Running = false;
+    TheGame()->Running = false;
     ShowLoadingScreen();
-    MainForm->Game->Player->NewGame();
-    MainForm->LoadLevel("Maps\\Menu.map", false);
+    TheGame()->Player->NewGame();
+    TheGame()->Host->LoadLevel("Maps\\Menu.map", false);
     ++generation_;
-    Show(0, "");
+    Show(mmMainMenu, "");
   }
 }

@@ -7,7 +7,24 @@
 #include <functional>
 #include <string>
 
+class TPlayerShip;
+struct TPlayerWeapons;
 class TVessa3D_GUIWindow;
+
+// The screens Show takes, by number.
+enum TTARN_MenuMode : uint8_t {
+  mmMainMenu = 0,
+  mmNone = 1,
+  mmCredits = 2,
+  mmLoadingScreen = 3,
+  mmGameOver = 4,
+  mmOptions = 5,
+  mmShop = 6,
+  mmPause = 7,
+  mmLoadGame = 8,
+  mmSaveGame = 9,
+  mmSuccess = 10,
+};
 
 class TTARN_Menu {
 public:
@@ -56,6 +73,12 @@ private:
   void PollGameOver();
   void PollOptions();
   bool PollShop();
+  // The shop item shown is ShopIndex's.
+  void BuyShopItem(TPlayerShip& ship, TPlayerWeapons& item);
+  void SellShopItem(TPlayerShip& ship, TPlayerWeapons& item);
+  void ShowShopItem(TVessa3D_GUIWindow& w, const TPlayerShip& ship, const TPlayerWeapons& item);
+  // Loading screen, then the next map as a game level.
+  void StartNextMap(TPlayerShip& ship);
   void PollSaveLoad();
   void PollCredits();
   void PollPause();

@@ -1,8 +1,8 @@
 #include "game/TarnPickup.h"
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 
@@ -30,7 +30,7 @@ void TTARN_Pickup::RemoveMesh() {
 
 void TTARN_PickupList::Add(uint8_t kind, const TVec3& pos) {
   Items.push_back(std::make_unique<TTARN_Pickup>(kind, pos));
-  MainForm->Game->Effects->SpawnEffect(8, pos, MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  TheGame()->Effects->SpawnEffect(ekPickupSpawn, pos, MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
 }
 
 void TTARN_PickupList::Update(float deltaTime) {

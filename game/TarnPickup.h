@@ -6,6 +6,14 @@
 
 #include "engine/Vessa3DUtils.h"
 
+// The bonus item kinds, as a marker's Pickup variable names them ("puhealth", ...).
+enum TTARN_PickupKind : uint8_t {
+  puNone = 0,
+  puHealth = 1,
+  puMoney = 2,
+  puRockets = 3,
+};
+
 class TTARN_Pickup {
 public:
   TTARN_Pickup(uint8_t kind, const TVec3& pos);

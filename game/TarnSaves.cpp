@@ -15,7 +15,7 @@
 
 #include "engine/Vessa3DEngine.h"
 #include "engine/Vessa3DLog.h"
-#include "game/Main.h"
+#include "game/TarnGame.h"
 #include "game/TarnMenu.h"
 #include "game/TarnMenuLayout.h"
 #include "platform/app/msgbox.h"
@@ -117,7 +117,9 @@ std::string ExistingPath(const std::string& path) {
 // The error box is the whole report, as for any error the application shows.
 void ReportWriteFailure(const std::string& file) {
   std::string text = "Unable to write to " + file;
-  app::ShowMessageBox(MainForm ? MainForm->Caption : std::string(), text, app::MsgKind::Error);
+  const TTARNGame* game = TheGame();
+  app::ShowMessageBox(game && game->Host ? game->Host->HostCaption() : std::string(), text,
+                      app::MsgKind::Error);
 }
 
 // Text that is no finite Single reads as the key's default; a health the game cannot reach
@@ -163,18 +165,18 @@ void TTARN_Menu::LoadSettings() {
   std::string file = ExistingPath(Engine->BasePath + "Settings.ini");
   if (file.empty()) return; // the game object keeps its own start values
   rtl::IniFile ini(file);
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   // Out-of-range values would index the name tables past their ends.
   game.Detail = Clamp(ini.ReadInteger(kSettings, "Detail", 0), 0, 2);
   game.Resolution = Clamp(ini.ReadInteger(kSettings, "Resolution", 0), 0, 4);
   game.FullScreen = ini.ReadBool(kSettings, "FullScreen", true);
-  if (!ini.ReadBool(kSettings, "Mipmapping", true)) Engine->SetRenderOption(7, 0);
+  if (!ini.ReadBool(kSettings, "Mipmapping", true)) Engine->SetRenderOption(roMinFilter, 0);
 }
 
 void TTARN_Menu::SaveSettings() {
   const std::string path = Engine->BasePath + "Settings.ini";
   std::string file = WritablePath(path);
-  const TTARNGame& game = *MainForm->Game;
+  const TTARNGame& game = *TheGame();
   std::vector<IniValue> values = {{"Detail", rtl::IntToStr(game.Detail)},
                                   {"Resolution", rtl::IntToStr(game.Resolution)},
                                   {"FullScreen", game.FullScreen ? "1" : "0"}};
@@ -184,7 +186,7 @@ void TTARN_Menu::SaveSettings() {
 
 void TTARN_Menu::SaveGame(const std::string& path) {
   std::string file = WritablePath(path);
-  const TPlayerShip& ship = *MainForm->Game->Player;
+  const TPlayerShip& ship = *TheGame()->Player;
   std::vector<IniValue> values = {{"Map", NextMapPath},
                                   {"Health", rtl::FloatToStr(double(ship.Health))},
                                   {"Money", rtl::IntToStr(ship.Money)}};
@@ -195,7 +197,7 @@ void TTARN_Menu::SaveGame(const std::string& path) {
     ReportWriteFailure(file.empty() ? path : file);
     return;
   }
-  Show(6, "GUIClick");
+  Show(mmShop, "GUIClick");
 }
 
 void TTARN_Menu::LoadGame(const std::string& path) {
@@ -211,12 +213,12 @@ void TTARN_Menu::LoadGame(const std::string& path) {
     map.clear(); // plays as a missing map
   }
   NextMapPath = map;
-  TPlayerShip& ship = *MainForm->Game->Player;
+  TPlayerShip& ship = *TheGame()->Player;
   ship.Health = ReadHealth(ini);
   ship.Money = std::max(ini.ReadInteger(kSlot, "Money", 0), 0);
   for (int32_t i = TPlayerItems::First; i <= TPlayerItems::Last; ++i)
     ship.Items[i].Count = ini.ReadInteger(kSlot, "Item" + rtl::IntToStr(i), 0);
-  Show(6, "GUIClick");
+  Show(mmShop, "GUIClick");
 }
 
 void TTARN_Menu::ShowSlotInfo(const std::string& path, const std::string& buttonName) {

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "engine/Vessa3DEngine.h"
-#include "game/Main.h"
-#include "game/Projectiles.h"
 #include "game/SceneRefs.h"
+#include "game/TarnGame.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 
@@ -40,51 +39,20 @@ TVec3 TProjectile::HomingStep(const TVec3& from, const TVec3& to, float stepLen)
 }
 
 float TProjectile::PerFrame(float step) {
-  return MainForm && MainForm->Game && MainForm->Game->Paused() ? 0 : step;
+  return TheGame() && TheGame()->Paused() ? 0 : step;
 }
 
 void TWeaponList::Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner) {
-  if (kind > 9) return;
+  if (kind > pkBossRocketUp) return;
   if (OnFire) OnFire(pos, dir, kind, owner);
   TVec3 d = dir;
-  std::unique_ptr<TProjectile> p;
-  switch (kind) {
-  case 0:
-  case 1:
-    p = std::make_unique<TProjectile_Laser>();
-    break;
-  case 2:
-    p = std::make_unique<TProjectile_Bomb>();
-    break;
-  case 3:
-    if (MainForm->Game->ViewMode != 0) {
-      p = std::make_unique<TProjectile_Rocket_SideView>();
-    } else {
-      // Successive top-down rockets drift to alternate sides, the first one to -2.
-      TopDownSide = TopDownSide >= 0 ? -2 : 2;
-      d.z = TopDownSide;
-      p = std::make_unique<TProjectile_Rocket_TopDown>();
-    }
-    break;
-  case 4:
-    p = std::make_unique<TProjectile_Straight>();
-    break;
-  case 5:
-    p = std::make_unique<TProjectile_BossRay>();
-    break;
-  case 6:
-    p = std::make_unique<TProjectile_DrunkenPod>();
-    break;
-  case 7:
-    p = std::make_unique<TProjectile_Devastator>();
-    break;
-  case 8:
-    p = std::make_unique<TProjectile_TheepotBomb>();
-    break;
-  default:
-    p = std::make_unique<TProjectile_BossRocketUp>();
-    break;
+  const bool topDown = kind == pkRocket && TheGame()->ViewMode == 0;
+  if (topDown) {
+    // Successive top-down rockets drift to alternate sides, the first one to -2.
+    TopDownSide = TopDownSide >= 0 ? -2 : 2;
+    d.z = TopDownSide;
   }
+  std::unique_ptr<TProjectile> p = MakeProjectile(kind, topDown);
   p->Owner = owner;
   p->Setup(pos, d);
   Projectiles.push_back(std::move(p));
@@ -161,7 +129,7 @@ bool TWeaponList::SpheresInStep() const {
 }
 
 void TWeaponList::CheckCollisions() {
-  TTARNGame& game = *MainForm->Game;
+  TTARNGame& game = *TheGame();
   // Each enemy's hit sphere, taken once for the pass: a shot clearly outside it needs no hit
   // test. Nothing moves an enemy during the pass; a hit that changes the enemy list in any way
   // but the dead enemy leaving takes the spheres again.

@@ -19,6 +19,20 @@ class TVessa3D_MeshInfo;
 constexpr uint8_t OwnerPlayer = 0;
 constexpr uint8_t OwnerEnemy = 1;
 
+// The kinds Fire takes, by number; kind 1 is a second laser, kind 3 a rocket of the view.
+enum TProjectileKind : uint8_t {
+  pkLaser = 0,
+  pkLaser2 = 1,
+  pkBomb = 2,
+  pkRocket = 3,
+  pkStraight = 4,
+  pkBossRay = 5,
+  pkDrunkenPod = 6,
+  pkDevastator = 7,
+  pkTheepotBomb = 8,
+  pkBossRocketUp = 9,
+};
+
 class TProjectile {
 public:
   TProjectile() = default;
@@ -58,16 +72,21 @@ public:
   static float PerFrame(float step);
 };
 
+// The projectile of a kind, not yet set up; kind 3 is the top-down rocket when topDown, the
+// side-view one otherwise. Defined beside the kinds' table (game/Projectiles.cpp).
+std::unique_ptr<TProjectile> MakeProjectile(uint8_t kind, bool topDown);
+
 class TWeaponList {
 public:
   explicit TWeaponList(TEnemyList* enemies) : Enemies(enemies) {}
   TEnemyList* Enemies;
   float TopDownSide = 0; // drift of the next top-down rocket; kept across levels
   std::vector<std::unique_ptr<TProjectile>> Projectiles; // in firing order
-  // Told of every shot asked for (kinds 0..9), before it is made; the game's tests listen here.
+  // Told of every shot asked for (kinds 0..9, TProjectileKind), before it is made; the game's tests
+  // listen here.
   std::function<void(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner)> OnFire;
 
-  // One projectile of the kind (0..9) at pos; kinds above 9 make nothing.
+  // One projectile of the kind (0..9, TProjectileKind) at pos; kinds above 9 make nothing.
   void Fire(const TVec3& pos, const TVec3& dir, uint8_t kind, uint8_t owner);
   // Moves every projectile, then runs the removal and hit pass.
   void Update(float deltaTime);

@@ -24,29 +24,7 @@ int LayerOf(const std::string& path) { // path relative to the source root; -1: 
 
 // Game files that still reach up to the window. The list only shrinks: an entry that no longer
 // includes the window fails the test, so it is taken out.
-// clang-format off
-const std::set<std::string> kWindowUsers = {
-    "game/Enemy.cpp",
-    "game/EnemyAstroid.cpp",
-    "game/EnemyBoss.cpp",
-    "game/EnemyBossRobot.cpp",
-    "game/EnemyBossUboot.cpp",
-    "game/EnemyBossUfo.cpp",
-    "game/EnemyDestroyers.cpp",
-    "game/EnemyFighters.cpp",
-    "game/MapReplace.cpp",
-    "game/Player.cpp",
-    "game/Projectiles.cpp",
-    "game/TarnCamera.cpp",
-    "game/TarnFX.cpp",
-    "game/TarnGame.cpp",
-    "game/TarnMenu.cpp",
-    "game/TarnPickup.cpp",
-    "game/TarnSaves.cpp",
-    "game/TarnShop.cpp",
-    "game/Weapons.cpp",
-};
-// clang-format on
+const std::set<std::string> kWindowUsers = {};
 
 bool MakesTheWindow(const std::string& file) {
   return file == "game/main.cpp" || file == "game/Main.cpp" || file == "game/Main.h";
