@@ -243,6 +243,7 @@ Application::~Application() {}
 
 bool Application::Initialize() {
   if (initialized_) return true;
+  x11::WatchErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     LogFailure(std::string("Unable to initialise SDL: ") + SDL_GetError());
     return false;

@@ -65,6 +65,10 @@ void OnIOErrorExit(Display*, void*) {
 
 } // namespace
 
+void WatchErrors() {
+  XSetErrorHandler(OnError);
+}
+
 void WatchDisplay() {
   XSetIOErrorHandler(OnIOError);
   // A request written after the server has gone must fail as a broken connection, which ends
@@ -119,6 +123,7 @@ void Sync() {
 
 #else
 
+void WatchErrors() {}
 void WatchDisplay() {}
 bool WindowSize(SDL_Window*, int&, int&) {
   return false;

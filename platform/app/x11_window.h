@@ -12,6 +12,10 @@ namespace app::x11 {
 // process is written when it changes, never at shutdown. A write to a closed pipe or socket
 // fails from then on instead of raising SIGPIPE.
 void WatchDisplay();
+// Before SDL starts: errors on a destroyed window are noted, not fatal. SDL keeps the handler it
+// finds and puts it back when it closes its connections, whose last errors (a wake-up sent to a
+// window the server has just destroyed) would otherwise reach Xlib's fatal handler.
+void WatchErrors();
 // The window's size as the server has it; false when the window is not an X11 one.
 bool WindowSize(SDL_Window* window, int& width, int& height);
 // Replaces Xlib's error handlers for the window's display; once per display.
