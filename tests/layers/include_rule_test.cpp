@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,6 @@ int LayerOf(const std::string& path) { // path relative to the source root; -1: 
   return it == kLayers.end() ? -1 : int(it - kLayers.begin());
 }
 
-// Game files that still reach up to the window. The list only shrinks: an entry that no longer
-// includes the window fails the test, so it is taken out.
-const std::set<std::string> kWindowUsers = {};
-
 bool MakesTheWindow(const std::string& file) {
   return file == "game/main.cpp" || file == "game/Main.cpp" || file == "game/Main.h";
 }
@@ -35,7 +30,7 @@ std::string Breach(const std::string& file, const std::string& target) {
   const int from = LayerOf(file), to = LayerOf(target);
   if (from < 0 || to < 0) return {};
   if (to > from) return kLayers[size_t(from)] + " includes " + kLayers[size_t(to)];
-  if (target == "game/Main.h" && !MakesTheWindow(file) && !kWindowUsers.count(file))
+  if (target == "game/Main.h" && !MakesTheWindow(file))
     return "only the window's own files include game/Main.h";
   return {};
 }
@@ -102,14 +97,9 @@ TEST(LayerRule, NoSourceIncludesUpwards) {
   const fs::path root = TARN_SOURCE_DIR;
   const std::vector<std::string> files = SourcesOf(root);
   ASSERT_GT(files.size(), 100u) << "no sources under " << root;
-  std::set<std::string> windowUsers;
   for (const std::string& file : files)
     for (const Include& inc : IncludesOf(root, file)) {
       const std::string why = Breach(inc.File, inc.Target);
       EXPECT_TRUE(why.empty()) << inc.File << ":" << inc.Line << ": " << inc.Target << ": " << why;
-      if (inc.Target == "game/Main.h") windowUsers.insert(inc.File);
     }
-  for (const std::string& file : kWindowUsers)
-    EXPECT_TRUE(windowUsers.count(file)) << file << " no longer includes game/Main.h: take it "
-                                         << "off the list of window users";
 }
