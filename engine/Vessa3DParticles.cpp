@@ -177,7 +177,11 @@ static_assert(kPos % 16 == 0 && kSpeeds % 16 == 0 && kColor % 16 == 0 &&
 } // namespace
 #endif
 
-inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
+namespace {
+
+// The slot's motion and colour over t. A function of the slot alone: the step writes the slot as
+// bytes, and a member would read the emitter's fields again after every such write.
+inline void Move(TVessa3D_Particle& p, float t) {
 #if defined(__SSE2__)
   // Four lanes at a time, each lane the same product and sum the one-by-one step makes.
   // The gravity is read with the float before it (Scale.z, written only at the end) and turned.
@@ -218,6 +222,12 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
     p.Color.b -= (p.Color.b - p.EndColor.b) * f;
 #endif
   }
+}
+
+} // namespace
+
+inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
+  Move(p, t);
   if (PT == 3 && MeshList) MoveParticleMesh(p);
 }
 
@@ -245,22 +255,28 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
     }
   }
   const int32_t slots = std::min(MaxParticles, Capacity());
+  // Neither the spawns nor the mesh updates change the pool's place, the type or Enabled.
+  TVessa3D_Particle* const parts = Particles.data();
+  const bool meshes = PT == 3, spawns = Enabled;
   for (int32_t i = 0; i < slots; ++i) {
-    TVessa3D_Particle& p = Particles[size_t(i)];
+    TVessa3D_Particle& p = parts[i];
     if (p.Alive) {
       p.Life -= dt;
       if (p.Life < dt) {
-        if (PT == 3) DeleteParticleMesh(i);
+        if (meshes) DeleteParticleMesh(i);
         p.Alive = false;
       }
     }
     if (p.Alive) {
-      StepParticle(p, dt);
-    } else if (n > 0 && Enabled) {
+      Move(p, dt);
+    } else if (n > 0 && spawns) {
       Spawn(i);
-      StepParticle(p, float(n) * slice);
+      Move(p, float(n) * slice);
       --n;
+    } else {
+      continue;
     }
+    if (meshes && MeshList) MoveParticleMesh(p);
   }
 }
 
