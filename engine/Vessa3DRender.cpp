@@ -525,7 +525,11 @@ void TVessa3D_Render::DrawMeshObject(const TVessa3D_MeshInfo& info) {
   if (info.MeshIndex < 0 || info.MeshIndex >= int32_t(meshes.size())) return;
   const TVessa3D_Mesh* mesh = meshes[size_t(info.MeshIndex)].get();
   if (!mesh) return;
-  int32_t level = mesh->SelectLOD(Vec3Distance(info.Pos, Camera->Position));
+  // Below two levels the distance chooses nothing (the first level's own distance is never
+  // compared), so it is measured only for meshes with a choice to make.
+  const int32_t level = mesh->LODs.size() < 2
+                            ? mesh->SelectLOD(0)
+                            : mesh->SelectLOD(Vec3Distance(info.Pos, Camera->Position));
   if (level < 0) return;
   if (!info.Ready) return;
   if (Camera->Frustum && !Camera->Frustum->SphereVisible(info.Pos, info.CullRadius(level))) return;
