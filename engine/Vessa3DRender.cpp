@@ -561,8 +561,9 @@ constexpr int kQuadBytes = 4 * kMeshStride;
 // ClampChannel of r, g and b packed as 0x00RRGGBB. The three clamps run side by side: one at a
 // time the compiler turns them into branches that a pool of fading colours mispredicts. max and
 // min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
-uint32_t ParticleRGB(const TColor4& c) {
 #if defined(__SSE2__)
+// In all four lanes, where the batches want it.
+inline Words ParticleRGBLanes(const TColor4& c) {
   using lanes::Ints;
   using Shorts = int16_t __attribute__((vector_size(16)));
   Floats v;
@@ -574,15 +575,19 @@ uint32_t ParticleRGB(const TColor4& c) {
   constexpr float kWhole = 8388608.0f; // 2^23, as in ClampChannel
   v = (v + kWhole) - kWhole;
   const Ints w = __builtin_convertvector(v, Ints);
-  // 0..255 in each lane, so both narrowings keep the values: the low four bytes are b, g, r, 0.
+  // 0..255 in each lane, so both narrowings keep the values: every four bytes are b, g, r, 0.
   const Shorts h = __builtin_ia32_packssdw128(w, w);
-  const Ints b = (Ints)__builtin_ia32_packuswb128(h, h);
-  return uint32_t(b[0]);
+  return (Words)__builtin_ia32_packuswb128(h, h);
+}
+uint32_t ParticleRGB(const TColor4& c) {
+  return ParticleRGBLanes(c)[0];
+}
 #else
+uint32_t ParticleRGB(const TColor4& c) {
   return uint32_t(ClampChannel(c.r)) << 16 | uint32_t(ClampChannel(c.g)) << 8 |
          uint32_t(ClampChannel(c.b));
-#endif
 }
+#endif
 
 // The world matrix of (position, (camera yaw, camera pitch, own roll), scale), with the camera's
 // part of the rotation made once for the whole pool.
@@ -625,8 +630,12 @@ const TVessa3D_Particle* QuadEnd(const TVessa3D_ParticleEmitter& e, int32_t slot
 // The quad's colour: alpha over the packed channels, as the vertex's colour lane of its normal
 // y, normal z, colour, u four (u = 0).
 inline Words ColourLanes(const TColor4& c, uint32_t alpha) {
+#if defined(__SSE2__)
+  return (ParticleRGBLanes(c) & Words{0, 0, ~0u, 0}) | Words{0, 0, alpha, 0};
+#else
   const uint32_t colour = alpha | ParticleRGB(c);
-  return Words{colour, colour, colour, colour} & Words{0, 0, ~0u, 0};
+  return Words{0, 0, colour, 0};
+#endif
 }
 
 // The four vertices of a quad (the strip 0 1 2 3 with the quad buffer's uv) at out, which moves
