@@ -1,10 +1,23 @@
-// One frame of the particle engine: 20 emitters of 500 live particles each.
+// The particle engine's frame: 20 emitters of 500 live particles stepped; and a scene of the
+// game's effect emitters (200 ribbon trails of 50 particles and 100 smoke emitters of 25 quads)
+// stepped and drawn in batches on the null device, beside the same scene only stepped.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+
+#include "engine/Vessa3DCamera.h"
+#include "engine/Vessa3DEngine.h"
+#include "engine/Vessa3DLog.h"
 #include "engine/Vessa3DParticles.h"
+#include "engine/Vessa3DRender.h"
+#include "engine/Vessa3DTextures.h"
+#include "platform/gfx/null_device.h"
 #include "platform/rtl/random.h"
 
-static void BM_UpdateAll20x500(benchmark::State& state) {
+namespace {
+
+void BM_UpdateAll20x500(benchmark::State& state) {
   TVessa3D_ParticleEngine engine;
   for (int i = 0; i < 20; ++i) {
     auto& e = *engine.Emitters[size_t(engine.AddEmitter("E" + std::to_string(i)))];
@@ -32,5 +45,117 @@ static void BM_UpdateAll20x500(benchmark::State& state) {
   state.counters["alive"] = alive;
 }
 BENCHMARK(BM_UpdateAll20x500)->Unit(benchmark::kMicrosecond);
+
+std::string DataFolder() {
+  std::string exe = app::ExeFolder();
+  if (!exe.empty() && exe.back() != '/') exe += '/';
+  return exe + "../"; // the data folder is laid out beside the program
+}
+
+// The engine on the null device with the effect emitters, in the game's mix and order.
+struct Scene {
+  std::unique_ptr<TVessa3DLogForm> log = std::make_unique<TVessa3DLogForm>(nullptr);
+  std::unique_ptr<app::Form> form;
+  std::unique_ptr<TVessa3D_Engine> engine;
+
+  Scene() {
+    Vessa3DLogForm = log.get();
+    TDravoScreen::SetDeviceFactory([](TDravoScreen& s) -> std::unique_ptr<gfx::Device> {
+      gfx::PresentParams p;
+      p.Width = s.Width;
+      p.Height = s.Height;
+      auto dev = std::make_unique<gfx::NullDevice>(p);
+      dev->Record = false;
+      dev->RecordStates = false;
+      return dev;
+    });
+    form = std::make_unique<app::Form>(nullptr, "bench", 800, 600);
+    engine = std::make_unique<TVessa3D_Engine>(form.get(), DataFolder());
+    Engine = engine.get();
+    engine->Init(form.get(), 800, 600, 32);
+    rtl::RandSeed(3);
+    auto& pe = *engine->ParticleEngine;
+    const int32_t trail = engine->Textures->Load("Textures\\Particles\\Trail.jpg");
+    const int32_t smoke = engine->Textures->Load("Textures\\Particles\\Smoke.jpg");
+    for (int i = 0; i < 300; ++i) {
+      auto& e = *pe.Emitters[size_t(pe.AddEmitter("e" + std::to_string(i)))];
+      e.BlendMode = 1;
+      e.Pos = MakeVec3(float(i % 20) * 30 - 300, float(i / 20) * 20 - 150, 600);
+      if (i % 3 != 2) { // a projectile's trail
+        e.PT = 2;
+        e.TextureIndex = trail;
+        e.SetMaxParticles(50);
+        e.MinlifeTime = e.MaxlifeTime = 1;
+        e.SpawnInterval = 0.02f;
+        e.MinScale = MakeVec3(7, 7, 0);
+        e.MaxScale = MakeVec3(7, 7, 8);
+        e.MinScaleVelocity = e.MaxScaleVelocity = MakeVec3(-8, -8, 0);
+        e.BeginColor = TColor4{255, 160, 64, 0};
+        e.EndColor = TColor4{3, 3, 3, 0};
+      } else { // smoke
+        e.PT = 0;
+        e.TextureIndex = smoke;
+        e.SetMaxParticles(25);
+        e.MinlifeTime = 0.4f;
+        e.MaxlifeTime = 1.4f;
+        e.SpawnInterval = 0.001f;
+        e.Offset = MakeVec3(4, 4, 4);
+        e.MinScale = MakeVec3(20, 20, 0);
+        e.MaxScale = MakeVec3(30, 30, 0);
+        e.MaxRotation = MakeVec3(6, 6, 6);
+        e.MinScaleVelocity = e.MaxScaleVelocity = MakeVec3(1, 1, 0);
+        e.BeginColor = TColor4{255, 150, 50, 0};
+        e.EndColor = TColor4{10, 10, 10, 0};
+      }
+    }
+    engine->Camera->ApplyProjection(engine->Screen);
+    for (int i = 0; i < 90; ++i) Frame(true); // the pools fill
+  }
+  ~Scene() {
+    engine->Clear();
+    form.reset();
+    engine.reset();
+    Engine = nullptr;
+    TDravoScreen::SetDeviceFactory(nullptr);
+    Vessa3DLogForm = nullptr;
+  }
+  void Frame(bool draw) {
+    const float dt = 1.0f / 60;
+    if (!draw) {
+      engine->ParticleEngine->UpdateAll(dt);
+      return;
+    }
+    engine->BeginScene();
+    engine->Render->StepParticlesAndRender(dt);
+    engine->EndScene();
+  }
+  int64_t Alive() const {
+    int64_t n = 0;
+    for (const auto& e : engine->ParticleEngine->Emitters) n += e->AliveCount();
+    return n;
+  }
+};
+
+void EffectScene(benchmark::State& state, bool draw) {
+  Scene scene;
+  for (auto _ : state) scene.Frame(draw);
+  state.counters["particles"] = double(scene.Alive());
+  state.counters["ns_per_particle"] =
+      benchmark::Counter(double(scene.Alive()), benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+
+// The anchor: the same scene stepped and not drawn.
+void BM_EffectSceneStepped(benchmark::State& state) {
+  EffectScene(state, false);
+}
+BENCHMARK(BM_EffectSceneStepped)->Unit(benchmark::kMicrosecond);
+
+void BM_EffectSceneSteppedAndDrawn(benchmark::State& state) {
+  EffectScene(state, true);
+}
+BENCHMARK(BM_EffectSceneSteppedAndDrawn)->Unit(benchmark::kMicrosecond);
+
+} // namespace
 
 BENCHMARK_MAIN();

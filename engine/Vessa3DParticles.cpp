@@ -161,23 +161,30 @@ using lanes::Load;
 using lanes::Store;
 using Lanes = lanes::Floats;
 
-// A slot as the step reads it: Pos, Rot and Scale side by side, then their three speeds.
+// A slot as the step reads it: Pos, Rot and Scale side by side, the gravity, then the three
+// speeds, and the colours; every four-float read or write starts on a 16-byte boundary.
 constexpr size_t kPos = offsetof(TVessa3D_Particle, Pos);
 constexpr size_t kSpeeds = offsetof(TVessa3D_Particle, Velocity);
-static_assert(offsetof(TVessa3D_Particle, Rot) == kPos + 12 &&
-              offsetof(TVessa3D_Particle, Scale) == kPos + 24 && kSpeeds == kPos + 36 &&
+constexpr size_t kColor = offsetof(TVessa3D_Particle, Color);
+static_assert(kPos % 16 == 0 && kSpeeds % 16 == 0 && kColor % 16 == 0 &&
+              offsetof(TVessa3D_Particle, EndColor) == kColor + 16 &&
+              offsetof(TVessa3D_Particle, Rot) == kPos + 12 &&
+              offsetof(TVessa3D_Particle, Scale) == kPos + 24 &&
+              offsetof(TVessa3D_Particle, Gravity) == kPos + 36 && kSpeeds == kPos + 48 &&
               offsetof(TVessa3D_Particle, RotVelocity) == kSpeeds + 12 &&
-              offsetof(TVessa3D_Particle, ScaleVelocity) == kSpeeds + 24 &&
-              offsetof(TVessa3D_Particle, Gravity) == offsetof(TVessa3D_Particle, EndColor) + 16);
+              offsetof(TVessa3D_Particle, ScaleVelocity) == kSpeeds + 24);
 
 } // namespace
 #endif
 
-inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
+namespace {
+
+// The slot's motion and colour over t. A function of the slot alone: the step writes the slot as
+// bytes, and a member would read the emitter's fields again after every such write.
+inline void Move(TVessa3D_Particle& p, float t) {
 #if defined(__SSE2__)
   // Four lanes at a time, each lane the same product and sum the one-by-one step makes.
-  // The gravity is read with the float before it and turned: the life after it was just
-  // written, and a read across a fresh write waits for it.
+  // The gravity is read with the float before it (Scale.z, written only at the end) and turned.
   const Lanes tt{t, t, t, t};
   const Lanes v = Load<kSpeeds>(p); // Velocity, RotVelocity.x
   const Lanes g0 = Load<offsetof(TVessa3D_Particle, Gravity) - 4>(p);
@@ -206,7 +213,6 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
   if (t > 0) {
     float f = p.Life > t ? t / p.Life : 1.0f;
 #if defined(__SSE2__)
-    constexpr size_t kColor = offsetof(TVessa3D_Particle, Color);
     const Lanes c = Load<kColor>(p);
     const Lanes end = Load<offsetof(TVessa3D_Particle, EndColor)>(p);
     Store<kColor>(p, FirstThree(c - (c - end) * Lanes{f, f, f, f}, c));
@@ -216,6 +222,12 @@ inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t
     p.Color.b -= (p.Color.b - p.EndColor.b) * f;
 #endif
   }
+}
+
+} // namespace
+
+inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
+  Move(p, t);
   if (PT == ptMeshes && MeshList) MoveParticleMesh(p);
 }
 
@@ -243,22 +255,28 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
     }
   }
   const int32_t slots = std::min(MaxParticles, Capacity());
+  // Neither the spawns nor the mesh updates change the pool's place, the type or Enabled.
+  TVessa3D_Particle* const parts = Particles.data();
+  const bool meshes = PT == ptMeshes, spawns = Enabled;
   for (int32_t i = 0; i < slots; ++i) {
-    TVessa3D_Particle& p = Particles[size_t(i)];
+    TVessa3D_Particle& p = parts[i];
     if (p.Alive) {
       p.Life -= dt;
       if (p.Life < dt) {
-        if (PT == ptMeshes) DeleteParticleMesh(i);
+        if (meshes) DeleteParticleMesh(i);
         p.Alive = false;
       }
     }
     if (p.Alive) {
-      StepParticle(p, dt);
-    } else if (n > 0 && Enabled) {
+      Move(p, dt);
+    } else if (n > 0 && spawns) {
       Spawn(i);
-      StepParticle(p, float(n) * slice);
+      Move(p, float(n) * slice);
       --n;
+    } else {
+      continue;
     }
+    if (meshes && MeshList) MoveParticleMesh(p);
   }
 }
 

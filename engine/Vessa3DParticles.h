@@ -14,20 +14,22 @@
 
 class TVessa3D_MeshList;
 
-struct TVessa3D_Particle {
-  bool Alive = false;
+// Laid out for the step's four-float reads and writes: each starts on a 16-byte boundary, so
+// none straddles two cache lines.
+struct alignas(16) TVessa3D_Particle {
   TVec3 Pos;
   TVec3 Rot;
   TVec3 Scale;
+  TVec3 Gravity;
   TVec3 Velocity;
   TVec3 RotVelocity;
   TVec3 ScaleVelocity;
+  float Life = 0;    // remaining, seconds
+  int32_t Next = -1; // the slot spawned right after this one
+  int32_t MeshID = 0;
   TColor4 Color; // 0..255; a is the begin alpha and never changes
   TColor4 EndColor;
-  TVec3 Gravity;
-  float Life = 0; // remaining, seconds
-  int32_t MeshID = 0;
-  int32_t Next = -1; // the slot spawned right after this one
+  bool Alive = false;
 };
 
 // The particle types of an emitter's PT, as maps store them.

@@ -525,7 +525,11 @@ void TVessa3D_Render::DrawMeshObject(const TVessa3D_MeshInfo& info) {
   if (info.MeshIndex < 0 || info.MeshIndex >= int32_t(meshes.size())) return;
   const TVessa3D_Mesh* mesh = meshes[size_t(info.MeshIndex)].get();
   if (!mesh) return;
-  int32_t level = mesh->SelectLOD(Vec3Distance(info.Pos, Camera->Position));
+  // Below two levels the distance chooses nothing (the first level's own distance is never
+  // compared), so it is measured only for meshes with a choice to make.
+  const int32_t level = mesh->LODs.size() < 2
+                            ? mesh->SelectLOD(0)
+                            : mesh->SelectLOD(Vec3Distance(info.Pos, Camera->Position));
   if (level < 0) return;
   if (!info.Ready) return;
   if (Camera->Frustum && !Camera->Frustum->SphereVisible(info.Pos, info.CullRadius(level))) return;
@@ -557,8 +561,9 @@ constexpr int kQuadBytes = 4 * kMeshStride;
 // ClampChannel of r, g and b packed as 0x00RRGGBB. The three clamps run side by side: one at a
 // time the compiler turns them into branches that a pool of fading colours mispredicts. max and
 // min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
-uint32_t ParticleRGB(const TColor4& c) {
 #if defined(__SSE2__)
+// In all four lanes, where the batches want it.
+inline Words ParticleRGBLanes(const TColor4& c) {
   using lanes::Ints;
   using Shorts = int16_t __attribute__((vector_size(16)));
   Floats v;
@@ -570,15 +575,19 @@ uint32_t ParticleRGB(const TColor4& c) {
   constexpr float kWhole = 8388608.0f; // 2^23, as in ClampChannel
   v = (v + kWhole) - kWhole;
   const Ints w = __builtin_convertvector(v, Ints);
-  // 0..255 in each lane, so both narrowings keep the values: the low four bytes are b, g, r, 0.
+  // 0..255 in each lane, so both narrowings keep the values: every four bytes are b, g, r, 0.
   const Shorts h = __builtin_ia32_packssdw128(w, w);
-  const Ints b = (Ints)__builtin_ia32_packuswb128(h, h);
-  return uint32_t(b[0]);
+  return (Words)__builtin_ia32_packuswb128(h, h);
+}
+uint32_t ParticleRGB(const TColor4& c) {
+  return ParticleRGBLanes(c)[0];
+}
 #else
+uint32_t ParticleRGB(const TColor4& c) {
   return uint32_t(ClampChannel(c.r)) << 16 | uint32_t(ClampChannel(c.g)) << 8 |
          uint32_t(ClampChannel(c.b));
-#endif
 }
+#endif
 
 // The world matrix of (position, (camera yaw, camera pitch, own roll), scale), with the camera's
 // part of the rotation made once for the whole pool.
@@ -616,6 +625,72 @@ const TVessa3D_Particle* QuadEnd(const TVessa3D_ParticleEmitter& e, int32_t slot
   if (a.Next < 0 || a.Next >= slots) return nullptr;
   const TVessa3D_Particle& b = e.Particles[size_t(a.Next)];
   return b.Alive ? &b : nullptr;
+}
+
+// The quad's colour: alpha over the packed channels, as the vertex's colour lane of its normal
+// y, normal z, colour, u four (u = 0).
+inline Words ColourLanes(const TColor4& c, uint32_t alpha) {
+#if defined(__SSE2__)
+  return (ParticleRGBLanes(c) & Words{0, 0, ~0u, 0}) | Words{0, 0, alpha, 0};
+#else
+  const uint32_t colour = alpha | ParticleRGB(c);
+  return Words{0, 0, colour, 0};
+#endif
+}
+
+// The four vertices of a quad (the strip 0 1 2 3 with the quad buffer's uv) at out, which moves
+// on past them.
+inline void PutQuad(uint8_t*& out, const Floats p[4], Words u0) {
+  const Words u1 = u0 | Words{0, 0, 0, kOneBits};
+  PutVertex(out, p[0], u1, 0);
+  PutVertex(out, p[1], u1, 1);
+  PutVertex(out, p[2], u0, 0);
+  PutVertex(out, p[3], u0, 1);
+}
+
+// The camera-facing quads of the slots from `end` on, up to `room` of them: `end` moves past the
+// last slot looked at and `quads` counts those written. The particle of the last quad written,
+// nullptr when none was. The pool is read through a pointer of its own: the buffer is written
+// as bytes, which could alias the emitter, and its fields would be read again after every store.
+const TVessa3D_Particle* FacingQuads(const TVessa3D_Particle* parts, int32_t slots, int32_t& end,
+                                     int32_t room, int32_t& quads, uint8_t*& out, Floats f0,
+                                     Floats f1, Floats f2, uint32_t alpha) {
+  const TVessa3D_Particle* lastQuad = nullptr;
+  for (; end < slots && quads < room; ++end) {
+    const TVessa3D_Particle& last = parts[end];
+    if (!last.Alive) continue;
+    ++quads;
+    // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order a
+    // matrix times a vector adds them.
+    const float c = std::cos(last.Rot.z), s = std::sin(last.Rot.z);
+    const Floats a = (f0 * c + f1 * s) * last.Scale.x * 0.5f;
+    const Floats b = (f1 * c - f0 * s) * last.Scale.y * 0.5f;
+    const Floats z = f2 * last.Scale.z * 0.0f; // keeps a scale that is not finite
+    const Floats t = PosOf(last);
+    const Floats p[4] = {Xyz(((a + b) + z) + t), Xyz(((a - b) + z) + t), Xyz(((b - a) + z) + t),
+                         Xyz(((-a - b) + z) + t)};
+    PutQuad(out, p, ColourLanes(last.Color, alpha));
+    lastQuad = &last;
+  }
+  return lastQuad;
+}
+
+// The same for ribbon segments: each live slot to the live slot spawned after it, up and down by
+// each end's scale x, the other axes exactly as they are. With the fourth lane cleared first, the
+// sums leave it +0 as clearing it after them would (+0 + -0 and +0 - +0 are +0).
+void RibbonQuads(const TVessa3D_Particle* parts, int32_t slots, int32_t& end, int32_t room,
+                 int32_t& quads, uint8_t*& out, uint32_t alpha) {
+  for (; end < slots && quads < room; ++end) {
+    const TVessa3D_Particle& first = parts[end];
+    if (!first.Alive || first.Next < 0 || first.Next >= slots) continue;
+    const TVessa3D_Particle& last = parts[first.Next];
+    if (!last.Alive) continue;
+    ++quads;
+    const Floats a = Xyz(PosOf(first)), b = Xyz(PosOf(last));
+    const Floats p[4] = {a + OnYToAdd(first.Scale.x), a - OnY(first.Scale.x),
+                         b + OnYToAdd(last.Scale.x), b - OnY(last.Scale.x)};
+    PutQuad(out, p, ColourLanes(last.Color, alpha));
+  }
 }
 
 } // namespace
@@ -782,42 +857,13 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
       return false; // the world is the one those draws left
     }
     int32_t quads = 0, end = slot;
-    for (; end < slots && quads < room; ++end) {
-      const TVessa3D_Particle* last = QuadEnd(e, slots, end);
-      if (!last) continue;
-      ++quads;
-      Floats p[4];
-      if (e.PT == ptQuads) {
-        // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order
-        // a matrix times a vector adds them.
-        const float c = std::cos(last->Rot.z), s = std::sin(last->Rot.z);
-        const Floats a = (f0 * c + f1 * s) * last->Scale.x * 0.5f;
-        const Floats b = (f1 * c - f0 * s) * last->Scale.y * 0.5f;
-        const Floats z = f2 * last->Scale.z * 0.0f; // keeps a scale that is not finite
-        const Floats t = PosOf(*last);
-        p[0] = Xyz(((a + b) + z) + t);
-        p[1] = Xyz(((a - b) + z) + t);
-        p[2] = Xyz(((b - a) + z) + t);
-        p[3] = Xyz(((-a - b) + z) + t);
-        lastFacing = last;
-      } else {
-        // Up and down by scale x, the other axes exactly as they are.
-        const TVessa3D_Particle& first = e.Particles[size_t(end)];
-        const Floats a = PosOf(first), b = PosOf(*last);
-        p[0] = Xyz(a + OnYToAdd(first.Scale.x));
-        p[1] = Xyz(a - OnY(first.Scale.x));
-        p[2] = Xyz(b + OnYToAdd(last->Scale.x));
-        p[3] = Xyz(b - OnY(last->Scale.x));
-        lastFacing = nullptr;
-      }
-      const uint32_t colour = alpha | ParticleRGB(last->Color);
-      const Words u0 = Words{colour, colour, colour, colour} & Words{0, 0, ~0u, 0};
-      const Words u1 = u0 | Words{0, 0, 0, kOneBits};
-      // The strip 0 1 2 3 with the quad buffer's uv.
-      PutVertex(out, p[0], u1, 0);
-      PutVertex(out, p[1], u1, 1);
-      PutVertex(out, p[2], u0, 0);
-      PutVertex(out, p[3], u0, 1);
+    if (e.PT == ptQuads) {
+      const TVessa3D_Particle* lastQuad =
+          FacingQuads(e.Particles.data(), slots, end, room, quads, out, f0, f1, f2, alpha);
+      if (lastQuad) lastFacing = lastQuad;
+    } else {
+      RibbonQuads(e.Particles.data(), slots, end, room, quads, out, alpha);
+      if (quads > 0) lastFacing = nullptr;
     }
     dev->UnlockVertexBuffer(ParticleBuffer);
     slot = end;

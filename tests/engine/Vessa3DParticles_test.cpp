@@ -8,6 +8,7 @@
 #include "engine/Vessa3DParticles.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
+#include "tests/engine/particle_floats.h"
 
 class ParticlesTest : public TexturesFixture {
 protected:
@@ -226,14 +227,14 @@ TEST_F(ParticlesTest, StepMatchesTheFieldByFieldStepBitForBit) {
       e.Particles[0] = p;
       e.Step(0, t);
       const TVessa3D_Particle want = StepByHand(p, t);
-      // Every float from Pos to Life: the same bits, or both NaN (which of two NaN operands
-      // a sum passes on is the compiler's choice of operand order).
+      // Every float of the slot: the same bits, or both NaN (which of two NaN operands a sum
+      // passes on is the compiler's choice of operand order).
       const TVessa3D_Particle& got = e.Particles[0];
-      const size_t from = offsetof(TVessa3D_Particle, Pos),
-                   to = offsetof(TVessa3D_Particle, MeshID);
-      for (size_t at = from; at < to; at += 4) {
+      for (const float* field : ParticleFloats(got)) {
+        const size_t at = size_t(reinterpret_cast<const unsigned char*>(field) -
+                                 reinterpret_cast<const unsigned char*>(&got));
         float a, b;
-        std::memcpy(&a, reinterpret_cast<const unsigned char*>(&got) + at, 4);
+        std::memcpy(&a, field, 4);
         std::memcpy(&b, reinterpret_cast<const unsigned char*>(&want) + at, 4);
         ASSERT_TRUE(std::memcmp(&a, &b, 4) == 0 || (std::isnan(a) && std::isnan(b)))
             << "t " << t << ", round " << round << ", byte " << at << ": " << a << " " << b;

@@ -7,6 +7,7 @@
 #include "engine/Vessa3DQuadTree.h"
 #include "engine/Vessa3DTrigger.h"
 #include "platform/rtl/random.h"
+#include "tests/engine/particle_floats.h"
 
 using RenderTest = RenderFixture;
 using gfx::VertexLayout;
@@ -782,10 +783,7 @@ TEST_F(ParticleRenderTest, SteppingWhileDrawingEndsAsSteppingFirst) {
     for (size_t i = 0; i < first.particles.size(); ++i) {
       const TVessa3D_Particle &a = together.particles[i], &b = first.particles[i];
       ASSERT_EQ(a.Alive, b.Alive) << i;
-      ASSERT_EQ(std::memcmp(&a.Pos, &b.Pos,
-                            offsetof(TVessa3D_Particle, MeshID) - offsetof(TVessa3D_Particle, Pos)),
-                0)
-          << i;
+      ASSERT_TRUE(SameFloatBits(a, b)) << i;
       ASSERT_EQ(a.Next, b.Next) << i;
     }
     ASSERT_EQ(together.draws.size(), first.draws.size()) << noCamera;
