@@ -31,7 +31,7 @@
 #include "platform/app/msgbox.h"
 #include "platform/gfx/null_device.h"
 #include "platform/rtl/random.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/game_world.h"
 
 namespace {
 
@@ -59,62 +59,25 @@ bool DataMissing(benchmark::State& state) {
   return true;
 }
 
-// The real main window on the null device, in a folder of its own: the bundled data linked in,
-// the bench's map and save slots written there, so the data folder stays untouched.
-struct Game {
-  fs::path dir, oldCwd;
-  std::unique_ptr<TVessa3DLogForm> log;
-  TMainForm* form = nullptr;
-  TTARNGame* game = nullptr;
-  gfx::NullDevice* device = nullptr;
+// The real main window on the null device, in a test world of its own: the bundled data linked
+// in, the bench's map and save slots written there, so the data folder stays untouched.
+struct Game : GameWorld {
   uint32_t now = 1000;
   int lastDraws = 0; // draw calls of the last frame
 
-  explicit Game(const std::vector<std::string>& markers) {
-    dir = NewTempFolder("tarn-game-frame-bench");
-    fs::create_directories(dir / "Maps");
-    fs::create_directories(dir / "SaveGames");
-    const fs::path data = DataFolder();
-    for (const char* sub : {"Music", "Scripts", "Sounds", "System", "Textures", "meshes"})
-      if (fs::exists(data / sub)) fs::create_directory_symlink(data / sub, dir / sub);
+  explicit Game(const std::vector<std::string>& markers)
+      : GameWorld("tarn-game-frame-bench", DataFolder()) {
+    RecordCalls = false; // a test's record of every call is no part of a frame's cost
+    RecordStates = false;
     WriteMap(markers);
-    oldCwd = fs::current_path();
-    fs::current_path(dir); // sounds are opened relative to the current folder
-
-    TDravoScreen::SetDeviceFactory([this](TDravoScreen& s) -> std::unique_ptr<gfx::Device> {
-      gfx::PresentParams p;
-      p.Width = s.Width;
-      p.Height = s.Height;
-      auto dev = std::make_unique<gfx::NullDevice>(p);
-      dev->Record = false; // a test's record of every call is no part of a frame's cost
-      dev->RecordStates = false;
-      device = dev.get();
-      return dev;
-    });
-    app::SetMessageBoxSink([](const app::MessageBoxRequest&) { return app::MsgResult::Ok; });
-    log = std::make_unique<TVessa3DLogForm>(nullptr);
-    Vessa3DLogForm = log.get();
-    form = new TMainForm(nullptr);
-    form->DataFolder = dir.string();
-    MainForm = form;
-    form->FormShow();
-    rtl::RandSeed(12345);
+    StartGame(12345);
     rtl::SetClockSeeding(false); // new emitters keep the sequence: every run plays the same scene
-    game = form->Game;
     Engine->GUI->GUIRoot.Clock = [this] { return now; };
     form->IntroActive = false;
     form->LoadLevel("Maps\\Bench.map", true);
   }
-  ~Game() {
-    delete form; // the window frees the game, then the engine goes
-    MainForm = nullptr;
-    delete Engine;
-    Vessa3DLogForm = nullptr;
-    log.reset();
-    TDravoScreen::SetDeviceFactory(nullptr);
-    std::error_code ec;
-    fs::current_path(oldCwd, ec);
-    fs::remove_all(dir, ec);
+  ~Game() override {
+    Stop();
     rtl::SetClockSeeding(true);
   }
 
@@ -130,7 +93,7 @@ struct Game {
     // The exit lies beyond any run's reach: the camera scrolls 1.25 units a frame, so an exit at
     // 90,000 ended the level after 72,000 frames and the rest of a long run timed the menu.
     markers.push_back(Marker(1e7f, 0, 0, {"TARN_Game=exit"}));
-    std::ofstream f(dir / "Maps" / "Bench.map", std::ios::binary);
+    std::ofstream f(folder / "Maps" / "Bench.map", std::ios::binary);
     f << "Vessa3D v0.1 Alpha (DX9.2005)\r\n{?DUMMYS\r\n";
     for (const auto& l : markers) f << l << "\r\n";
     f << "END}\r\n";
