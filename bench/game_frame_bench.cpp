@@ -42,13 +42,8 @@ struct Target {
   size_t Enemies, Shots, Effects;
 };
 
-// The bundled data: copied beside the build's folders once the game is built, else the source
-// tree's data folder next to the build folder.
 fs::path DataFolder() {
-  std::string exe = app::ExeFolder();
-  if (!exe.empty() && exe.back() != '/') exe += '/';
-  if (fs::exists(fs::path(exe) / ".." / "meshes")) return fs::absolute(fs::path(exe) / "..");
-  return fs::absolute(fs::path(exe) / ".." / ".." / "data");
+  return BundledData(app::ExeFolder());
 }
 
 // Without the data the frame loses its meshes and textures, and every shot looks for its

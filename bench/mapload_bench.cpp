@@ -27,13 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The bundled data: the source tree's data folder beside the build folder, else the copy laid
-// out in the build folder.
 fs::path DataFolder() {
-  std::string exe = app::ExeFolder();
-  if (!exe.empty() && exe.back() != '/') exe += '/';
-  const fs::path source = fs::path(exe) / ".." / ".." / "data";
-  return fs::exists(source / "Maps") ? source : fs::path(exe) / "..";
+  return BundledData(app::ExeFolder());
 }
 
 // The bench maps are written into a world of their own, beside links to the bundled data, so

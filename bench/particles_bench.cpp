@@ -14,6 +14,7 @@
 #include "engine/Vessa3DTextures.h"
 #include "platform/gfx/null_device.h"
 #include "platform/rtl/random.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ void BM_UpdateAll20x500(benchmark::State& state) {
 BENCHMARK(BM_UpdateAll20x500)->Unit(benchmark::kMicrosecond);
 
 std::string DataFolder() {
-  std::string exe = app::ExeFolder();
-  if (!exe.empty() && exe.back() != '/') exe += '/';
-  return exe + "../"; // the data folder is laid out beside the program
+  return BundledData(app::ExeFolder()).string() + "/";
 }
 
 // The engine on the null device with the effect emitters, in the game's mix and order.

@@ -19,6 +19,7 @@
 #include "platform/rtl/random.h"
 // The offscreen context of the pixel tests.
 #include "tests/support/gl_context.cpp"
+#include "tests/support/temp_folder.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -30,9 +31,7 @@
 namespace {
 
 std::string DataFolder() {
-  std::string exe = app::ExeFolder();
-  if (!exe.empty() && exe.back() != '/') exe += '/';
-  return exe + "../"; // the data folder is laid out beside the program
+  return BundledData(app::ExeFolder()).string() + "/";
 }
 
 // An engine on a device made by the factory; the form goes first at the end, as in the game.

@@ -160,6 +160,16 @@ struct Workload {
   const char* lua;    // function Work()
 };
 
+// Lua has one number type for the three counted loops.
+const char* const kLuaIntLoop = R"(
+function Work()
+  local s = 0
+  for i = 1, 3000000 do
+    s = (s + i * 7) % 1000003
+  end
+  return s
+end)";
+
 const Workload kWorkloads[] = {
     {"Fib27", R"(
 function Fib(n: Integer): Integer;
@@ -191,14 +201,7 @@ begin
   Result := s;
 end;
 begin end.)",
-     R"(
-function Work()
-  local s = 0
-  for i = 1, 3000000 do
-    s = (s + i * 7) % 1000003
-  end
-  return s
-end)"},
+     kLuaIntLoop},
     // The same loop with an Int64 accumulator (Integer and Int64 mixed), and all Int64.
     {"IntLoop3M_Int64Sum", R"(
 function Work: Integer;
@@ -210,14 +213,7 @@ begin
   Result := s;
 end;
 begin end.)",
-     R"(
-function Work()
-  local s = 0
-  for i = 1, 3000000 do
-    s = (s + i * 7) % 1000003
-  end
-  return s
-end)"},
+     kLuaIntLoop},
     {"IntLoop3M_Int64", R"(
 function Work: Integer;
 var i, s: Int64;
@@ -228,14 +224,7 @@ begin
   Result := s;
 end;
 begin end.)",
-     R"(
-function Work()
-  local s = 0
-  for i = 1, 3000000 do
-    s = (s + i * 7) % 1000003
-  end
-  return s
-end)"},
+     kLuaIntLoop},
     {"StringBuild100k", R"(
 function Work: Integer;
 var i: Integer; s: String;
