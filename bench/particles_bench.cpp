@@ -14,7 +14,7 @@
 #include "engine/Vessa3DTextures.h"
 #include "platform/gfx/null_device.h"
 #include "platform/rtl/random.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -52,26 +52,12 @@ std::string DataFolder() {
 }
 
 // The engine on the null device with the effect emitters, in the game's mix and order.
-struct Scene {
-  std::unique_ptr<TVessa3DLogForm> log = std::make_unique<TVessa3DLogForm>(nullptr);
-  std::unique_ptr<app::Form> form;
-  std::unique_ptr<TVessa3D_Engine> engine;
-
-  Scene() {
-    Vessa3DLogForm = log.get();
-    TDravoScreen::SetDeviceFactory([](TDravoScreen& s) -> std::unique_ptr<gfx::Device> {
-      gfx::PresentParams p;
-      p.Width = s.Width;
-      p.Height = s.Height;
-      auto dev = std::make_unique<gfx::NullDevice>(p);
-      dev->Record = false;
-      dev->RecordStates = false;
-      return dev;
-    });
-    form = std::make_unique<app::Form>(nullptr, "bench", 800, 600);
-    engine = std::make_unique<TVessa3D_Engine>(form.get(), DataFolder());
-    Engine = engine.get();
-    engine->Init(form.get(), 800, 600, 32);
+struct Scene : TestWorld {
+  Scene() : TestWorld("tarn-particles-bench") {
+    RecordCalls = false;
+    RecordStates = false;
+    StartEngine(DataFolder(), 800, 600);
+    engine->Init(window.get(), 800, 600, 32);
     rtl::RandSeed(3);
     auto& pe = *engine->ParticleEngine;
     const int32_t trail = engine->Textures->Load("Textures\\Particles\\Trail.jpg");
@@ -109,14 +95,6 @@ struct Scene {
     }
     engine->Camera->ApplyProjection(engine->Screen);
     for (int i = 0; i < 90; ++i) Frame(true); // the pools fill
-  }
-  ~Scene() {
-    engine->Clear();
-    form.reset();
-    engine.reset();
-    Engine = nullptr;
-    TDravoScreen::SetDeviceFactory(nullptr);
-    Vessa3DLogForm = nullptr;
   }
   void Frame(bool draw) {
     const float dt = 1.0f / 60;

@@ -11,14 +11,6 @@ namespace {
 
 class MenuTest : public GameHarness {
 protected:
-  TTARN_Menu& Menu() { return *game->Menu; }
-  TPlayerShip& Ship() { return *game->Player; }
-
-  // The main menu over the menu map, as after the intro.
-  void MainMenu() {
-    Load("Maps\\Menu.map", false);
-    Menu().Show(0, "");
-  }
   // A level that runs until the test ends it: its exit lies far ahead.
   void Level() {
     WriteMarkerMap("Maps/Test.map", {Marker(1e6f, 0, 0, {"TARN_Game=exit", "NextMap=Next"})});
@@ -35,21 +27,10 @@ protected:
     int32_t i = w->IndexOfComponent(name);
     return i == -1 ? nullptr : w->Panel->Components[size_t(i)];
   }
-  // Clicks the middle of a component, then runs the frame that acts on it. The long frame keeps
-  // two presses of one button from making a double click.
-  void Press(const std::string& window, const std::string& name) {
-    ClickOn(window, name);
-    Frame(0.6f);
-  }
   void ClickOn(const std::string& window, const std::string& name) {
     TDravoGUIComponent* c = Part(window, name);
     ASSERT_NE(c, nullptr) << window << "/" << name;
     Click(c->X + c->Width / 2, c->Y + c->Height / 2);
-  }
-  std::string Text(const std::string& window, const std::string& name) {
-    std::string s;
-    if (TVessa3D_GUIWindow* w = Window(window)) w->GetText(name, s);
-    return s;
   }
   static std::string CaptionOf(const TDravoGUIComponent* c) {
     if (auto* b = dynamic_cast<const TDravoButton*>(c)) return b->Caption;
@@ -61,7 +42,6 @@ protected:
     rtl::ReadFile((Folder() / rel).string(), s);
     return s;
   }
-  bool Exists(const std::string& rel) { return std::filesystem::exists(Folder() / rel); }
 };
 
 // ---------------------------------------------------------------- screens

@@ -12,29 +12,11 @@ namespace {
 
 class SavesTest : public GameHarness {
 protected:
-  TTARN_Menu& Menu() { return *game->Menu; }
-  TPlayerShip& Ship() { return *game->Player; }
-
-  void MainMenu() {
-    Load("Maps\\Menu.map", false);
-    Menu().Show(0, "");
-  }
-  // Clicks the middle of a component, then runs the frame that acts on it.
-  void Press(const std::string& window, const std::string& name) {
-    ASSERT_TRUE(ClickComponent(window, name)) << window << "/" << name;
-    Frame(0.6f);
-  }
-  std::string Text(const std::string& window, const std::string& name) {
-    std::string s;
-    if (TVessa3D_GUIWindow* w = Window(window)) w->GetText(name, s);
-    return s;
-  }
   int LogCount(const std::string& text) const {
     return int(std::count_if(log->Memo1.begin(), log->Memo1.end(), [&](const std::string& l) {
       return l.find(text) != std::string::npos;
     }));
   }
-  bool Exists(const std::string& rel) { return std::filesystem::exists(Folder() / rel); }
 };
 
 TEST_F(SavesTest, AByteOrderMarkHidesNoSection) {

@@ -121,6 +121,27 @@ protected:
     return i == -1 ? nullptr : Engine->GUI->Windows[size_t(i)].get();
   }
   std::filesystem::path Folder() const { return folder; }
+  bool Exists(const std::string& rel) const { return std::filesystem::exists(folder / rel); }
+
+  // The menus as a player meets them.
+  TTARN_Menu& Menu() { return *game->Menu; }
+  TPlayerShip& Ship() { return *game->Player; }
+  // The main menu over the menu map, as after the intro.
+  void MainMenu() {
+    Load("Maps\\Menu.map", false);
+    Menu().Show(0, "");
+  }
+  // Clicks the middle of a component, then runs the frame that acts on it. The long frame keeps
+  // two presses of one button from making a double click.
+  void Press(const std::string& window, const std::string& name) {
+    ASSERT_TRUE(ClickComponent(window, name)) << window << "/" << name;
+    Frame(0.6f);
+  }
+  std::string Text(const std::string& window, const std::string& name) {
+    std::string s;
+    if (TVessa3D_GUIWindow* w = Window(window)) w->GetText(name, s);
+    return s;
+  }
 
   std::vector<std::string> sounds;
 
