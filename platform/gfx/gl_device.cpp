@@ -394,8 +394,10 @@ public:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
         applied_.Ibo = g.Ibo;
       }
-      glDrawElements(PrimitiveMode(type), n, g.IndexType,
-                     reinterpret_cast<const void*>(intptr_t(startVertex) * g.IndexSize));
+      // The range of vertices the corners read lets the driver fetch and shade just those.
+      glDrawRangeElements(PrimitiveMode(type), g.MinFrom[size_t(startVertex)],
+                          g.MaxTo[size_t(startVertex + n - 1)], n, g.IndexType,
+                          reinterpret_cast<const void*>(intptr_t(startVertex) * g.IndexSize));
     } else {
       glDrawArrays(PrimitiveMode(type), startVertex, n);
     }
@@ -424,9 +426,11 @@ public:
     if (!Prepare(draw.Layout)) return;
     BindVertices(vbo, draw.Layout, draw.Stride);
     GLuint& ibo = glIndexBuffers_[indices];
-    if (!ibo) { // indices never change: uploaded at their first draw
-      FillBuffer(ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(draw.Indices->Indices.size() * 2),
-                 draw.Indices->Indices.data(), GL_STATIC_DRAW);
+    if (!ibo) { // indices never change: uploaded at their first draw, with a spare (see GLBuffer)
+      std::vector<uint16_t> spare(draw.Indices->Indices);
+      spare.push_back(0);
+      FillBuffer(ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(spare.size() * 2), spare.data(),
+                 GL_STATIC_DRAW);
       applied_.Ibo = ibo;
       ++stats_.Uploads;
     }
@@ -434,8 +438,10 @@ public:
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
       applied_.Ibo = ibo;
     }
-    glDrawElementsBaseVertex(PrimitiveMode(type), draw.Count, GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(intptr_t(startIndex) * 2), baseVertex);
+    const GLuint last = draw.Indices->MaxTo[size_t(startIndex + draw.Count - 1)];
+    glDrawRangeElementsBaseVertex(PrimitiveMode(type), 0, last, draw.Count, GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(intptr_t(startIndex) * 2),
+                                  baseVertex);
     ++stats_.Draws;
   }
 
@@ -739,6 +745,11 @@ private:
     GLuint Corners = 0; // the corners as written, beside an index
     GLenum IndexType = GL_UNSIGNED_INT;
     int IndexSize = 4;
+    // Beside an index: the smallest index of corners k.. and the largest of corners ..k, so that
+    // a draw can name the vertices it reads. The index holds one spare entry past the corners:
+    // some drivers fetch a draw's vertex range in one go only when the draw ends before the
+    // index buffer does.
+    std::vector<uint32_t> MinFrom, MaxTo;
   };
 
   static void DestroyGLBuffer(GLBuffer& g) {
@@ -801,20 +812,30 @@ private:
       // The element binding belongs to the vertex array, which now holds this one.
       if (distinct.size() / size_t(VertexStride(b.Layout)) <= 65536) {
         std::vector<uint16_t> small(index.begin(), index.end());
+        small.push_back(0); // spare
         FillBuffer(g.Ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(small.size() * 2), small.data(),
                    GL_STATIC_DRAW);
         g.IndexType = GL_UNSIGNED_SHORT;
         g.IndexSize = 2;
       } else {
+        index.push_back(0); // spare
         FillBuffer(g.Ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index.size() * 4), index.data(),
                    GL_STATIC_DRAW);
+        index.pop_back();
         g.IndexType = GL_UNSIGNED_INT;
         g.IndexSize = 4;
       }
       applied_.Ibo = g.Ibo;
+      g.MinFrom.resize(index.size());
+      g.MaxTo.resize(index.size());
+      uint32_t hi = 0, lo = std::numeric_limits<uint32_t>::max();
+      for (size_t k = 0; k < index.size(); ++k) g.MaxTo[k] = hi = std::max(hi, index[k]);
+      for (size_t k = index.size(); k-- > 0;) g.MinFrom[k] = lo = std::min(lo, index[k]);
     } else {
       if (g.Ibo) glDeleteBuffers(1, &g.Ibo);
       g.Ibo = 0;
+      g.MinFrom.clear();
+      g.MaxTo.clear();
       FillBuffer(g.Vbo, GL_ARRAY_BUFFER, b.Bytes, b.Data.data(),
                  b.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
