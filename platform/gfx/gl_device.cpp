@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -467,18 +468,23 @@ public:
     MakeCurrent();
     width = params_.Width;
     height = params_.Height;
-    pixels.assign(size_t(width) * size_t(height), 0);
+    // Every pixel is written by the read: no need to clear them first, unless it fails.
+    pixels.resize(size_t(width) * size_t(height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     boundFbo_ = kUnknown;
+    if (glGetError() != GL_NO_ERROR) {
+      std::fill(pixels.begin(), pixels.end(), 0u);
+      return false;
+    }
     if (direct_) { // the window's rows go bottom-up
       for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(pixels.begin() + ptrdiff_t(top) * width,
                          pixels.begin() + ptrdiff_t(top + 1) * width,
                          pixels.begin() + ptrdiff_t(bottom) * width);
     }
-    return glGetError() == GL_NO_ERROR;
+    return true;
   }
 
 private:
