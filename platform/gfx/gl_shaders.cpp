@@ -215,7 +215,6 @@ std::string VertexShaderSource(const ShaderKey& k) {
            n +
            " - P;\n"
            "    float d = length(L);\n";
-      if (k.LightRange[size_t(i)]) s += "    if (!(d > uLightRange" + n + ")) {\n";
       switch (k.LightAtten[size_t(i)]) {
       case kAttenNone:
         s += "    float att = 1.0;\n";
@@ -231,10 +230,12 @@ std::string VertexShaderSource(const ShaderKey& k) {
              "    float att = den > 0.0 ? 1.0 / den : 1.0;\n";
         break;
       }
+      // Out of range the light adds nothing: a select rather than a branch, which costs a
+      // vertex shader run over several vertices at once both ways.
+      if (k.LightRange[size_t(i)]) s += "    att = d > uLightRange" + n + " ? 0.0 : att;\n";
       s += "    float nl = d > 0.0 ? max(dot(N, L / d), 0.0) : 0.0;\n"
            "    c += att * (ma.rgb * uLightAmbient" +
            n + ".rgb + md.rgb * uLightDiffuse" + n + ".rgb * nl);\n";
-      if (k.LightRange[size_t(i)]) s += "    }\n";
       s += "  }\n";
     }
     s += "  vColor = clamp(vec4(c, md.a), 0.0, 1.0);\n";
