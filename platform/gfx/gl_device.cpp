@@ -297,21 +297,26 @@ public:
     if (bits) glClear(bits);
   }
 
+  // A state set again to the value it has changes neither the program nor its uniforms.
   void SetRenderState(RS state, uint32_t value) override {
+    if (state >= RS::Count || rs_[size_t(state)] == value) return;
     DeviceState::SetRenderState(state, value);
     keyDirty_ = true;
     if (state == RS::Ambient || state == RS::TextureFactor || state == RS::AlphaRef)
       ++uniformVersion_;
   }
   void SetTextureStageState(int stage, TSS state, uint32_t value) override {
+    if (GetTextureStageState(stage, state) == value) return;
     DeviceState::SetTextureStageState(stage, state, value);
     keyDirty_ = true;
   }
   void SetTexture(int stage, TextureId id) override {
+    const TextureId before = GetTexture(stage);
     DeviceState::SetTexture(stage, id);
-    keyDirty_ = true;
+    if (GetTexture(stage) != before) keyDirty_ = true;
   }
   void SetVertexLayout(VertexLayout layout) override {
+    if (layout == layout_) return;
     DeviceState::SetVertexLayout(layout);
     keyDirty_ = true;
   }
@@ -1154,10 +1159,14 @@ private:
   bool Prepare(VertexLayout layout) {
     BindTarget();
     if (keyDirty_ || layout != keyLayout_) {
-      key_ = BuildKey(layout);
+      // Most state changes between draws leave the key as it was: no need to look it up.
+      ShaderKey key = BuildKey(layout);
+      if (!program_ || !(key == key_)) {
+        key_ = key;
+        program_ = FindProgram(key_);
+      }
       keyLayout_ = layout;
       keyDirty_ = false;
-      program_ = FindProgram(key_);
     }
     if (!program_) return false;
     Apply(applied_.Program, program_->Name, [&] { glUseProgram(program_->Name); });
