@@ -502,6 +502,7 @@ private:
     GLuint Name = 0;
     GLint World = -1, View = -1, Proj = -1, WorldView = -1, NormalMat = -1;
     GLint LightPos = -1, LightDiffuse = -1, LightAmbient = -1, LightRange = -1, LightAtt = -1;
+    GLint LitBase = -1, LightAmbientM = -1, LightDiffuseM = -1;
     GLint MatDiffuse = -1, MatAmbient = -1, MatEmissive = -1, Ambient = -1;
     GLint TFactor = -1, AlphaRef = -1, Target = -1, YSign = -1;
     uint64_t Version = 0;      // uniforms uploaded for this device version
@@ -1006,6 +1007,9 @@ private:
     p.LightAmbient = loc("uLightAmbient");
     p.LightRange = loc("uLightRange");
     p.LightAtt = loc("uLightAtt");
+    p.LitBase = loc("uLitBase");
+    p.LightAmbientM = loc("uLightAmbientM");
+    p.LightDiffuseM = loc("uLightDiffuseM");
     p.MatDiffuse = loc("uMatDiffuse");
     p.MatAmbient = loc("uMatAmbient");
     p.MatEmissive = loc("uMatEmissive");
@@ -1048,8 +1052,10 @@ private:
     const glm::mat4& proj = transforms_[size_t(Transform::Projection)];
     if (p.View >= 0) glUniformMatrix4fv(p.View, 1, GL_FALSE, glm::value_ptr(view));
     if (p.Proj >= 0) glUniformMatrix4fv(p.Proj, 1, GL_FALSE, glm::value_ptr(proj));
+    const glm::vec3 ma(material_.Ambient[0], material_.Ambient[1], material_.Ambient[2]);
+    const glm::vec3 md(material_.Diffuse[0], material_.Diffuse[1], material_.Diffuse[2]);
     if (p.LightPos >= 0) {
-      glm::vec3 pos[8];
+      glm::vec3 pos[8], ambM[8], difM[8];
       glm::vec4 dif[8], amb[8];
       float range[8];
       glm::vec3 att[8];
@@ -1063,6 +1069,8 @@ private:
         amb[n] = glm::vec4(l->Ambient[0], l->Ambient[1], l->Ambient[2], l->Ambient[3]);
         range[n] = l->Range;
         att[n] = glm::vec3(l->Attenuation0, l->Attenuation1, l->Attenuation2);
+        ambM[n] = ma * glm::vec3(amb[n]);
+        difM[n] = md * glm::vec3(dif[n]);
       }
       if (n > 0) {
         glUniform3fv(p.LightPos, n, glm::value_ptr(pos[0]));
@@ -1070,7 +1078,14 @@ private:
         glUniform4fv(p.LightAmbient, n, glm::value_ptr(amb[0]));
         glUniform1fv(p.LightRange, n, range);
         glUniform3fv(p.LightAtt, n, glm::value_ptr(att[0]));
+        glUniform3fv(p.LightAmbientM, n, glm::value_ptr(ambM[0]));
+        glUniform3fv(p.LightDiffuseM, n, glm::value_ptr(difM[0]));
       }
+    }
+    if (p.LitBase >= 0) {
+      const glm::vec3 e(material_.Emissive[0], material_.Emissive[1], material_.Emissive[2]);
+      const glm::vec3 base = e + glm::vec3(UnpackColor(rs_[size_t(RS::Ambient)])) * ma;
+      glUniform3fv(p.LitBase, 1, glm::value_ptr(base));
     }
     if (p.MatDiffuse >= 0) glUniform4fv(p.MatDiffuse, 1, material_.Diffuse);
     if (p.MatAmbient >= 0) glUniform4fv(p.MatAmbient, 1, material_.Ambient);
