@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -296,21 +297,26 @@ public:
     if (bits) glClear(bits);
   }
 
+  // A state set again to the value it has changes neither the program nor its uniforms.
   void SetRenderState(RS state, uint32_t value) override {
+    if (state >= RS::Count || rs_[size_t(state)] == value) return;
     DeviceState::SetRenderState(state, value);
     keyDirty_ = true;
     if (state == RS::Ambient || state == RS::TextureFactor || state == RS::AlphaRef)
       ++uniformVersion_;
   }
   void SetTextureStageState(int stage, TSS state, uint32_t value) override {
+    if (GetTextureStageState(stage, state) == value) return;
     DeviceState::SetTextureStageState(stage, state, value);
     keyDirty_ = true;
   }
   void SetTexture(int stage, TextureId id) override {
+    const TextureId before = GetTexture(stage);
     DeviceState::SetTexture(stage, id);
-    keyDirty_ = true;
+    if (GetTexture(stage) != before) keyDirty_ = true;
   }
   void SetVertexLayout(VertexLayout layout) override {
+    if (layout == layout_) return;
     DeviceState::SetVertexLayout(layout);
     keyDirty_ = true;
   }
@@ -394,8 +400,10 @@ public:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
         applied_.Ibo = g.Ibo;
       }
-      glDrawElements(PrimitiveMode(type), n, g.IndexType,
-                     reinterpret_cast<const void*>(intptr_t(startVertex) * g.IndexSize));
+      // The range of vertices the corners read lets the driver fetch and shade just those.
+      glDrawRangeElements(PrimitiveMode(type), g.MinFrom[size_t(startVertex)],
+                          g.MaxTo[size_t(startVertex + n - 1)], n, g.IndexType,
+                          reinterpret_cast<const void*>(intptr_t(startVertex) * g.IndexSize));
     } else {
       glDrawArrays(PrimitiveMode(type), startVertex, n);
     }
@@ -424,9 +432,11 @@ public:
     if (!Prepare(draw.Layout)) return;
     BindVertices(vbo, draw.Layout, draw.Stride);
     GLuint& ibo = glIndexBuffers_[indices];
-    if (!ibo) { // indices never change: uploaded at their first draw
-      FillBuffer(ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(draw.Indices->Indices.size() * 2),
-                 draw.Indices->Indices.data(), GL_STATIC_DRAW);
+    if (!ibo) { // indices never change: uploaded at their first draw, with a spare (see GLBuffer)
+      std::vector<uint16_t> spare(draw.Indices->Indices);
+      spare.push_back(0);
+      FillBuffer(ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(spare.size() * 2), spare.data(),
+                 GL_STATIC_DRAW);
       applied_.Ibo = ibo;
       ++stats_.Uploads;
     }
@@ -434,8 +444,10 @@ public:
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
       applied_.Ibo = ibo;
     }
-    glDrawElementsBaseVertex(PrimitiveMode(type), draw.Count, GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(intptr_t(startIndex) * 2), baseVertex);
+    const GLuint last = draw.Indices->MaxTo[size_t(startIndex + draw.Count - 1)];
+    glDrawRangeElementsBaseVertex(PrimitiveMode(type), 0, last, draw.Count, GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(intptr_t(startIndex) * 2),
+                                  baseVertex);
     ++stats_.Draws;
   }
 
@@ -461,18 +473,23 @@ public:
     MakeCurrent();
     width = params_.Width;
     height = params_.Height;
-    pixels.assign(size_t(width) * size_t(height), 0);
+    // Every pixel is written by the read: no need to clear them first, unless it fails.
+    pixels.resize(size_t(width) * size_t(height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     boundFbo_ = kUnknown;
+    if (glGetError() != GL_NO_ERROR) {
+      std::fill(pixels.begin(), pixels.end(), 0u);
+      return false;
+    }
     if (direct_) { // the window's rows go bottom-up
       for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(pixels.begin() + ptrdiff_t(top) * width,
                          pixels.begin() + ptrdiff_t(top + 1) * width,
                          pixels.begin() + ptrdiff_t(bottom) * width);
     }
-    return glGetError() == GL_NO_ERROR;
+    return true;
   }
 
 private:
@@ -485,6 +502,7 @@ private:
     GLuint Name = 0;
     GLint World = -1, View = -1, Proj = -1, WorldView = -1, NormalMat = -1;
     GLint LightPos = -1, LightDiffuse = -1, LightAmbient = -1, LightRange = -1, LightAtt = -1;
+    GLint LitBase = -1, LightAmbientM = -1, LightDiffuseM = -1;
     GLint MatDiffuse = -1, MatAmbient = -1, MatEmissive = -1, Ambient = -1;
     GLint TFactor = -1, AlphaRef = -1, Target = -1, YSign = -1;
     uint64_t Version = 0;      // uniforms uploaded for this device version
@@ -739,6 +757,11 @@ private:
     GLuint Corners = 0; // the corners as written, beside an index
     GLenum IndexType = GL_UNSIGNED_INT;
     int IndexSize = 4;
+    // Beside an index: the smallest index of corners k.. and the largest of corners ..k, so that
+    // a draw can name the vertices it reads. The index holds one spare entry past the corners:
+    // some drivers fetch a draw's vertex range in one go only when the draw ends before the
+    // index buffer does.
+    std::vector<uint32_t> MinFrom, MaxTo;
   };
 
   static void DestroyGLBuffer(GLBuffer& g) {
@@ -801,20 +824,30 @@ private:
       // The element binding belongs to the vertex array, which now holds this one.
       if (distinct.size() / size_t(VertexStride(b.Layout)) <= 65536) {
         std::vector<uint16_t> small(index.begin(), index.end());
+        small.push_back(0); // spare
         FillBuffer(g.Ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(small.size() * 2), small.data(),
                    GL_STATIC_DRAW);
         g.IndexType = GL_UNSIGNED_SHORT;
         g.IndexSize = 2;
       } else {
+        index.push_back(0); // spare
         FillBuffer(g.Ibo, GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index.size() * 4), index.data(),
                    GL_STATIC_DRAW);
+        index.pop_back();
         g.IndexType = GL_UNSIGNED_INT;
         g.IndexSize = 4;
       }
       applied_.Ibo = g.Ibo;
+      g.MinFrom.resize(index.size());
+      g.MaxTo.resize(index.size());
+      uint32_t hi = 0, lo = std::numeric_limits<uint32_t>::max();
+      for (size_t k = 0; k < index.size(); ++k) g.MaxTo[k] = hi = std::max(hi, index[k]);
+      for (size_t k = index.size(); k-- > 0;) g.MinFrom[k] = lo = std::min(lo, index[k]);
     } else {
       if (g.Ibo) glDeleteBuffers(1, &g.Ibo);
       g.Ibo = 0;
+      g.MinFrom.clear();
+      g.MaxTo.clear();
       FillBuffer(g.Vbo, GL_ARRAY_BUFFER, b.Bytes, b.Data.data(),
                  b.Dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
@@ -974,6 +1007,9 @@ private:
     p.LightAmbient = loc("uLightAmbient");
     p.LightRange = loc("uLightRange");
     p.LightAtt = loc("uLightAtt");
+    p.LitBase = loc("uLitBase");
+    p.LightAmbientM = loc("uLightAmbientM");
+    p.LightDiffuseM = loc("uLightDiffuseM");
     p.MatDiffuse = loc("uMatDiffuse");
     p.MatAmbient = loc("uMatAmbient");
     p.MatEmissive = loc("uMatEmissive");
@@ -1016,8 +1052,10 @@ private:
     const glm::mat4& proj = transforms_[size_t(Transform::Projection)];
     if (p.View >= 0) glUniformMatrix4fv(p.View, 1, GL_FALSE, glm::value_ptr(view));
     if (p.Proj >= 0) glUniformMatrix4fv(p.Proj, 1, GL_FALSE, glm::value_ptr(proj));
+    const glm::vec3 ma(material_.Ambient[0], material_.Ambient[1], material_.Ambient[2]);
+    const glm::vec3 md(material_.Diffuse[0], material_.Diffuse[1], material_.Diffuse[2]);
     if (p.LightPos >= 0) {
-      glm::vec3 pos[8];
+      glm::vec3 pos[8], ambM[8], difM[8];
       glm::vec4 dif[8], amb[8];
       float range[8];
       glm::vec3 att[8];
@@ -1031,6 +1069,8 @@ private:
         amb[n] = glm::vec4(l->Ambient[0], l->Ambient[1], l->Ambient[2], l->Ambient[3]);
         range[n] = l->Range;
         att[n] = glm::vec3(l->Attenuation0, l->Attenuation1, l->Attenuation2);
+        ambM[n] = ma * glm::vec3(amb[n]);
+        difM[n] = md * glm::vec3(dif[n]);
       }
       if (n > 0) {
         glUniform3fv(p.LightPos, n, glm::value_ptr(pos[0]));
@@ -1038,7 +1078,14 @@ private:
         glUniform4fv(p.LightAmbient, n, glm::value_ptr(amb[0]));
         glUniform1fv(p.LightRange, n, range);
         glUniform3fv(p.LightAtt, n, glm::value_ptr(att[0]));
+        glUniform3fv(p.LightAmbientM, n, glm::value_ptr(ambM[0]));
+        glUniform3fv(p.LightDiffuseM, n, glm::value_ptr(difM[0]));
       }
+    }
+    if (p.LitBase >= 0) {
+      const glm::vec3 e(material_.Emissive[0], material_.Emissive[1], material_.Emissive[2]);
+      const glm::vec3 base = e + glm::vec3(UnpackColor(rs_[size_t(RS::Ambient)])) * ma;
+      glUniform3fv(p.LitBase, 1, glm::value_ptr(base));
     }
     if (p.MatDiffuse >= 0) glUniform4fv(p.MatDiffuse, 1, material_.Diffuse);
     if (p.MatAmbient >= 0) glUniform4fv(p.MatAmbient, 1, material_.Ambient);
@@ -1127,10 +1174,14 @@ private:
   bool Prepare(VertexLayout layout) {
     BindTarget();
     if (keyDirty_ || layout != keyLayout_) {
-      key_ = BuildKey(layout);
+      // Most state changes between draws leave the key as it was: no need to look it up.
+      ShaderKey key = BuildKey(layout);
+      if (!program_ || !(key == key_)) {
+        key_ = key;
+        program_ = FindProgram(key_);
+      }
       keyLayout_ = layout;
       keyDirty_ = false;
-      program_ = FindProgram(key_);
     }
     if (!program_) return false;
     Apply(applied_.Program, program_->Name, [&] { glUseProgram(program_->Name); });

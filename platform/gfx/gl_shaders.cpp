@@ -180,7 +180,9 @@ std::string VertexShaderSource(const ShaderKey& k) {
          "uniform vec4 uLightDiffuse[8], uLightAmbient[8];\n"
          "uniform float uLightRange[8];\n"
          "uniform vec3 uLightAtt[8];\n"
-         "uniform vec4 uMatDiffuse, uMatAmbient, uMatEmissive, uAmbient;\n";
+         "uniform vec4 uMatDiffuse, uMatAmbient, uMatEmissive, uAmbient;\n"
+         // The same terms where the material, not the vertex, gives the colour.
+         "uniform vec3 uLitBase, uLightAmbientM[8], uLightDiffuseM[8];\n";
   s += "void main() {\n";
   if (screen) {
     // Pre-transformed: pixel centres lie on whole coordinates, GL's on halves.
@@ -203,10 +205,13 @@ std::string VertexShaderSource(const ShaderKey& k) {
     if (k.NormalizeNormals) s += "  if (dot(N, N) > 0.0) N = normalize(N);\n";
   }
   if (k.Lighting) {
-    std::string md = k.ColorVertex && k.DiffuseSource == mcs::Color1 ? "aColor" : "uMatDiffuse";
-    std::string ma = k.ColorVertex && k.AmbientSource == mcs::Color1 ? "aColor" : "uMatAmbient";
-    s += "  vec4 md = " + md + ";\n  vec4 ma = " + ma + ";\n";
-    s += "  vec3 c = uMatEmissive.rgb + uAmbient.rgb * ma.rgb;\n";
+    // Products of the material's colours with the scene's and the lights' are the same for
+    // every vertex: made once per draw when the material gives them.
+    const bool vertexDiffuse = k.ColorVertex && k.DiffuseSource == mcs::Color1;
+    const bool vertexAmbient = k.ColorVertex && k.AmbientSource == mcs::Color1;
+    s += std::string("  vec4 md = ") + (vertexDiffuse ? "aColor" : "uMatDiffuse") + ";\n";
+    s += vertexAmbient ? "  vec3 c = uMatEmissive.rgb + uAmbient.rgb * aColor.rgb;\n"
+                       : "  vec3 c = uLitBase;\n";
     // One block per enabled light, with only the terms its state needs.
     for (int i = 0; i < k.LightCount; ++i) {
       std::string n = "[" + std::to_string(i) + "]";
@@ -215,7 +220,6 @@ std::string VertexShaderSource(const ShaderKey& k) {
            n +
            " - P;\n"
            "    float d = length(L);\n";
-      if (k.LightRange[size_t(i)]) s += "    if (!(d > uLightRange" + n + ")) {\n";
       switch (k.LightAtten[size_t(i)]) {
       case kAttenNone:
         s += "    float att = 1.0;\n";
@@ -231,10 +235,16 @@ std::string VertexShaderSource(const ShaderKey& k) {
              "    float att = den > 0.0 ? 1.0 / den : 1.0;\n";
         break;
       }
+      // Out of range the light adds nothing: a select rather than a branch, which costs a
+      // vertex shader run over several vertices at once both ways.
+      if (k.LightRange[size_t(i)]) s += "    att = d > uLightRange" + n + " ? 0.0 : att;\n";
+      const std::string amb =
+          vertexAmbient ? "aColor.rgb * uLightAmbient" + n + ".rgb" : "uLightAmbientM" + n;
+      const std::string dif =
+          vertexDiffuse ? "aColor.rgb * uLightDiffuse" + n + ".rgb" : "uLightDiffuseM" + n;
       s += "    float nl = d > 0.0 ? max(dot(N, L / d), 0.0) : 0.0;\n"
-           "    c += att * (ma.rgb * uLightAmbient" +
-           n + ".rgb + md.rgb * uLightDiffuse" + n + ".rgb * nl);\n";
-      if (k.LightRange[size_t(i)]) s += "    }\n";
+           "    c += att * (" +
+           amb + " + " + dif + " * nl);\n";
       s += "  }\n";
     }
     s += "  vColor = clamp(vec4(c, md.a), 0.0, 1.0);\n";

@@ -17,6 +17,8 @@ struct StageKey {
   bool ResultTemp = false;
   bool HasTexture = false;
   bool NextHasTexture = false; // premodulate reads the next stage's texture
+
+  bool operator==(const StageKey&) const = default;
 };
 
 struct ShaderKey {
@@ -34,6 +36,8 @@ struct ShaderKey {
   std::array<uint8_t, 8> LightRange{}; // 1: range test
   std::array<uint8_t, 8> LightAtten{}; // one of the kAtten values
   std::array<StageKey, MaxStages> Stages{};
+
+  bool operator==(const ShaderKey&) const = default;
 
   // A compact text naming the key, used as the cache key.
   std::string Id() const;

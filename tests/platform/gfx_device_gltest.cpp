@@ -408,6 +408,18 @@ TEST_F(GLDeviceTest, LitVertexWithPointLightAndAmbient) {
   EXPECT_NEAR(int((p >> 16) & 255), want, 3);
   EXPECT_NEAR(int(p & 255), 0x20, 2);
 
+  // The material's diffuse colour instead of the vertex's: half the light's red.
+  m.Diffuse[0] = 0.5f;
+  dev->SetMaterial(m);
+  dev->SetRenderState(RS::ColorVertex, 0);
+  dev->Clear(true, true, 0xFF000000);
+  dev->DrawPrimitiveUP(Primitive::TriangleStrip, 2, v, sizeof(MeshVertex));
+  p = Pixel(32, 32);
+  want = int((0x20 / 255.0f + 0.5f * nl / d) * 255.0f + 0.5f);
+  EXPECT_NEAR(int((p >> 16) & 255), want, 3);
+  EXPECT_NEAR(int(p & 255), 0x20, 2);
+  dev->SetRenderState(RS::ColorVertex, 1);
+
   // Out of range: only ambient.
   l.Range = 2;
   dev->SetLight(0, l);
