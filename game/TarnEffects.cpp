@@ -54,13 +54,27 @@ void TTARN_EffectList::StopTrail(int32_t trailID) {
   for (auto t = from; t != to; ++t) t->second->Stop();
 }
 
+void TTARN_EffectList::ForgetTrail(const TTARN_Effect& e) {
+  const auto* trail = dynamic_cast<const TTARNFX_ParticleBeam*>(&e);
+  if (!trail) return; // only trails are held by id
+  // A trail is held once, under the id it was given; one whose id was changed since is looked
+  // for among them all.
+  const auto [from, to] = trails_.equal_range(trail->TrailID);
+  for (auto t = from; t != to; ++t)
+    if (t->second == trail) {
+      trails_.erase(t);
+      return;
+    }
+  std::erase_if(trails_, [&](const auto& t) { return t.second == trail; });
+}
+
 void TTARN_EffectList::Update(float deltaTime) {
   // Backwards, so removing an entry leaves the ones still to visit where they are.
   for (size_t i = Items.size(); i-- > 0;) {
     TTARN_Effect& e = *Items[i];
     if (e.IsFinished()) {
       e.FreeEmitter();
-      std::erase_if(trails_, [&](const auto& t) { return t.second == &e; });
+      ForgetTrail(e);
       Items.erase(Items.begin() + std::ptrdiff_t(i));
     } else {
       e.Update(deltaTime);

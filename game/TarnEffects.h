@@ -40,6 +40,7 @@ public:
   void Clear();
 
 private:
+  void ForgetTrail(const TTARN_Effect& e);
   // The trails among Items by the id each was given, kept in step by the list's own calls: a
   // projectile's move finds its trail without visiting the others.
   std::unordered_multimap<int32_t, TTARNFX_ParticleBeam*> trails_;
