@@ -50,7 +50,7 @@ std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName) {
 }
 
 TVessa3D_MeshInfo* TDefaultEnemy::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 
 void TDefaultEnemy::GetPosition(TVec3& pos) const {

@@ -77,7 +77,7 @@ void TapRelease(int32_t& s, int32_t& boostFrames) {
 TPlayerShip::TPlayerShip() = default;
 
 TVessa3D_MeshInfo* TPlayerShip::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 TVessa3D_ParticleEmitter* TPlayerShip::Emitter1() const {
   return LiveEmitter(Emitter1ID);

@@ -34,6 +34,16 @@ TVessa3D_MeshInfo* LiveMesh(int32_t& id) {
   return Forgetting(id, FindMesh(id));
 }
 
+TVessa3D_MeshInfo* LiveMesh(int32_t& id, int32_t& at) {
+  TVessa3D_MeshInfo* found = nullptr;
+  if (Engine && id >= 0) {
+    TVessa3D_MeshList& list = *Engine->Geometry->MeshList;
+    const int32_t i = list.IndexOfInfoID(id, at);
+    if (i != -1) found = list.Infos[size_t(i)].get();
+  }
+  return Forgetting(id, found);
+}
+
 TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id) {
   return Forgetting(id, FindEmitter(id));
 }

@@ -173,7 +173,7 @@ bool TTARNFX_TheeExplosion::IsFinished() {
 }
 
 TVessa3D_MeshInfo* TTARNFX_Derbis::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 
 void TTARNFX_Derbis::Start(const TVec3& pos, const TVec3& colour, const TVec3&) {

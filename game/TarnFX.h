@@ -127,9 +127,10 @@ public:
   TTARNFX_Derbis() : TTARNFX_Emitter(fxDerbisSmoke) {}
 
   mutable int32_t MeshID = -1;
-  float LifeTime = 0; // seconds of smoke left
-  TVec3 Velocity;     // units per second
-  TVec3 RotVelocity;  // radians per second about x and y
+  mutable int32_t MeshAt = -1; // where the mesh list held it last
+  float LifeTime = 0;          // seconds of smoke left
+  TVec3 Velocity;              // units per second
+  TVec3 RotVelocity;           // radians per second about x and y
 
   TVessa3D_MeshInfo* Mesh() const; // nullptr once it has gone
 

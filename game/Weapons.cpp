@@ -9,7 +9,7 @@
 #include "platform/rtl/strconv.h"
 
 TVessa3D_MeshInfo* TProjectile::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 
 void TProjectile::RemoveMesh() {
