@@ -80,10 +80,10 @@ TVessa3D_MeshInfo* TPlayerShip::Mesh() const {
   return LiveMesh(MeshID, MeshAt);
 }
 TVessa3D_ParticleEmitter* TPlayerShip::Emitter1() const {
-  return LiveEmitter(Emitter1ID);
+  return LiveEmitter(Emitter1ID, Emitter1At);
 }
 TVessa3D_ParticleEmitter* TPlayerShip::Emitter2() const {
-  return LiveEmitter(Emitter2ID);
+  return LiveEmitter(Emitter2ID, Emitter2At);
 }
 TVessa3D_Light* TPlayerShip::Light() const {
   return LiveLight(LightID);

@@ -48,6 +48,15 @@ TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id) {
   return Forgetting(id, FindEmitter(id));
 }
 
+TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id, int32_t& at) {
+  TVessa3D_ParticleEmitter* found = nullptr;
+  if (Engine && id >= 0) {
+    const int32_t i = Engine->ParticleEngine->IndexOfID(id, at);
+    if (i >= 0) found = Engine->ParticleEngine->Emitters[size_t(i)].get();
+  }
+  return Forgetting(id, found);
+}
+
 TVessa3D_Light* LiveLight(int32_t& id) {
   return Forgetting(id, FindLight(id));
 }

@@ -19,6 +19,7 @@ TVessa3D_MeshInfo* LiveMesh(int32_t& id);
 // mesh looked up every frame is found there again without a search while it still holds the ID.
 TVessa3D_MeshInfo* LiveMesh(int32_t& id, int32_t& at);
 TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id);
+TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id, int32_t& at);
 TVessa3D_Light* LiveLight(int32_t& id);
 void DeleteMesh(int32_t id); // nothing when it is gone
 

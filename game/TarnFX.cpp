@@ -102,7 +102,7 @@ template <class F> void Guarded(const char* error, F&& deleteObjects) {
 } // namespace
 
 TVessa3D_ParticleEmitter* TTARNFX_Emitter::Emitter() const {
-  return LiveEmitter(EmitterID);
+  return LiveEmitter(EmitterID, EmitterAt);
 }
 
 bool TTARNFX_Emitter::CreateEmitter() {

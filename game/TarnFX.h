@@ -65,6 +65,7 @@ public:
 
   const TTARNFX_Setup& Setup;
   mutable int32_t EmitterID = -1; // -1: no emitter could be made, or it has gone
+  mutable int32_t EmitterAt = -1; // where the particle engine held it last
 
   TVessa3D_ParticleEmitter* Emitter() const; // nullptr once it has gone
 
