@@ -44,6 +44,12 @@ TVessa3D_MeshInfo* LiveMesh(int32_t& id, int32_t& at) {
   return Forgetting(id, found);
 }
 
+void PrefetchMesh(int32_t at) {
+  if (!Engine || at < 0) return;
+  const auto& infos = Engine->Geometry->MeshList->Infos;
+  if (size_t(at) < infos.size()) __builtin_prefetch(infos[size_t(at)].get());
+}
+
 TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id) {
   return Forgetting(id, FindEmitter(id));
 }

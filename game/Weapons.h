@@ -95,6 +95,8 @@ public:
 
 private:
   void CheckCollisions();
+  // Starts fetching the mesh of one shot and another shot itself, a few steps ahead of a loop.
+  void Ahead(size_t meshOf, size_t shot) const;
   void Remove(size_t index);
 
   // The enemies' hit spheres for one collision pass, one per entry of the enemy list, by the
