@@ -368,7 +368,7 @@ void TPlayerShip::Die() {
 
 bool TPlayerShip::IsHit(const TVec3& pos) const {
   TVessa3D_MeshInfo* mesh = Mesh();
-  return mesh && Vec3Distance(mesh->Pos, pos) < 30;
+  return mesh && WithinRadius(mesh->Pos, pos, 30);
 }
 
 void TPlayerShip::GetPosition(TVec3& pos) const {
