@@ -170,7 +170,7 @@ public:
 
 private:
   static constexpr size_t kStale = SIZE_MAX;
-  static constexpr size_t kShiftsKept = 32;
+  static constexpr size_t kShiftsKept = 128;
   static constexpr size_t kNearReach = 32; // erasures in front of a remembered place
 
   bool Current(const List& list) const {
