@@ -107,6 +107,25 @@ public:
     return int32_t(map_.Get(id));
   }
 
+  // Find for a caller that keeps where it last found the ID (at; -1 when it knows nothing): the
+  // entry there, or one a few places before it when entries in front of it were erased, answers
+  // without a look-up in the table while the index knows no other entry with that ID. at is set
+  // to the answer.
+  int32_t Find(const List& list, int32_t id, int32_t& at) const {
+    if (at >= 0 && !duplicates_ && Current(list) && !ids_.empty()) {
+      const size_t top = std::min(size_t(at), ids_.size() - 1);
+      const size_t low = top > kNearReach ? top - kNearReach : 0;
+      for (size_t pos = top + 1; pos-- > low;) {
+        if (ids_[pos] != id) continue;
+        if (list[pos]->ID != id) break; // moved without the index being told
+        at = int32_t(pos);
+        return at;
+      }
+    }
+    at = Find(list, id);
+    return at;
+  }
+
   // The list pushed one entry at its end.
   void Appended(const List& list) const {
     if (indexed_ + 1 != list.size() || (indexed_ > 0 && list[indexed_ - 1].get() != last_)) {
@@ -151,7 +170,8 @@ public:
 
 private:
   static constexpr size_t kStale = SIZE_MAX;
-  static constexpr size_t kShiftsKept = 8;
+  static constexpr size_t kShiftsKept = 128;
+  static constexpr size_t kNearReach = 32; // erasures in front of a remembered place
 
   bool Current(const List& list) const {
     return indexed_ == list.size() && (list.empty() || list.back().get() == last_);

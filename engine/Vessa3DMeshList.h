@@ -32,6 +32,9 @@ public:
                       const std::string& meshFile);
   void DeleteInfo(int32_t index); // an index out of range does nothing
   int32_t IndexOfInfoID(int32_t id) const;
+  // The same for a caller that keeps where it last found the ID (-1 at first); at is set to the
+  // answer.
+  int32_t IndexOfInfoID(int32_t id, int32_t& at) const { return infoByID_.Find(Infos, id, at); }
   int32_t IndexOfInfoName(const std::string& name) const;
   int32_t InfoCount() const { return int32_t(Infos.size()); }
   int32_t GetMesh(const std::string& fileName);

@@ -108,6 +108,9 @@ public:
   void Clear();
   int32_t Count() const { return int32_t(Emitters.size()); }
   int32_t IndexOfID(int32_t id) const;
+  // The same for a caller that keeps where it last found the ID (-1 at first); at is set to the
+  // answer.
+  int32_t IndexOfID(int32_t id, int32_t& at) const { return byID_.Find(Emitters, id, at); }
   int32_t IndexOfName(const std::string& name) const;
   void UpdateAll(float deltaTime);
   // The "{?EMITTERS" reader; conversion errors throw rtl::ConvertError.

@@ -30,6 +30,14 @@ bool TVessa3D_SoundInfo::LoadFromString(const std::string& s) {
   return true;
 }
 
+bool TVessa3D_SoundInfo::FileThere() {
+  if (dataFile_.empty() || FileName != checkedName_) {
+    checkedName_ = FileName;
+    dataFile_ = rtl::DataFile("", FileName);
+  }
+  return check_.Exists(dataFile_);
+}
+
 void TVessa3D_SoundInfo::SaveToString(std::string& s) {
   std::string pos, rot, scale;
   Vec3ToText(pos, Pos.x, Pos.y, Pos.z);
@@ -139,7 +147,7 @@ void TVessa3D_Sound::Play(int32_t index) {
   TVessa3D_SoundInfo* a = Actor(index);
   if (!a || a->SoundIndex == -1 || a->SoundIndex >= Sound3D->SoundList->Count()) return;
   // The file is looked for at every play.
-  if (!rtl::FileExists(rtl::DataFile("", a->FileName))) return;
+  if (!a->FileThere()) return;
   if (OnPlay) OnPlay(a->Name);
   Sound3D->SoundList->GetItem(a->SoundIndex)->Play();
 }

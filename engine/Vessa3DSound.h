@@ -10,6 +10,7 @@
 #include "engine/Vessa3DDefaultActor.h"
 #include "engine/Vessa3DListIndex.h"
 #include "engine/Vessa3DUtils.h"
+#include "platform/rtl/paths.h"
 
 namespace app {
 class Component;
@@ -29,6 +30,12 @@ public:
   void SaveToString(std::string& s) override;
   int32_t GetSoundIndex() const { return SoundIndex; }
   void SetSoundIndex(int32_t value) { SoundIndex = value; }
+  // Whether FileName is there as a file under the current folder; asked at every play.
+  bool FileThere();
+
+private:
+  std::string checkedName_, dataFile_; // FileName as last asked, and its data file
+  rtl::FileCheck check_;
 };
 
 class TVessa3D_Sound {

@@ -50,7 +50,7 @@ std::unique_ptr<TDefaultEnemy> MakeEnemy(const std::string& kindName) {
 }
 
 TVessa3D_MeshInfo* TDefaultEnemy::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 
 void TDefaultEnemy::GetPosition(TVec3& pos) const {
@@ -158,6 +158,9 @@ void TEnemyList::Update(float deltaTime) {
   const bool crashTest = !game.Paused();
   for (size_t i = Items.size(); i-- > 0;) {
     if (i >= Items.size()) continue;
+    // The enemy a few steps on and its mesh start coming into the cache.
+    if (i >= 8) __builtin_prefetch(Items[i - 8].get());
+    if (i >= 4) PrefetchMesh(Items[i - 4]->MeshAt);
     TDefaultEnemy& enemy = *Items[i];
     enemy.Update(deltaTime);
     TVessa3D_MeshInfo* ship = game.Player->Mesh();

@@ -21,6 +21,7 @@ public:
 
   // The body is held by ID: a map load or a level script's clear may free it at any time.
   mutable int32_t MeshID = -1; // -1 until loaded, and once the mesh has gone
+  mutable int32_t MeshAt = -1; // where the mesh list held it last
   float Health = 0;
   int32_t Bounty = 0;
   bool Active = false;    // set by Update; only active enemies are hit, crash-tested or targeted

@@ -99,7 +99,7 @@ TEnemy_Destroyer::TEnemy_Destroyer()
   Bounty = 1500;
   // A taken name gives no emitter: draw again a few times, else sail without a wake.
   EmitterID = AddNumberedEmitter("DestroyerEmitter", 9999);
-  TVessa3D_ParticleEmitter* e = LiveEmitter(EmitterID);
+  TVessa3D_ParticleEmitter* e = LiveEmitter(EmitterID, EmitterAt);
   if (!e) return;
   e->TextureName = "Textures\\particles\\Flare.jpg";
   e->TextureIndex = Engine->Textures->Load(e->TextureName);
@@ -149,12 +149,12 @@ void TEnemy_Destroyer::Sail(float deltaTime) {
 }
 
 void TEnemy_Destroyer::FollowHull(const TVec3& body) {
-  if (TVessa3D_ParticleEmitter* e = LiveEmitter(EmitterID))
+  if (TVessa3D_ParticleEmitter* e = LiveEmitter(EmitterID, EmitterAt))
     e->Pos = MakeVec3(body.x + 100, body.y - 8, body.z);
 }
 
 void TEnemy_Destroyer::StopWake() {
-  if (TVessa3D_ParticleEmitter* e = LiveEmitter(EmitterID)) e->Enabled = false;
+  if (TVessa3D_ParticleEmitter* e = LiveEmitter(EmitterID, EmitterAt)) e->Enabled = false;
   DeleteEmitter(EmitterID);
   EmitterID = -1;
 }

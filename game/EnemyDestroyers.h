@@ -32,6 +32,7 @@ public:
   TEnemy_Destroyer();
 
   int32_t EmitterID = -1; // the wake; -1 once deleted, or when no name was free
+  int32_t EmitterAt = -1; // where the particle engine held it last
   float RocketTime = 1.0f;
   int32_t RocketCount = 0;
 

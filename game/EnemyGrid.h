@@ -24,7 +24,7 @@ private:
   static constexpr uint32_t kFree = UINT32_MAX;
   struct Slot {
     uint64_t Key = 0;
-    uint32_t Begin = kFree, Count = 0; // Begin kFree: no cell
+    uint32_t Cell = kFree; // the cell's number; kFree: no cell
   };
   struct Box {
     int32_t X0, Y0, X1, Y1;
@@ -32,13 +32,19 @@ private:
   static bool CellOf(double v, int32_t& cell);
   static bool BoxOf(const TEnemySphere& s, Box& box);
   static uint64_t Key(int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); }
-  Slot& Find(uint64_t key);
+  // The number of the cell, a new one when the cell has none yet.
+  uint32_t CellNumber(uint64_t key);
   const Slot* Get(uint64_t key) const;
+  void Grow();
 
+  // The table holds the cells in use only, so it stays as small as the part of the level the
+  // enemies fill, however many of them there are.
   std::vector<Slot> slots_;
-  std::vector<Box> boxes_;        // each sphere's cells; X0 > X1 for one no cell holds
-  std::vector<uint32_t> entries_; // each cell's spheres, ascending, one run per cell
-  std::vector<uint32_t> always_;  // spheres of no cell, ascending
+  std::vector<uint32_t> begin_, count_; // each cell's run in entries_, by cell number
+  std::vector<uint32_t> refs_;          // the cell of each box cell, sphere by sphere
+  std::vector<Box> boxes_;              // each sphere's cells; X0 > X1 for one no cell holds
+  std::vector<uint32_t> entries_;       // each cell's spheres, ascending, one run per cell
+  std::vector<uint32_t> always_;        // spheres of no cell, ascending
   size_t mask_ = 0;
 };
 

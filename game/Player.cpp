@@ -77,13 +77,13 @@ void TapRelease(int32_t& s, int32_t& boostFrames) {
 TPlayerShip::TPlayerShip() = default;
 
 TVessa3D_MeshInfo* TPlayerShip::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 TVessa3D_ParticleEmitter* TPlayerShip::Emitter1() const {
-  return LiveEmitter(Emitter1ID);
+  return LiveEmitter(Emitter1ID, Emitter1At);
 }
 TVessa3D_ParticleEmitter* TPlayerShip::Emitter2() const {
-  return LiveEmitter(Emitter2ID);
+  return LiveEmitter(Emitter2ID, Emitter2At);
 }
 TVessa3D_Light* TPlayerShip::Light() const {
   return LiveLight(LightID);
@@ -368,7 +368,7 @@ void TPlayerShip::Die() {
 
 bool TPlayerShip::IsHit(const TVec3& pos) const {
   TVessa3D_MeshInfo* mesh = Mesh();
-  return mesh && Vec3Distance(mesh->Pos, pos) < 30;
+  return mesh && WithinRadius(mesh->Pos, pos, 30);
 }
 
 void TPlayerShip::GetPosition(TVec3& pos) const {

@@ -50,6 +50,7 @@ public:
   // The scene objects are held by ID: a map load or a script's clear may free them at any time.
   mutable int32_t MeshID = -1; // each ID -1 once its object has gone
   mutable int32_t Emitter1ID = -1, Emitter2ID = -1, LightID = -1;
+  mutable int32_t MeshAt = -1, Emitter1At = -1, Emitter2At = -1; // where each was found last
   TVec3 TargetPos;
   TVec3 TargetRot;
   float SmoothTime = 0.15f;

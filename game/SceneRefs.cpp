@@ -34,8 +34,33 @@ TVessa3D_MeshInfo* LiveMesh(int32_t& id) {
   return Forgetting(id, FindMesh(id));
 }
 
+TVessa3D_MeshInfo* LiveMesh(int32_t& id, int32_t& at) {
+  TVessa3D_MeshInfo* found = nullptr;
+  if (Engine && id >= 0) {
+    TVessa3D_MeshList& list = *Engine->Geometry->MeshList;
+    const int32_t i = list.IndexOfInfoID(id, at);
+    if (i != -1) found = list.Infos[size_t(i)].get();
+  }
+  return Forgetting(id, found);
+}
+
+void PrefetchMesh(int32_t at) {
+  if (!Engine || at < 0) return;
+  const auto& infos = Engine->Geometry->MeshList->Infos;
+  if (size_t(at) < infos.size()) __builtin_prefetch(infos[size_t(at)].get());
+}
+
 TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id) {
   return Forgetting(id, FindEmitter(id));
+}
+
+TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id, int32_t& at) {
+  TVessa3D_ParticleEmitter* found = nullptr;
+  if (Engine && id >= 0) {
+    const int32_t i = Engine->ParticleEngine->IndexOfID(id, at);
+    if (i >= 0) found = Engine->ParticleEngine->Emitters[size_t(i)].get();
+  }
+  return Forgetting(id, found);
 }
 
 TVessa3D_Light* LiveLight(int32_t& id) {

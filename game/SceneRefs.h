@@ -15,7 +15,14 @@ TVessa3D_MeshInfo* FindMesh(int32_t id);
 // The game's own handles: the look-up that finds the object gone forgets the ID (sets it to -1),
 // since the engine may give that ID to a new object later, which must not be taken for the old.
 TVessa3D_MeshInfo* LiveMesh(int32_t& id);
+// The same for a holder that also keeps where the mesh was found last (at; -1 at first), so a
+// mesh looked up every frame is found there again without a search while it still holds the ID.
+TVessa3D_MeshInfo* LiveMesh(int32_t& id, int32_t& at);
+// Starts fetching into the cache the mesh last found at `at`, for a loop that looks it up soon:
+// a hint to the processor only, whatever the list holds there now.
+void PrefetchMesh(int32_t at);
 TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id);
+TVessa3D_ParticleEmitter* LiveEmitter(int32_t& id, int32_t& at);
 TVessa3D_Light* LiveLight(int32_t& id);
 void DeleteMesh(int32_t id); // nothing when it is gone
 

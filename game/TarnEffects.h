@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Vessa3DUtils.h"
@@ -21,6 +20,33 @@ enum TTARN_EffectKind : uint8_t {
   ekTheeExplosion = 6,
   ekFlash = 7,
   ekPickupSpawn = 8,
+};
+
+// The trails by id, several under one id: open addressing in one flat array, so a projectile's
+// move finds its trail in a slot or two.
+class TTARN_TrailTable {
+public:
+  void Add(int32_t id, TTARNFX_ParticleBeam* trail);
+  template <class F> void ForEach(int32_t id, F&& act) const {
+    if (slots_.empty()) return;
+    for (size_t i = Home(id); slots_[i].Trail; i = (i + 1) & mask_)
+      if (slots_[i].ID == id) act(slots_[i].Trail);
+  }
+  // Drops the trail, held under id; false when it is not there.
+  bool Remove(int32_t id, const TTARNFX_ParticleBeam* trail);
+  void RemoveEverywhere(const TTARNFX_ParticleBeam* trail); // under any id
+  void Clear();
+
+private:
+  struct Slot {
+    int32_t ID = 0;
+    TTARNFX_ParticleBeam* Trail = nullptr; // nullptr: free
+  };
+  size_t Home(int32_t id) const { return size_t(uint32_t(id) * 2654435761u) & mask_; }
+  void RemoveAt(size_t i);
+  void Grow();
+  std::vector<Slot> slots_;
+  size_t mask_ = 0, count_ = 0;
 };
 
 class TTARN_EffectList {
@@ -40,7 +66,8 @@ public:
   void Clear();
 
 private:
+  void ForgetTrail(const TTARN_Effect& e);
   // The trails among Items by the id each was given, kept in step by the list's own calls: a
   // projectile's move finds its trail without visiting the others.
-  std::unordered_multimap<int32_t, TTARNFX_ParticleBeam*> trails_;
+  TTARN_TrailTable trails_;
 };

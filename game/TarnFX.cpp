@@ -102,7 +102,7 @@ template <class F> void Guarded(const char* error, F&& deleteObjects) {
 } // namespace
 
 TVessa3D_ParticleEmitter* TTARNFX_Emitter::Emitter() const {
-  return LiveEmitter(EmitterID);
+  return LiveEmitter(EmitterID, EmitterAt);
 }
 
 bool TTARNFX_Emitter::CreateEmitter() {
@@ -173,7 +173,7 @@ bool TTARNFX_TheeExplosion::IsFinished() {
 }
 
 TVessa3D_MeshInfo* TTARNFX_Derbis::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 
 void TTARNFX_Derbis::Start(const TVec3& pos, const TVec3& colour, const TVec3&) {

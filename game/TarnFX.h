@@ -65,6 +65,7 @@ public:
 
   const TTARNFX_Setup& Setup;
   mutable int32_t EmitterID = -1; // -1: no emitter could be made, or it has gone
+  mutable int32_t EmitterAt = -1; // where the particle engine held it last
 
   TVessa3D_ParticleEmitter* Emitter() const; // nullptr once it has gone
 
@@ -127,9 +128,10 @@ public:
   TTARNFX_Derbis() : TTARNFX_Emitter(fxDerbisSmoke) {}
 
   mutable int32_t MeshID = -1;
-  float LifeTime = 0; // seconds of smoke left
-  TVec3 Velocity;     // units per second
-  TVec3 RotVelocity;  // radians per second about x and y
+  mutable int32_t MeshAt = -1; // where the mesh list held it last
+  float LifeTime = 0;          // seconds of smoke left
+  TVec3 Velocity;              // units per second
+  TVec3 RotVelocity;           // radians per second about x and y
 
   TVessa3D_MeshInfo* Mesh() const; // nullptr once it has gone
 

@@ -9,7 +9,7 @@
 #include "platform/rtl/strconv.h"
 
 TVessa3D_MeshInfo* TProjectile::Mesh() const {
-  return LiveMesh(MeshID);
+  return LiveMesh(MeshID, MeshAt);
 }
 
 void TProjectile::RemoveMesh() {
@@ -62,11 +62,17 @@ void TWeaponList::Update(float deltaTime) {
   // Over the count taken now: nothing fired during the moves is moved this frame.
   const size_t count = Projectiles.size();
   for (size_t i = 0; i < count && i < Projectiles.size(); ++i) {
+    Ahead(i + 4, i + 8);
     TProjectile& p = *Projectiles[i];
     if (p.SelfDetonating() && p.Spent()) continue; // a bomb gone off stays where it is
     p.Move(deltaTime);
   }
   CheckCollisions();
+}
+
+void TWeaponList::Ahead(size_t meshOf, size_t shot) const {
+  if (shot < Projectiles.size()) __builtin_prefetch(Projectiles[shot].get());
+  if (meshOf < Projectiles.size()) PrefetchMesh(Projectiles[meshOf]->MeshAt);
 }
 
 void TWeaponList::Remove(size_t index) {
@@ -136,6 +142,7 @@ void TWeaponList::CheckCollisions() {
   TakeSpheres();
   for (size_t i = Projectiles.size(); i-- > 0;) {
     if (i >= Projectiles.size()) continue;
+    if (i >= 8) Ahead(i - 4, i - 8);
     TProjectile& p = *Projectiles[i];
     TVessa3D_MeshInfo* mesh = p.Mesh();
     // A projectile whose mesh a script's clear freed is gone, a bomb included.

@@ -44,6 +44,7 @@ public:
   TVec3 Velocity; // read by each kind in its own way
   // Held by ID: a map load or a script's clear may free the mesh; -1 once it has gone.
   mutable int32_t MeshID = -1;
+  mutable int32_t MeshAt = -1; // where the mesh list held it last
   float Radius = 0;
   float Damage = 0;
   uint8_t Owner = OwnerPlayer;
@@ -94,6 +95,8 @@ public:
 
 private:
   void CheckCollisions();
+  // Starts fetching the mesh of one shot and another shot itself, a few steps ahead of a loop.
+  void Ahead(size_t meshOf, size_t shot) const;
   void Remove(size_t index);
 
   // The enemies' hit spheres for one collision pass, one per entry of the enemy list, by the

@@ -59,8 +59,16 @@ struct Context::Impl {
   std::condition_variable Wake;
   bool Quit = false;
 
+  // Odd while the loopback device mixes; moves on with every mix.
+  std::atomic<uint64_t> Mixes{2};
+
   void ServiceStreams() {
     for (Stream* s : Streams) s->Service();
+  }
+  void Mix(int16_t* out, int frames) {
+    Mixes.fetch_add(1);
+    RenderSamples(Device, out, frames);
+    Mixes.fetch_add(1);
   }
 
   // Refills songs; with the loopback sink, also mixes in real time so that sources advance.
@@ -83,7 +91,7 @@ struct Context::Impl {
         pending -= frames;
         if (frames > 0) {
           scratch.resize(size_t(frames) * 2);
-          RenderSamples(Device, scratch.data(), frames);
+          Mix(scratch.data(), frames);
         }
       }
     }
@@ -120,9 +128,15 @@ void Context::Render(int16_t* out, int frames) {
     int n = std::min(kSlice, frames - done);
     std::lock_guard<std::mutex> lock(impl_->StreamsMutex);
     impl_->ServiceStreams();
-    impl_->RenderSamples(impl_->Device, out + size_t(done) * 2, n);
+    impl_->Mix(out + size_t(done) * 2, n);
     done += n;
   }
+}
+
+uint64_t Context::MixStamp() const {
+  if (!loopback_) return 0;
+  const uint64_t n = impl_->Mixes.load();
+  return n & 1 ? 0 : n;
 }
 
 void Context::SetListenerPosition(float x, float y, float z) {
@@ -417,16 +431,26 @@ void Path::Delete(Voice& v) {
 }
 
 void Path::Reap() {
+  // A source stops only while the device mixes: with no mix since the last look at them all,
+  // the voices seen playing then still play, and only the ones started since are asked.
+  const uint64_t stamp = context_->MixStamp();
+  const bool all = stamp == 0 || stamp != reaped_;
   for (auto it = voices_.begin(); it != voices_.end();) {
+    if (!all && it->Playing) {
+      ++it;
+      continue;
+    }
     ALint state = AL_STOPPED;
     alGetSourcei(it->Source, AL_SOURCE_STATE, &state);
     if (state == AL_STOPPED) {
       Delete(*it);
       it = voices_.erase(it);
     } else {
+      it->Playing = true;
       ++it;
     }
   }
+  reaped_ = stamp;
 }
 
 void Path::Apply(uint32_t s) {

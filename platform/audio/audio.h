@@ -28,6 +28,9 @@ public:
   // samples into out (out must hold frames * 2 values).
   void Render(int16_t* out, int frames);
   void SetListenerPosition(float x, float y, float z);
+  // Moves on whenever the loopback device may have mixed, so sources may have stopped, since it
+  // was last read; 0 when that cannot be known (a real device mixes on its own, or a mix runs).
+  uint64_t MixStamp() const;
 
   void AddStream(Stream* s);
   void RemoveStream(Stream* s); // once it returns the audio thread no longer touches s
@@ -128,6 +131,7 @@ private:
   struct Voice {
     uint32_t Source = 0;
     std::shared_ptr<Buffer> Buf;
+    bool Playing = false; // seen playing at the mix stamp of the last look at every voice
   };
   void Reap();
   void Apply(uint32_t source);
@@ -137,6 +141,7 @@ private:
   PathKind kind_;
   float gain_ = 1, pitch_ = 1, x_ = 0, y_ = 0, z_ = 0, pan_ = 0;
   std::vector<Voice> voices_;
+  uint64_t reaped_ = 0; // the mix stamp of the last look at every voice
 };
 
 } // namespace audio

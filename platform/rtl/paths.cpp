@@ -201,6 +201,19 @@ bool FileExists(const std::string& path) {
   return !r.empty() && ::stat(r.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool FileCheck::Exists(const std::string& path) {
+  if (path.empty()) return false;
+  if (path != path_) {
+    SplitPath sp = Split(path);
+    exact_ = JoinAll(sp.absolute, sp.parts);
+    path_ = path;
+  }
+  // The resolver answers with the path as written whenever something is there.
+  struct stat st;
+  if (::stat(exact_.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  return FileExists(path);
+}
+
 bool DirectoryExists(const std::string& path) {
   std::string r = ResolvePath(path);
   struct stat st;

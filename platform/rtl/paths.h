@@ -13,6 +13,15 @@ namespace rtl {
 std::string ResolvePath(const std::string& path);
 bool FileExists(const std::string& path);      // a regular file at the resolved path
 bool DirectoryExists(const std::string& path); // a folder at the resolved path
+// FileExists for one path asked about again and again (a sound's file at every play): the path as
+// written is worked out once, and while something is there under that spelling one stat answers.
+class FileCheck {
+public:
+  bool Exists(const std::string& path);
+
+private:
+  std::string path_, exact_;
+};
 // Path for writing a file that may not exist yet: the folder is resolved, the name kept.
 std::string ResolveForWrite(const std::string& path);
 // A file name taken from data (a map, a mesh, a texture list, a script) under a folder: base +

@@ -88,6 +88,39 @@ TEST(ListIndexTest, RunsOfErasuresAnswerAsTheScan) {
   }
 }
 
+// Look-ups from a remembered place answer as the scan through told erasures in front of it,
+// appends, duplicates and entries moved from outside, each ID keeping its own place between them.
+TEST(ListIndexTest, RememberedPlacesAnswerAsTheScan) {
+  List list;
+  TVessa3D_ListIndex<Entry> index;
+  std::map<int32_t, int32_t> at; // by ID
+  rtl::RandSeed(17);
+  int32_t next = 100;
+  for (int i = 0; i < 80; ++i) {
+    Push(list, next++);
+    index.Appended(list);
+  }
+  for (int step = 0; step < 600; ++step) {
+    const int32_t op = rtl::Random(10);
+    if (op < 3) {
+      Push(list, op == 0 ? 100 + rtl::Random(next - 100) : next++); // now and then a duplicate
+      index.Appended(list);
+    } else if (op < 9 && !list.empty()) {
+      const size_t pos = size_t(rtl::Random(int32_t(list.size())));
+      const int32_t id = list[pos]->ID;
+      list.erase(list.begin() + std::ptrdiff_t(pos));
+      index.Erased(list, pos, id);
+    } else if (list.size() > 2) {
+      std::swap(list[0], list[list.size() / 2]); // untold
+    }
+    for (int32_t id = 98; id < next + 2; id += 1 + step % 4) {
+      auto it = at.try_emplace(id, -1).first;
+      ASSERT_EQ(index.Find(list, id, it->second), Scan(list, id)) << step << " " << id;
+      EXPECT_EQ(it->second, Scan(list, id));
+    }
+  }
+}
+
 // The lists draw the same IDs as before and find every entry after deletes in the middle.
 TEST(ListIndexTest, ListsKeepTheirDrawAndLookUps) {
   rtl::RandSeed(3);

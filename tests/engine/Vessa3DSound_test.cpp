@@ -165,6 +165,13 @@ TEST_F(SoundActors, MissingFilesAreTriedAgain) {
   std::filesystem::remove(dir.File("Sounds/Later.wav"));
   sound->Play(0);
   EXPECT_EQ(sound->PathItem->AudioPath->LiveSources(), 0);
+  // Back again, and then a name of a file that is not there: each play looks afresh.
+  ASSERT_TRUE(WriteTone(dir.File("Sounds/Later.wav"), 0.1, 22050, 1));
+  sound->Play(0);
+  EXPECT_EQ(sound->PathItem->AudioPath->LiveSources(), 1);
+  sound->SoundInfos[0]->FileName = "Sounds\\Other.wav";
+  sound->Play(0);
+  EXPECT_EQ(sound->PathItem->AudioPath->LiveSources(), 1);
 }
 
 // A file that is no sound: logged, skipped, and the sounds after it still load.

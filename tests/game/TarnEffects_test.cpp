@@ -1,6 +1,7 @@
 // The effect list, its trails and the effect kinds through the game harness, with the real
 // particle engine on an active null device.
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/Vessa3DMeshInfo.h"
@@ -480,6 +481,46 @@ TEST_F(EffectsTest, AMapLoadWithLiveEffectsAndTrails) {
   // Every emitter and debris mesh the effects made in the new map has gone with them.
   EXPECT_EQ(EmitterNames(), level);
   EXPECT_EQ(Engine->Geometry->MeshList->InfoCount(), meshes);
+}
+
+// The trail table against a multimap through adds under shared and colliding ids and removals
+// from anywhere in the probe runs, by id and without it.
+TEST(TrailTable, AgreesWithAMultimap) {
+  std::vector<std::unique_ptr<TTARNFX_ParticleBeam>> trails;
+  for (int i = 0; i < 300; ++i) trails.push_back(std::make_unique<TTARNFX_ParticleBeam>());
+  TTARN_TrailTable table;
+  std::multimap<int32_t, TTARNFX_ParticleBeam*> ref;
+  auto same = [&](int step) {
+    for (int32_t id = -2; id < 70; ++id) {
+      std::multiset<TTARNFX_ParticleBeam*> got, want;
+      table.ForEach(id * 1024, [&](TTARNFX_ParticleBeam* t) { got.insert(t); });
+      for (auto [it, end] = ref.equal_range(id * 1024); it != end; ++it) want.insert(it->second);
+      ASSERT_EQ(got, want) << step << " " << id;
+    }
+  };
+  rtl::RandSeed(9);
+  size_t next = 0;
+  for (int step = 0; step < 900; ++step) {
+    if (next < trails.size() && (ref.empty() || rtl::Random(3) != 0)) {
+      const int32_t id = (rtl::Random(60) - 1) * 1024; // a few ids, many sharing a home slot
+      table.Add(id, trails[next].get());
+      ref.emplace(id, trails[next++].get());
+    } else if (!ref.empty()) {
+      auto it = std::next(ref.begin(), rtl::Random(int32_t(ref.size())));
+      if (step % 5 == 0) {
+        table.RemoveEverywhere(it->second);
+      } else {
+        EXPECT_TRUE(table.Remove(it->first, it->second));
+        EXPECT_FALSE(table.Remove(it->first + 1024, it->second)) << "held under another id";
+      }
+      ref.erase(it);
+    }
+    if (step % 30 == 0) same(step);
+  }
+  same(-1);
+  table.Clear();
+  ref.clear();
+  same(-2);
 }
 
 } // namespace

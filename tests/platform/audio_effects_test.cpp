@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/audio/audio.h"
 #include "tests/support/audio_fixtures.h"
 
@@ -46,6 +49,31 @@ TEST(AudioContext, APreparedContextIsTheOneOpened) {
   std::weak_ptr<audio::Context> held = a;
   a.reset();
   EXPECT_TRUE(held.expired());
+  audio::SetForceSilentSink(false);
+  audio::SetManualLoopback(true);
+}
+
+// The silent sink mixes on its own thread: a sound that has ended there is found gone, though
+// nothing else was played or mixed by hand in between.
+TEST(AudioContext, ASilentSinkReapsWhatEndedInItsOwnMixing) {
+  audio::SetManualLoopback(false);
+  audio::SetForceSilentSink(true);
+  std::string error;
+  std::shared_ptr<audio::Context> ctx = audio::OpenContext(error);
+  ASSERT_TRUE(ctx) << error;
+  std::vector<int16_t> tone(441, 1000); // 10 ms
+  auto buf = audio::Buffer::FromSamples(ctx, tone, 44100, error);
+  ASSERT_TRUE(buf) << error;
+  audio::Path path(ctx, audio::PathKind::Mono);
+  ASSERT_TRUE(path.Play(buf, 0));
+  ASSERT_TRUE(path.Play(buf, 0));
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) { // up to ten seconds for the audio thread
+    gone = path.LiveSources() == 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone);
+  path.Stop();
   audio::SetForceSilentSink(false);
   audio::SetManualLoopback(true);
 }
@@ -104,6 +132,30 @@ TEST_F(AudioEffects, SilentAtMinimumGainAndOverlappingPlays) {
   path.SetGain(1.0f);
   EXPECT_GT(Peak(Render(0.1)), 0.2f);
   path.StopBuffer(buf.get());
+  EXPECT_EQ(path.LiveSources(), 0);
+}
+
+// Voices that end in a mix are gone after it, whichever order they ended in, and the ones
+// still sounding stay through plays with no mix between them.
+TEST_F(AudioEffects, VoicesThatEndInAMixAreGoneAfterIt) {
+  std::string error;
+  auto shortTone = audio::Buffer::FromSamples(ctx, std::vector<int16_t>(2205, 1000), 22050, error);
+  auto longTone = audio::Buffer::FromSamples(ctx, std::vector<int16_t>(11025, 1000), 22050, error);
+  ASSERT_TRUE(shortTone && longTone) << error;
+  audio::Path path(ctx, audio::PathKind::Mono);
+  ASSERT_TRUE(path.Play(longTone, 0));
+  ASSERT_TRUE(path.Play(shortTone, 0));
+  ASSERT_TRUE(path.Play(longTone, 0));
+  EXPECT_EQ(path.LiveSources(), 3);
+  Render(0.2); // the short one ends
+  EXPECT_EQ(path.LiveSources(), 2);
+  EXPECT_FALSE(path.IsPlaying(shortTone.get()));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(path.Play(shortTone, 0));
+  EXPECT_EQ(path.LiveSources(), 5);
+  EXPECT_TRUE(path.IsPlaying(shortTone.get()));
+  Render(0.2); // the new short ones end
+  EXPECT_EQ(path.LiveSources(), 2);
+  Render(0.2);
   EXPECT_EQ(path.LiveSources(), 0);
 }
 

@@ -224,3 +224,29 @@ TEST(RtlPaths, AnUnchangedFolderIsNotReadAgainForAMiss) {
   dir.Write("Data/MESHES/Ship.x", "s");
   EXPECT_EQ(ResolvePath(dir / "data/meshes/ship.x"), dir / "Data/MESHES/Ship.x");
 }
+
+// A check kept for a path answers as FileExists at every step: the file there as written, gone,
+// back in another case, a folder in its place, and another path asked through the same check.
+TEST(RtlPaths, AKeptFileCheckAnswersAsFileExists) {
+  RtlTempDir dir;
+  dir.Write("Sounds/Laser.wav", "l");
+  dir.Write("Sounds/Hit.wav", "h");
+  ClearPathCache();
+  FileCheck check;
+  const std::string laser = dir / "Sounds\\Laser.wav";
+  auto same = [&](const std::string& path, bool expected, const char* step) {
+    EXPECT_EQ(FileExists(path), expected) << step;
+    EXPECT_EQ(check.Exists(path), expected) << step;
+  };
+  same(laser, true, "there as written");
+  same(laser, true, "asked again");
+  std::filesystem::remove(dir / "Sounds/Laser.wav");
+  same(laser, false, "gone");
+  dir.Write("Sounds/LASER.WAV", "l");
+  same(laser, true, "back in another case");
+  std::filesystem::remove(dir / "Sounds/LASER.WAV");
+  std::filesystem::create_directory(dir / "Sounds/Laser.wav");
+  same(laser, false, "a folder in its place");
+  same(dir / "sounds/hit.wav", true, "another path");
+  same("", false, "no path");
+}
