@@ -736,7 +736,7 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
 
 void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
   if (!Dev() || !Camera) return;
-  StartEmitter(e, lightsOn, FacingOfCamera());
+  StartEmitter(e, lightsOn, FacingOfCamera(), nullptr);
   EndEmitter();
 }
 
@@ -747,19 +747,22 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
   // states again, all but the ambient colour, which the ending sets.
   const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
   const glm::mat4 facing = FacingOfCamera();      // the camera stands still while they draw
+  BatchRun run;
   for (const auto& e : ParticleEngine->Emitters) {
     if (stepping_) {
       e->Update(stepTime_);
       ++stepped_;
     }
     if (open && SharesBatchStates(*open, *e) && BatchesOf(*e)) {
-      SetRS(RS::Ambient, kOpaqueWhite);
-      open = DrawParticleBatches(*e, facing, BatchAlpha()) ? e.get() : nullptr;
+      if (!run.AmbientSet) SetRS(RS::Ambient, kOpaqueWhite);
+      run.AmbientSet = true;
+      open = DrawParticleBatches(*e, facing, run.Alpha, &run) ? e.get() : nullptr;
       if (!open) EndEmitter();
       continue;
     }
     if (open) EndEmitter();
-    open = StartEmitter(*e, lightsOn, facing) ? e.get() : nullptr;
+    run = BatchRun{};
+    open = StartEmitter(*e, lightsOn, facing, &run) ? e.get() : nullptr;
     if (!open) EndEmitter();
   }
   if (open) EndEmitter();
@@ -793,7 +796,7 @@ uint32_t TVessa3D_Render::BatchAlpha() const {
 }
 
 bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn,
-                                   const glm::mat4& facing) {
+                                   const glm::mat4& facing, BatchRun* run) {
   gfx::Device* dev = Dev();
   dev->SetRenderState(RS::ZWriteEnable, 0);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
@@ -813,7 +816,9 @@ bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool light
     DrawParticlesOneByOne(e, 0, slots, facing);
     return false;
   }
-  return DrawParticleBatches(e, facing, BatchAlpha()) && BatchesOf(e);
+  const uint32_t alpha = BatchAlpha();
+  if (run) run->Alpha = alpha;
+  return DrawParticleBatches(e, facing, alpha, run) && BatchesOf(e);
 }
 
 void TVessa3D_Render::EndEmitter() {
@@ -838,12 +843,13 @@ void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, i
 }
 
 bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
-                                          const glm::mat4& facing, uint32_t alpha) {
+                                          const glm::mat4& facing, uint32_t alpha, BatchRun* run) {
   gfx::Device* dev = Dev();
   const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
   const Floats f0 = Column(facing, 0), f1 = Column(facing, 1), f2 = Column(facing, 2);
   const TVessa3D_Particle* lastFacing = nullptr; // the world a draw per quad would have left
   bool drew = false;
+  bool statesSet = run && run->StatesSet;
   for (int32_t slot = 0; slot < slots;) {
     // Room for every slot still to come (up to the buffer's size); the quads are found and
     // written in one pass, and only those written are drawn.
@@ -852,6 +858,7 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     uint8_t* out = dev->LockVertexBuffer(ParticleBuffer, particleCursor_ * kQuadBytes,
                                          room * kQuadBytes, false);
     if (!out) { // the rest one by one, lit as that way draws them
+      if (run) run->StatesSet = run->AmbientSet = false;
       dev->SetRenderState(RS::Lighting, 1);
       DrawParticlesOneByOne(e, slot, slots, facing);
       return false; // the world is the one those draws left
@@ -868,11 +875,14 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     dev->UnlockVertexBuffer(ParticleBuffer);
     slot = end;
     if (quads == 0) break;
-    dev->SetRenderState(RS::Lighting, 0);
-    dev->SetStreamSource(ParticleBuffer, kMeshStride);
-    dev->SetVertexLayout(gfx::VertexLayout::Mesh);
-    dev->SetRenderState(RS::CullMode, gfx::cull::None);
-    dev->SetTransform(gfx::Transform::World, glm::mat4(1.0f));
+    if (!statesSet) {
+      dev->SetRenderState(RS::Lighting, 0);
+      dev->SetStreamSource(ParticleBuffer, kMeshStride);
+      dev->SetVertexLayout(gfx::VertexLayout::Mesh);
+      dev->SetRenderState(RS::CullMode, gfx::cull::None);
+      dev->SetTransform(gfx::Transform::World, glm::mat4(1.0f));
+      statesSet = true; // locking the buffer again changes none of them
+    }
     // Batches draw only with a plain texture bound, so there are no effect passes to run.
     dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, ParticleIndices, particleCursor_ * 4, 0,
                               quads * 2);
@@ -880,9 +890,12 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     particleCursor_ += quads;
     drew = true;
   }
-  if (drew)
+  if (run) {
+    run->StatesSet = statesSet; // the world stays the identity: the next draw sets its own
+  } else if (drew) {
     dev->SetTransform(gfx::Transform::World,
                       lastFacing ? FacingWorld(facing, *lastFacing) : glm::mat4(1.0f));
+  }
   return true;
 }
 

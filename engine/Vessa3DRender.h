@@ -128,7 +128,16 @@ private:
   void DrawEmitters(bool lightsOn); // every emitter, in list order
   // An emitter's states and quads without its ending; true when it was drawn in batches with
   // a texture that binds the same way every time.
-  bool StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn, const glm::mat4& facing);
+  // A run of emitters drawn one after another (DrawEmitters): the states the batches set stay
+  // set from one to the next, and the world they end with is left alone, since every draw after
+  // them sets its own.
+  struct BatchRun {
+    bool StatesSet = false;  // lighting off, the particle stream, its layout, no culling, identity
+    bool AmbientSet = false; // the ambient colour white
+    uint32_t Alpha = 0;      // BatchAlpha of the run's first emitter
+  };
+  bool StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn, const glm::mat4& facing,
+                    BatchRun* run);
   void EndEmitter();
   bool BatchesOf(const TVessa3D_ParticleEmitter& e) const;
   bool SharesBatchStates(const TVessa3D_ParticleEmitter& a,
@@ -139,9 +148,10 @@ private:
   void DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, int32_t from, int32_t to,
                              const glm::mat4& facing);
   // The same quads batched through the particle buffer, coloured per vertex; false when a
-  // failed lock left the rest to be drawn one by one.
+  // failed lock left the rest to be drawn one by one. Without a run, the world is left as a draw
+  // per quad would have left it.
   bool DrawParticleBatches(const TVessa3D_ParticleEmitter& e, const glm::mat4& facing,
-                           uint32_t alpha);
+                           uint32_t alpha, BatchRun* run);
   bool ParticleBufferReady();
   void CreateBuffers();
   // The texture manager's calls, kept in one place.
