@@ -656,13 +656,23 @@ const TVessa3D_Particle* FacingQuads(const TVessa3D_Particle* parts, int32_t slo
                                      int32_t room, int32_t& quads, uint8_t*& out, Floats f0,
                                      Floats f1, Floats f2, uint32_t alpha) {
   const TVessa3D_Particle* lastQuad = nullptr;
+  // The cosine and sine of the last roll: a pool often rolls all its particles alike (or not at
+  // all). They start as those of +0.
+  uint32_t rollBits = 0;
+  float c = 1, s = 0;
   for (; end < slots && quads < room; ++end) {
     const TVessa3D_Particle& last = parts[end];
     if (!last.Alive) continue;
     ++quads;
+    uint32_t bits;
+    std::memcpy(&bits, &last.Rot.z, 4);
+    if (bits != rollBits) {
+      rollBits = bits;
+      c = std::cos(last.Rot.z);
+      s = std::sin(last.Rot.z);
+    }
     // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order a
     // matrix times a vector adds them.
-    const float c = std::cos(last.Rot.z), s = std::sin(last.Rot.z);
     const Floats a = (f0 * c + f1 * s) * last.Scale.x * 0.5f;
     const Floats b = (f1 * c - f0 * s) * last.Scale.y * 0.5f;
     const Floats z = f2 * last.Scale.z * 0.0f; // keeps a scale that is not finite
