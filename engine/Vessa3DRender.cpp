@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
 #include "engine/Vessa3DCamera.h"
@@ -99,6 +100,33 @@ inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t col
   PutVertex(out, Floats{x, y, z, 0}, Words{0, 0, colour, uBits}, v);
 }
 
+// a * b as GLM multiplies them, four lanes at a time: each column of the product adds the
+// columns of a times that column's four entries in the same order, so every float is the same.
+glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
+  const Floats a0 = Column(a, 0), a1 = Column(a, 1), a2 = Column(a, 2), a3 = Column(a, 3);
+  glm::mat4 r;
+  for (int i = 0; i < 4; ++i) {
+    const Floats c = a0 * b[i][0] + a1 * b[i][1] + a2 * b[i][2] + a3 * b[i][3];
+    std::memcpy(&r[i], &c, 16);
+  }
+  return r;
+}
+
+// BuildWorldMatrix's world, bit for bit; with no rotation (the GUI's quads and glyphs) without
+// its trigonometry and with its two products done in lanes.
+void WorldOf(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& m) {
+  uint32_t bits[3];
+  std::memcpy(bits, &rot, sizeof bits);
+  if ((bits[0] | bits[1] | bits[2]) != 0) {
+    BuildWorldMatrix(pos, rot, scale, m);
+    return;
+  }
+  static const glm::mat4 unrotated = glm::eulerAngleYXZ(0.0f, 0.0f, 0.0f);
+  const glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(scale.x, scale.y, scale.z));
+  const glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, pos.y, pos.z));
+  m = Product(Product(t, unrotated), s);
+}
+
 } // namespace
 
 uint32_t ColorToARGB(float r, float g, float b, float a) {
@@ -129,7 +157,7 @@ void TVessa3D_Render::SetRS(RS state, uint32_t value) {
 
 void TVessa3D_Render::SetWorld(const TVec3& pos, const TVec3& rot, const TVec3& scale) {
   glm::mat4 m;
-  BuildWorldMatrix(pos, rot, scale, m);
+  WorldOf(pos, rot, scale, m);
   if (gfx::Device* dev = Dev()) dev->SetTransform(gfx::Transform::World, m);
 }
 
@@ -287,7 +315,7 @@ void TVessa3D_Render::DrawPrimitives(gfx::Primitive type, int32_t startVertex,
 
 void TVessa3D_Render::DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale) {
   glm::mat4 world;
-  BuildWorldMatrix(pos, rot, scale, world);
+  WorldOf(pos, rot, scale, world);
   DrawUnitQuad(world);
 }
 
