@@ -684,10 +684,10 @@ const TVessa3D_Particle* FacingQuads(const TVessa3D_Particle* parts, int32_t slo
                                      int32_t room, int32_t& quads, uint8_t*& out, Floats f0,
                                      Floats f1, Floats f2, uint32_t alpha) {
   const TVessa3D_Particle* lastQuad = nullptr;
-  // The cosine and sine of the last roll: a pool often rolls all its particles alike (or not at
-  // all). They start as those of +0.
+  // The world matrix's first two columns before scaling, turned by the last roll: a pool often
+  // rolls all its particles alike (or not at all). They start as those of +0 (cosine 1, sine +0).
   uint32_t rollBits = 0;
-  float c = 1, s = 0;
+  Floats rolled0 = f0 * 1.0f + f1 * 0.0f, rolled1 = f1 * 1.0f - f0 * 0.0f;
   for (; end < slots && quads < room; ++end) {
     const TVessa3D_Particle& last = parts[end];
     if (!last.Alive) continue;
@@ -696,13 +696,14 @@ const TVessa3D_Particle* FacingQuads(const TVessa3D_Particle* parts, int32_t slo
     std::memcpy(&bits, &last.Rot.z, 4);
     if (bits != rollBits) {
       rollBits = bits;
-      c = std::cos(last.Rot.z);
-      s = std::sin(last.Rot.z);
+      const float c = std::cos(last.Rot.z), s = std::sin(last.Rot.z);
+      rolled0 = f0 * c + f1 * s;
+      rolled1 = f1 * c - f0 * s;
     }
     // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order a
     // matrix times a vector adds them.
-    const Floats a = (f0 * c + f1 * s) * last.Scale.x * 0.5f;
-    const Floats b = (f1 * c - f0 * s) * last.Scale.y * 0.5f;
+    const Floats a = rolled0 * last.Scale.x * 0.5f;
+    const Floats b = rolled1 * last.Scale.y * 0.5f;
     const Floats z = f2 * last.Scale.z * 0.0f; // keeps a scale that is not finite
     const Floats t = PosOf(last);
     const Floats p[4] = {Xyz(((a + b) + z) + t), Xyz(((a - b) + z) + t), Xyz(((b - a) + z) + t),
