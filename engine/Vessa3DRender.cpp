@@ -115,9 +115,13 @@ glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
 // BuildWorldMatrix's world, bit for bit; with no rotation (the GUI's quads and glyphs) without
 // its trigonometry and with its two products done in lanes.
 void WorldOf(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& m) {
-  uint32_t bits[3];
-  std::memcpy(bits, &rot, sizeof bits);
-  if ((bits[0] | bits[1] | bits[2]) != 0) {
+  // Read one float at a time: the caller has just stored them so, and a wider read of them would
+  // wait for those stores to finish.
+  uint32_t x, y, z;
+  std::memcpy(&x, &rot.x, 4);
+  std::memcpy(&y, &rot.y, 4);
+  std::memcpy(&z, &rot.z, 4);
+  if ((x | y | z) != 0) {
     BuildWorldMatrix(pos, rot, scale, m);
     return;
   }

@@ -1,6 +1,8 @@
 #include "platform/gfx/device_state.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace gfx {
@@ -385,8 +387,11 @@ uint8_t* DeviceState::LockVertexBuffer(BufferId id, int offset, int bytes, bool)
   if (!b || offset < 0 || bytes < 0 || offset > b->Bytes || bytes > b->Bytes - offset)
     return nullptr;
   if (bytes == 0) bytes = b->Bytes - offset; // the rest of the buffer
-  b->LockBegin = offset;
-  b->LockEnd = offset + bytes;
+  // Both in one store, as the unlock reads them: a read of two fresh smaller stores would wait
+  // for them to finish.
+  static_assert(offsetof(BufferData, LockEnd) == offsetof(BufferData, LockBegin) + sizeof(int));
+  const uint64_t range = uint64_t(uint32_t(offset)) | uint64_t(uint32_t(offset + bytes)) << 32;
+  std::memcpy(&b->LockBegin, &range, sizeof range);
   return b->Data.data() + offset;
 }
 
