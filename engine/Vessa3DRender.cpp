@@ -594,25 +594,23 @@ constexpr int kQuadBytes = 4 * kMeshStride;
 // time the compiler turns them into branches that a pool of fading colours mispredicts. max and
 // min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
 #if defined(__SSE2__)
-// In all four lanes, where the batches want it.
+// In all four lanes, where the batches want it, with the clamped alpha in the top byte.
 inline Words ParticleRGBLanes(const TColor4& c) {
-  using lanes::Ints;
   using Shorts = int16_t __attribute__((vector_size(16)));
   Floats v;
   std::memcpy(&v, &c, 16);
   v = __builtin_ia32_shufps(v, v, 2 | 1 << 2 | 0 << 4 | 3 << 6); // b, g, r, a
-  v = (Floats)((Words)v & Words{~0u, ~0u, ~0u, 0});              // b, g, r, 0
   v = __builtin_ia32_maxps(v, Floats{0, 0, 0, 0});
   v = __builtin_ia32_minps(v, Floats{255, 255, 255, 255});
-  constexpr float kWhole = 8388608.0f; // 2^23, as in ClampChannel
-  v = (v + kWhole) - kWhole;
-  const Ints w = __builtin_convertvector(v, Ints);
-  // 0..255 in each lane, so both narrowings keep the values: every four bytes are b, g, r, 0.
+  // Whole numbers 0..255 in the rounding mode, as ClampChannel's sum rounds them: for these
+  // values converting in that mode gives the same.
+  const lanes::Ints w = __builtin_ia32_cvtps2dq(v);
+  // 0..255 in each lane, so both narrowings keep the values: every four bytes are b, g, r, a.
   const Shorts h = __builtin_ia32_packssdw128(w, w);
   return (Words)__builtin_ia32_packuswb128(h, h);
 }
 uint32_t ParticleRGB(const TColor4& c) {
-  return ParticleRGBLanes(c)[0];
+  return ParticleRGBLanes(c)[0] & 0x00FFFFFFu;
 }
 #else
 uint32_t ParticleRGB(const TColor4& c) {
@@ -663,7 +661,7 @@ const TVessa3D_Particle* QuadEnd(const TVessa3D_ParticleEmitter& e, int32_t slot
 // y, normal z, colour, u four (u = 0).
 inline Words ColourLanes(const TColor4& c, uint32_t alpha) {
 #if defined(__SSE2__)
-  return (ParticleRGBLanes(c) & Words{0, 0, ~0u, 0}) | Words{0, 0, alpha, 0};
+  return (ParticleRGBLanes(c) & Words{0, 0, 0x00FFFFFFu, 0}) | Words{0, 0, alpha, 0};
 #else
   const uint32_t colour = alpha | ParticleRGB(c);
   return Words{0, 0, colour, 0};
