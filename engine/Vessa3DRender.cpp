@@ -125,10 +125,29 @@ void WorldOf(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& 
     BuildWorldMatrix(pos, rot, scale, m);
     return;
   }
-  static const glm::mat4 unrotated = glm::eulerAngleYXZ(0.0f, 0.0f, 0.0f);
+  // The translation's first three columns are the identity's, so in t * unrotated the first
+  // three terms of each column are the same every time: they are summed once.
+  struct Unrotated {
+    Floats Sum[4];
+    float Last[4];
+    Unrotated() {
+      const glm::mat4 r = glm::eulerAngleYXZ(0.0f, 0.0f, 0.0f), id(1.0f);
+      for (int i = 0; i < 4; ++i) {
+        Sum[i] = Column(id, 0) * r[i][0] + Column(id, 1) * r[i][1] + Column(id, 2) * r[i][2];
+        Last[i] = r[i][3];
+      }
+    }
+  };
+  static const Unrotated unrotated;
   const glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(scale.x, scale.y, scale.z));
   const glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, pos.y, pos.z));
-  m = Product(Product(t, unrotated), s);
+  const Floats t3 = Column(t, 3);
+  glm::mat4 tr;
+  for (int i = 0; i < 4; ++i) {
+    const Floats c = unrotated.Sum[i] + t3 * unrotated.Last[i];
+    std::memcpy(&tr[i], &c, 16);
+  }
+  m = Product(tr, s);
 }
 
 } // namespace
