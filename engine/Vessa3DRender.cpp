@@ -355,6 +355,17 @@ void TVessa3D_Render::DrawUnitQuad(const glm::mat4& world) {
 
 void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
                                const TVec3& scale) {
+  DrawQuad(quad, pos, rot, scale, false);
+}
+
+void TVessa3D_Render::DrawNextQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                                   const TVec3& scale) {
+  DrawQuad(quad, pos, rot, scale, quadStatesSet_);
+}
+
+void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                               const TVec3& scale, bool statesSet) {
+  quadStatesSet_ = false;
   gfx::Device* dev = Dev();
   if (!dev || !QuadBuffer) return;
   uint8_t* p = dev->LockVertexBuffer(QuadBuffer, 4 * kMeshStride, 4 * kMeshStride, false);
@@ -364,10 +375,14 @@ void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, cons
     PutMeshVertex(p, c.x, c.y, c.z, kOpaqueWhite, quad.U[i], quad.V[i]);
   }
   dev->UnlockVertexBuffer(QuadBuffer);
-  dev->SetStreamSource(QuadBuffer, kMeshStride);
-  dev->SetVertexLayout(gfx::VertexLayout::Mesh);
-  dev->SetRenderState(RS::CullMode, gfx::cull::None);
+  if (!statesSet) {
+    dev->SetStreamSource(QuadBuffer, kMeshStride);
+    dev->SetVertexLayout(gfx::VertexLayout::Mesh);
+    dev->SetRenderState(RS::CullMode, gfx::cull::None);
+  }
   SetWorld(pos, rot, scale);
+  // An effect's passes may leave other states behind.
+  quadStatesSet_ = !BoundShader();
   DrawPrimitives(gfx::Primitive::TriangleStrip, 4, 2);
   PolyCount += 2;
 }

@@ -104,6 +104,10 @@ public:
   void DrawLine(TVec3 from, TVec3 to, TColor4 color);
   void DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale);
   void DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  // DrawQuad right after a DrawQuad, with nothing else drawn or set between them (the glyphs of
+  // a text): the stream, layout and cull mode that one set stay, unless an effect drew it.
+  void DrawNextQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                    const TVec3& scale);
   // The draw every pass but DrawLine uses: once per pass of the bound texture's effect.
   void DrawPrimitives(gfx::Primitive type, int32_t startVertex, int32_t primitiveCount);
 
@@ -120,6 +124,8 @@ private:
   gfx::Device* Dev() const;
   void SetRS(gfx::RS state, uint32_t value);
   void SetWorld(const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  void DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot, const TVec3& scale,
+                bool statesSet);
   void DrawUnitQuad(const glm::mat4& world);
   // The effect the bound texture draws with; nullptr for a plain draw.
   TVessa3D_Shader* BoundShader() const;
@@ -166,6 +172,7 @@ private:
   float stepTime_ = 0;
   size_t stepped_ = 0; // emitters stepped so far this frame, from the first
   bool particleBufferFailed_ = false;
+  bool quadStatesSet_ = false; // the last DrawQuad set its states and ran no effect passes
   bool skyRadiusLogged_ = false;
   std::string badSkyRadius_; // the last unreadable "Radius" text, logged once
 };

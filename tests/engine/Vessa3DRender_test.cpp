@@ -338,6 +338,31 @@ TEST_F(RenderTest, DrawQuadRewritesTheUpperFourVertices) {
   EXPECT_EQ(r->PolyCount, 2);
 }
 
+TEST_F(RenderTest, NextQuadsKeepTheStatesOfTheQuadBeforeThem) {
+  // A quad that follows a drawn quad draws as DrawQuad would; one that follows a quad that could
+  // not be drawn sets the states itself.
+  Start();
+  const TVessa3D_Quad q;
+  ClearRecords();
+  r->DrawQuad(q, MakeVec3(1, 2, 3), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  r->DrawNextQuad(q, MakeVec3(4, 5, 6), MakeVec3(0, 0, 0), MakeVec3(2, 2, 2));
+  rec->SetRenderState(gfx::RS::CullMode, gfx::cull::CW);
+  rec->SetStreamSource(r->LineBuffer, 36);
+  rec->FailLock = true;
+  r->DrawQuad(q, MakeVec3(1, 2, 3), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  rec->FailLock = false;
+  r->DrawNextQuad(q, MakeVec3(7, 8, 9), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  ASSERT_EQ(rec->States.size(), 3u);
+  const float xs[3] = {1, 4, 7};
+  for (size_t k = 0; k < 3; ++k) {
+    const RenderDrawState& d = rec->States[k];
+    EXPECT_EQ(d.Stream, r->QuadBuffer) << k;
+    EXPECT_EQ(d.Cull, gfx::cull::None) << k;
+    EXPECT_EQ(d.Layout, gfx::VertexLayout::Mesh) << k;
+    EXPECT_EQ(d.World[3][0], xs[k]) << k;
+  }
+}
+
 TEST_F(RenderTest, QuadWorldsAreTheWorldMatricesBitForBit) {
   // Signed zeros, negative, huge and not finite scales and positions, with and without a turn.
   Start();
