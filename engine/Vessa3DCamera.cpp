@@ -37,9 +37,21 @@ glm::mat4 TVessa3D_Camera::ViewMatrix() {
   return view_;
 }
 
+TVessa3D_Camera::ProjectionKey TVessa3D_Camera::ProjectionInputs() const {
+  const float f[5] = {FOV, Width, Height, Near, Far};
+  ProjectionKey k{};
+  std::memcpy(k.data(), f, sizeof f);
+  return k;
+}
+
 glm::mat4 TVessa3D_Camera::ProjectionMatrix() const {
+  const ProjectionKey key = ProjectionInputs();
+  if (projectionKnown_ && key == projectionKey_) return projection_;
   const float fov = float((long double)FOV * (3.14159265358979323846264338327950288L / 180.0L));
-  return glm::perspectiveLH_ZO(fov, Width / Height, Near, Far);
+  projection_ = glm::perspectiveLH_ZO(fov, Width / Height, Near, Far);
+  projectionKnown_ = true;
+  projectionKey_ = key;
+  return projection_;
 }
 
 void TVessa3D_Camera::ApplyView(TDravoScreen* screen) {

@@ -43,4 +43,10 @@ private:
   bool viewKnown_ = false;
   ViewKey viewKey_{};
   glm::mat4 view_{1.0f};
+  // The same for the projection, applied every frame with fields that seldom change.
+  using ProjectionKey = std::array<uint32_t, 5>;
+  ProjectionKey ProjectionInputs() const;
+  mutable bool projectionKnown_ = false;
+  mutable ProjectionKey projectionKey_{};
+  mutable glm::mat4 projection_{0.0f};
 };

@@ -150,6 +150,28 @@ TEST(CameraTest, EveryFieldOfTheViewMakesItAgainWhenItChanges) {
   }
 }
 
+TEST(CameraTest, EveryFieldOfTheProjectionMakesItAgainWhenItChanges) {
+  auto fresh = [](const TVessa3D_Camera& c) {
+    TVessa3D_Camera n;
+    n.FOV = c.FOV;
+    n.Width = c.Width;
+    n.Height = c.Height;
+    n.Near = c.Near;
+    n.Far = c.Far;
+    return n.ProjectionMatrix();
+  };
+  TVessa3D_Camera cam;
+  const std::function<void(TVessa3D_Camera&)> changes[] = {
+      [](TVessa3D_Camera& c) { c.FOV = 60; }, [](TVessa3D_Camera& c) { c.Width = 640; },
+      [](TVessa3D_Camera& c) { c.Height = 480; }, [](TVessa3D_Camera& c) { c.Near = 2; },
+      [](TVessa3D_Camera& c) { c.Far = 900; }};
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    cam.ProjectionMatrix();
+    changes[i](cam);
+    EXPECT_EQ(cam.ProjectionMatrix(), fresh(cam)) << i;
+  }
+}
+
 TEST(FrustumTest, TheSameMatricesAgainGiveThePlanesOfThem) {
   TVessa3D_Frustum f, g;
   glm::mat4 view(1.0f);
