@@ -1,6 +1,7 @@
 #pragma once
 // The viewer: position, rotation, field of view and clip distances, turned into the device's
 // view and projection transforms, with the frustum of the current view.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -33,4 +34,19 @@ public:
   glm::mat4 ProjectionMatrix() const;
   void ApplyView(TDravoScreen* screen);
   void ApplyProjection(TDravoScreen* screen);
+
+private:
+  // The fields the last view was made of, bit for bit, and that view: a frame applies the same
+  // view more than once, and the GUI's camera never moves.
+  using ViewKey = std::array<uint32_t, 10>;
+  ViewKey ViewInputs() const;
+  bool viewKnown_ = false;
+  ViewKey viewKey_{};
+  glm::mat4 view_{1.0f};
+  // The same for the projection, applied every frame with fields that seldom change.
+  using ProjectionKey = std::array<uint32_t, 5>;
+  ProjectionKey ProjectionInputs() const;
+  mutable bool projectionKnown_ = false;
+  mutable ProjectionKey projectionKey_{};
+  mutable glm::mat4 projection_{0.0f};
 };

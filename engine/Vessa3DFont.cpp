@@ -161,6 +161,7 @@ void TVessa3D_Font::DrawText(const std::string& text, float x, float y, float si
   quad.Corners[1] = TVec3{1, 0, 0};
   quad.Corners[2] = TVec3{0, 1, 0};
   quad.Corners[3] = TVec3{0, 0, 0};
+  bool first = true;
   for (unsigned char c : text) {
     if (CharIndex[c] == -1) continue;
     const TVessa3D_FontGlyph& g = Glyphs[c];
@@ -174,7 +175,11 @@ void TVessa3D_Font::DrawText(const std::string& text, float x, float y, float si
     quad.V[3] = g.V1;
     TVec3 pos{(x - 50) * aspect, -(y - 50) - size, 50};
     TVec3 scale{g.Aspect * size, size, 1};
-    if (Painter) Painter->DrawQuad(quad, pos, TVec3{0, 0, 0}, scale);
+    if (Painter && first)
+      Painter->DrawQuad(quad, pos, TVec3{0, 0, 0}, scale);
+    else if (Painter)
+      Painter->DrawNextQuad(quad, pos, TVec3{0, 0, 0}, scale);
+    first = false;
     x += g.Aspect * size;
   }
 }

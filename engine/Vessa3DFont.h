@@ -23,6 +23,11 @@ public:
   virtual void DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale) = 0;
   virtual void DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
                         const TVec3& scale) = 0;
+  // DrawQuad right after a DrawQuad of this painter with nothing else drawn between them.
+  virtual void DrawNextQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                            const TVec3& scale) {
+    DrawQuad(quad, pos, rot, scale);
+  }
 };
 
 // Glyph metrics and coverage of one face, behind which the atlas layout is made.

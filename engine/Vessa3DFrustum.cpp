@@ -1,8 +1,14 @@
 #include "engine/Vessa3DFrustum.h"
 
 #include <cmath>
+#include <cstring>
 
 void TVessa3D_Frustum::Update(const glm::mat4& view, const glm::mat4& projection) {
+  if (known_ && std::memcmp(&view, &view_, sizeof view) == 0 &&
+      std::memcmp(&projection, &projection_, sizeof projection) == 0) {
+    Planes = planes_;
+    return;
+  }
   // Row-vector View x Projection; its entry in row r, column c is m[r][c] of the GLM matrix.
   const glm::mat4 m = projection * view;
   auto plane = [&](int col, float sign) {
@@ -29,6 +35,10 @@ void TVessa3D_Frustum::Update(const glm::mat4& view, const glm::mat4& projection
   Planes[3] = plane(1, -1);
   Planes[4] = plane(2, 1);
   Planes[5] = plane(2, -1);
+  known_ = true;
+  view_ = view;
+  projection_ = projection;
+  planes_ = Planes;
 }
 
 bool TVessa3D_Frustum::SphereVisible(const TVec3& center, float radius) const {

@@ -19,4 +19,11 @@ public:
   // View and projection as the device takes them (row-vector floats in a GLM matrix).
   void Update(const glm::mat4& view, const glm::mat4& projection);
   bool SphereVisible(const TVec3& center, float radius) const;
+
+private:
+  // The last matrices, bit for bit, and the planes made of them: the same view comes again
+  // within a frame.
+  bool known_ = false;
+  glm::mat4 view_{0.0f}, projection_{0.0f};
+  std::array<TVessa3D_Plane, 6> planes_{};
 };

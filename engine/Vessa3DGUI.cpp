@@ -29,6 +29,10 @@ public:
                 const TVec3& scale) override {
     if (gui_.Renderer) gui_.Renderer->DrawQuad(quad, pos, rot, scale);
   }
+  void DrawNextQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                    const TVec3& scale) override {
+    if (gui_.Renderer) gui_.Renderer->DrawNextQuad(quad, pos, rot, scale);
+  }
 
 private:
   TVessa3D_GUI& gui_;

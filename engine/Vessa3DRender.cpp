@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
 #include "engine/Vessa3DCamera.h"
@@ -99,6 +100,56 @@ inline void PutMeshVertex(uint8_t*& out, float x, float y, float z, uint32_t col
   PutVertex(out, Floats{x, y, z, 0}, Words{0, 0, colour, uBits}, v);
 }
 
+// a * b as GLM multiplies them, four lanes at a time: each column of the product adds the
+// columns of a times that column's four entries in the same order, so every float is the same.
+glm::mat4 Product(const glm::mat4& a, const glm::mat4& b) {
+  const Floats a0 = Column(a, 0), a1 = Column(a, 1), a2 = Column(a, 2), a3 = Column(a, 3);
+  glm::mat4 r;
+  for (int i = 0; i < 4; ++i) {
+    const Floats c = a0 * b[i][0] + a1 * b[i][1] + a2 * b[i][2] + a3 * b[i][3];
+    std::memcpy(&r[i], &c, 16);
+  }
+  return r;
+}
+
+// BuildWorldMatrix's world, bit for bit; with no rotation (the GUI's quads and glyphs) without
+// its trigonometry and with its two products done in lanes.
+void WorldOf(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& m) {
+  // Read one float at a time: the caller has just stored them so, and a wider read of them would
+  // wait for those stores to finish.
+  uint32_t x, y, z;
+  std::memcpy(&x, &rot.x, 4);
+  std::memcpy(&y, &rot.y, 4);
+  std::memcpy(&z, &rot.z, 4);
+  if ((x | y | z) != 0) {
+    BuildWorldMatrix(pos, rot, scale, m);
+    return;
+  }
+  // The translation's first three columns are the identity's, so in t * unrotated the first
+  // three terms of each column are the same every time: they are summed once.
+  struct Unrotated {
+    Floats Sum[4];
+    float Last[4];
+    Unrotated() {
+      const glm::mat4 r = glm::eulerAngleYXZ(0.0f, 0.0f, 0.0f), id(1.0f);
+      for (int i = 0; i < 4; ++i) {
+        Sum[i] = Column(id, 0) * r[i][0] + Column(id, 1) * r[i][1] + Column(id, 2) * r[i][2];
+        Last[i] = r[i][3];
+      }
+    }
+  };
+  static const Unrotated unrotated;
+  const glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(scale.x, scale.y, scale.z));
+  const glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, pos.y, pos.z));
+  const Floats t3 = Column(t, 3);
+  glm::mat4 tr;
+  for (int i = 0; i < 4; ++i) {
+    const Floats c = unrotated.Sum[i] + t3 * unrotated.Last[i];
+    std::memcpy(&tr[i], &c, 16);
+  }
+  m = Product(tr, s);
+}
+
 } // namespace
 
 uint32_t ColorToARGB(float r, float g, float b, float a) {
@@ -129,7 +180,7 @@ void TVessa3D_Render::SetRS(RS state, uint32_t value) {
 
 void TVessa3D_Render::SetWorld(const TVec3& pos, const TVec3& rot, const TVec3& scale) {
   glm::mat4 m;
-  BuildWorldMatrix(pos, rot, scale, m);
+  WorldOf(pos, rot, scale, m);
   if (gfx::Device* dev = Dev()) dev->SetTransform(gfx::Transform::World, m);
 }
 
@@ -287,7 +338,7 @@ void TVessa3D_Render::DrawPrimitives(gfx::Primitive type, int32_t startVertex,
 
 void TVessa3D_Render::DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale) {
   glm::mat4 world;
-  BuildWorldMatrix(pos, rot, scale, world);
+  WorldOf(pos, rot, scale, world);
   DrawUnitQuad(world);
 }
 
@@ -304,6 +355,17 @@ void TVessa3D_Render::DrawUnitQuad(const glm::mat4& world) {
 
 void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
                                const TVec3& scale) {
+  DrawQuad(quad, pos, rot, scale, false);
+}
+
+void TVessa3D_Render::DrawNextQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                                   const TVec3& scale) {
+  DrawQuad(quad, pos, rot, scale, quadStatesSet_);
+}
+
+void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                               const TVec3& scale, bool statesSet) {
+  quadStatesSet_ = false;
   gfx::Device* dev = Dev();
   if (!dev || !QuadBuffer) return;
   uint8_t* p = dev->LockVertexBuffer(QuadBuffer, 4 * kMeshStride, 4 * kMeshStride, false);
@@ -313,10 +375,14 @@ void TVessa3D_Render::DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, cons
     PutMeshVertex(p, c.x, c.y, c.z, kOpaqueWhite, quad.U[i], quad.V[i]);
   }
   dev->UnlockVertexBuffer(QuadBuffer);
-  dev->SetStreamSource(QuadBuffer, kMeshStride);
-  dev->SetVertexLayout(gfx::VertexLayout::Mesh);
-  dev->SetRenderState(RS::CullMode, gfx::cull::None);
+  if (!statesSet) {
+    dev->SetStreamSource(QuadBuffer, kMeshStride);
+    dev->SetVertexLayout(gfx::VertexLayout::Mesh);
+    dev->SetRenderState(RS::CullMode, gfx::cull::None);
+  }
   SetWorld(pos, rot, scale);
+  // An effect's passes may leave other states behind.
+  quadStatesSet_ = !BoundShader();
   DrawPrimitives(gfx::Primitive::TriangleStrip, 4, 2);
   PolyCount += 2;
 }
@@ -562,25 +628,23 @@ constexpr int kQuadBytes = 4 * kMeshStride;
 // time the compiler turns them into branches that a pool of fading colours mispredicts. max and
 // min take their second operand when a lane is NaN, so NaN gives 0 as the ternaries do.
 #if defined(__SSE2__)
-// In all four lanes, where the batches want it.
+// In all four lanes, where the batches want it, with the clamped alpha in the top byte.
 inline Words ParticleRGBLanes(const TColor4& c) {
-  using lanes::Ints;
   using Shorts = int16_t __attribute__((vector_size(16)));
   Floats v;
   std::memcpy(&v, &c, 16);
   v = __builtin_ia32_shufps(v, v, 2 | 1 << 2 | 0 << 4 | 3 << 6); // b, g, r, a
-  v = (Floats)((Words)v & Words{~0u, ~0u, ~0u, 0});              // b, g, r, 0
   v = __builtin_ia32_maxps(v, Floats{0, 0, 0, 0});
   v = __builtin_ia32_minps(v, Floats{255, 255, 255, 255});
-  constexpr float kWhole = 8388608.0f; // 2^23, as in ClampChannel
-  v = (v + kWhole) - kWhole;
-  const Ints w = __builtin_convertvector(v, Ints);
-  // 0..255 in each lane, so both narrowings keep the values: every four bytes are b, g, r, 0.
+  // Whole numbers 0..255 in the rounding mode, as ClampChannel's sum rounds them: for these
+  // values converting in that mode gives the same.
+  const lanes::Ints w = __builtin_ia32_cvtps2dq(v);
+  // 0..255 in each lane, so both narrowings keep the values: every four bytes are b, g, r, a.
   const Shorts h = __builtin_ia32_packssdw128(w, w);
   return (Words)__builtin_ia32_packuswb128(h, h);
 }
 uint32_t ParticleRGB(const TColor4& c) {
-  return ParticleRGBLanes(c)[0];
+  return ParticleRGBLanes(c)[0] & 0x00FFFFFFu;
 }
 #else
 uint32_t ParticleRGB(const TColor4& c) {
@@ -631,7 +695,7 @@ const TVessa3D_Particle* QuadEnd(const TVessa3D_ParticleEmitter& e, int32_t slot
 // y, normal z, colour, u four (u = 0).
 inline Words ColourLanes(const TColor4& c, uint32_t alpha) {
 #if defined(__SSE2__)
-  return (ParticleRGBLanes(c) & Words{0, 0, ~0u, 0}) | Words{0, 0, alpha, 0};
+  return (ParticleRGBLanes(c) & Words{0, 0, 0x00FFFFFFu, 0}) | Words{0, 0, alpha, 0};
 #else
   const uint32_t colour = alpha | ParticleRGB(c);
   return Words{0, 0, colour, 0};
@@ -656,15 +720,26 @@ const TVessa3D_Particle* FacingQuads(const TVessa3D_Particle* parts, int32_t slo
                                      int32_t room, int32_t& quads, uint8_t*& out, Floats f0,
                                      Floats f1, Floats f2, uint32_t alpha) {
   const TVessa3D_Particle* lastQuad = nullptr;
+  // The world matrix's first two columns before scaling, turned by the last roll: a pool often
+  // rolls all its particles alike (or not at all). They start as those of +0 (cosine 1, sine +0).
+  uint32_t rollBits = 0;
+  Floats rolled0 = f0 * 1.0f + f1 * 0.0f, rolled1 = f1 * 1.0f - f0 * 0.0f;
   for (; end < slots && quads < room; ++end) {
     const TVessa3D_Particle& last = parts[end];
     if (!last.Alive) continue;
     ++quads;
+    uint32_t bits;
+    std::memcpy(&bits, &last.Rot.z, 4);
+    if (bits != rollBits) {
+      rollBits = bits;
+      const float c = std::cos(last.Rot.z), s = std::sin(last.Rot.z);
+      rolled0 = f0 * c + f1 * s;
+      rolled1 = f1 * c - f0 * s;
+    }
     // The world matrix's columns applied to the corners (+-0.5, +-0.5, 0, 1), in the order a
     // matrix times a vector adds them.
-    const float c = std::cos(last.Rot.z), s = std::sin(last.Rot.z);
-    const Floats a = (f0 * c + f1 * s) * last.Scale.x * 0.5f;
-    const Floats b = (f1 * c - f0 * s) * last.Scale.y * 0.5f;
+    const Floats a = rolled0 * last.Scale.x * 0.5f;
+    const Floats b = rolled1 * last.Scale.y * 0.5f;
     const Floats z = f2 * last.Scale.z * 0.0f; // keeps a scale that is not finite
     const Floats t = PosOf(last);
     const Floats p[4] = {Xyz(((a + b) + z) + t), Xyz(((a - b) + z) + t), Xyz(((b - a) + z) + t),
@@ -736,7 +811,7 @@ void TVessa3D_Render::RenderEmitter(int32_t index) {
 
 void TVessa3D_Render::DrawEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn) {
   if (!Dev() || !Camera) return;
-  StartEmitter(e, lightsOn, FacingOfCamera());
+  StartEmitter(e, lightsOn, FacingOfCamera(), nullptr);
   EndEmitter();
 }
 
@@ -747,19 +822,22 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
   // states again, all but the ambient colour, which the ending sets.
   const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
   const glm::mat4 facing = FacingOfCamera();      // the camera stands still while they draw
+  BatchRun run;
   for (const auto& e : ParticleEngine->Emitters) {
     if (stepping_) {
       e->Update(stepTime_);
       ++stepped_;
     }
     if (open && SharesBatchStates(*open, *e) && BatchesOf(*e)) {
-      SetRS(RS::Ambient, kOpaqueWhite);
-      open = DrawParticleBatches(*e, facing, BatchAlpha()) ? e.get() : nullptr;
+      if (!run.AmbientSet) SetRS(RS::Ambient, kOpaqueWhite);
+      run.AmbientSet = true;
+      open = DrawParticleBatches(*e, facing, run.Alpha, &run) ? e.get() : nullptr;
       if (!open) EndEmitter();
       continue;
     }
     if (open) EndEmitter();
-    open = StartEmitter(*e, lightsOn, facing) ? e.get() : nullptr;
+    run = BatchRun{};
+    open = StartEmitter(*e, lightsOn, facing, &run) ? e.get() : nullptr;
     if (!open) EndEmitter();
   }
   if (open) EndEmitter();
@@ -793,7 +871,7 @@ uint32_t TVessa3D_Render::BatchAlpha() const {
 }
 
 bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn,
-                                   const glm::mat4& facing) {
+                                   const glm::mat4& facing, BatchRun* run) {
   gfx::Device* dev = Dev();
   dev->SetRenderState(RS::ZWriteEnable, 0);
   dev->SetRenderState(RS::CullMode, gfx::cull::None);
@@ -813,7 +891,9 @@ bool TVessa3D_Render::StartEmitter(const TVessa3D_ParticleEmitter& e, bool light
     DrawParticlesOneByOne(e, 0, slots, facing);
     return false;
   }
-  return DrawParticleBatches(e, facing, BatchAlpha()) && BatchesOf(e);
+  const uint32_t alpha = BatchAlpha();
+  if (run) run->Alpha = alpha;
+  return DrawParticleBatches(e, facing, alpha, run) && BatchesOf(e);
 }
 
 void TVessa3D_Render::EndEmitter() {
@@ -838,12 +918,13 @@ void TVessa3D_Render::DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, i
 }
 
 bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
-                                          const glm::mat4& facing, uint32_t alpha) {
+                                          const glm::mat4& facing, uint32_t alpha, BatchRun* run) {
   gfx::Device* dev = Dev();
   const int32_t slots = std::min<int32_t>(e.MaxParticles, int32_t(e.Particles.size()));
   const Floats f0 = Column(facing, 0), f1 = Column(facing, 1), f2 = Column(facing, 2);
   const TVessa3D_Particle* lastFacing = nullptr; // the world a draw per quad would have left
   bool drew = false;
+  bool statesSet = run && run->StatesSet;
   for (int32_t slot = 0; slot < slots;) {
     // Room for every slot still to come (up to the buffer's size); the quads are found and
     // written in one pass, and only those written are drawn.
@@ -852,6 +933,7 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     uint8_t* out = dev->LockVertexBuffer(ParticleBuffer, particleCursor_ * kQuadBytes,
                                          room * kQuadBytes, false);
     if (!out) { // the rest one by one, lit as that way draws them
+      if (run) run->StatesSet = run->AmbientSet = false;
       dev->SetRenderState(RS::Lighting, 1);
       DrawParticlesOneByOne(e, slot, slots, facing);
       return false; // the world is the one those draws left
@@ -868,11 +950,14 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     dev->UnlockVertexBuffer(ParticleBuffer);
     slot = end;
     if (quads == 0) break;
-    dev->SetRenderState(RS::Lighting, 0);
-    dev->SetStreamSource(ParticleBuffer, kMeshStride);
-    dev->SetVertexLayout(gfx::VertexLayout::Mesh);
-    dev->SetRenderState(RS::CullMode, gfx::cull::None);
-    dev->SetTransform(gfx::Transform::World, glm::mat4(1.0f));
+    if (!statesSet) {
+      dev->SetRenderState(RS::Lighting, 0);
+      dev->SetStreamSource(ParticleBuffer, kMeshStride);
+      dev->SetVertexLayout(gfx::VertexLayout::Mesh);
+      dev->SetRenderState(RS::CullMode, gfx::cull::None);
+      dev->SetTransform(gfx::Transform::World, glm::mat4(1.0f));
+      statesSet = true; // locking the buffer again changes none of them
+    }
     // Batches draw only with a plain texture bound, so there are no effect passes to run.
     dev->DrawIndexedPrimitive(gfx::Primitive::TriangleList, ParticleIndices, particleCursor_ * 4, 0,
                               quads * 2);
@@ -880,9 +965,12 @@ bool TVessa3D_Render::DrawParticleBatches(const TVessa3D_ParticleEmitter& e,
     particleCursor_ += quads;
     drew = true;
   }
-  if (drew)
+  if (run) {
+    run->StatesSet = statesSet; // the world stays the identity: the next draw sets its own
+  } else if (drew) {
     dev->SetTransform(gfx::Transform::World,
                       lastFacing ? FacingWorld(facing, *lastFacing) : glm::mat4(1.0f));
+  }
   return true;
 }
 

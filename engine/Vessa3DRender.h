@@ -104,6 +104,10 @@ public:
   void DrawLine(TVec3 from, TVec3 to, TColor4 color);
   void DrawActorQuad(const TVec3& pos, const TVec3& rot, const TVec3& scale);
   void DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  // DrawQuad right after a DrawQuad, with nothing else drawn or set between them (the glyphs of
+  // a text): the stream, layout and cull mode that one set stay, unless an effect drew it.
+  void DrawNextQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot,
+                    const TVec3& scale);
   // The draw every pass but DrawLine uses: once per pass of the bound texture's effect.
   void DrawPrimitives(gfx::Primitive type, int32_t startVertex, int32_t primitiveCount);
 
@@ -120,6 +124,8 @@ private:
   gfx::Device* Dev() const;
   void SetRS(gfx::RS state, uint32_t value);
   void SetWorld(const TVec3& pos, const TVec3& rot, const TVec3& scale);
+  void DrawQuad(const TVessa3D_Quad& quad, const TVec3& pos, const TVec3& rot, const TVec3& scale,
+                bool statesSet);
   void DrawUnitQuad(const glm::mat4& world);
   // The effect the bound texture draws with; nullptr for a plain draw.
   TVessa3D_Shader* BoundShader() const;
@@ -128,7 +134,16 @@ private:
   void DrawEmitters(bool lightsOn); // every emitter, in list order
   // An emitter's states and quads without its ending; true when it was drawn in batches with
   // a texture that binds the same way every time.
-  bool StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn, const glm::mat4& facing);
+  // A run of emitters drawn one after another (DrawEmitters): the states the batches set stay
+  // set from one to the next, and the world they end with is left alone, since every draw after
+  // them sets its own.
+  struct BatchRun {
+    bool StatesSet = false;  // lighting off, the particle stream, its layout, no culling, identity
+    bool AmbientSet = false; // the ambient colour white
+    uint32_t Alpha = 0;      // BatchAlpha of the run's first emitter
+  };
+  bool StartEmitter(const TVessa3D_ParticleEmitter& e, bool lightsOn, const glm::mat4& facing,
+                    BatchRun* run);
   void EndEmitter();
   bool BatchesOf(const TVessa3D_ParticleEmitter& e) const;
   bool SharesBatchStates(const TVessa3D_ParticleEmitter& a,
@@ -139,9 +154,10 @@ private:
   void DrawParticlesOneByOne(const TVessa3D_ParticleEmitter& e, int32_t from, int32_t to,
                              const glm::mat4& facing);
   // The same quads batched through the particle buffer, coloured per vertex; false when a
-  // failed lock left the rest to be drawn one by one.
+  // failed lock left the rest to be drawn one by one. Without a run, the world is left as a draw
+  // per quad would have left it.
   bool DrawParticleBatches(const TVessa3D_ParticleEmitter& e, const glm::mat4& facing,
-                           uint32_t alpha);
+                           uint32_t alpha, BatchRun* run);
   bool ParticleBufferReady();
   void CreateBuffers();
   // The texture manager's calls, kept in one place.
@@ -156,6 +172,7 @@ private:
   float stepTime_ = 0;
   size_t stepped_ = 0; // emitters stepped so far this frame, from the first
   bool particleBufferFailed_ = false;
+  bool quadStatesSet_ = false; // the last DrawQuad set its states and ran no effect passes
   bool skyRadiusLogged_ = false;
   std::string badSkyRadius_; // the last unreadable "Radius" text, logged once
 };

@@ -120,10 +120,6 @@ int32_t TVessa3D_Textures::IndexOf(const std::string& name) const {
   return -1;
 }
 
-TVessa3D_Texture* TVessa3D_Textures::Get(int32_t index) const {
-  return index >= 0 && index < Count() ? Items[size_t(index)].get() : nullptr;
-}
-
 int32_t TVessa3D_Textures::Load(const std::string& name) {
   if (name.empty()) return -1;
   std::string full = BasePath + name;

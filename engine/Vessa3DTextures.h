@@ -30,8 +30,10 @@ public:
   int32_t Load(const std::string& name);
   int32_t IndexOf(const std::string& name) const;
   int32_t Count() const { return int32_t(Items.size()); }
-  // The entry of a handle, or null.
-  TVessa3D_Texture* Get(int32_t index) const;
+  // The entry of a handle, or null. In the header: every draw asks for the bound one.
+  TVessa3D_Texture* Get(int32_t index) const {
+    return index >= 0 && index < Count() ? Items[size_t(index)].get() : nullptr;
+  }
 
   void SetTexture(int32_t index);
   void SetTextureAndLightmap(int32_t texture, int32_t lightmap);

@@ -1,6 +1,8 @@
 #include "platform/gfx/device_state.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace gfx {
@@ -180,6 +182,16 @@ const std::string& DeviceState::Label(BufferId id) const {
   return b ? b->Label : none;
 }
 
+template <class T>
+void DeviceState::SetSlot(std::vector<T*>& slots, uint32_t id, std::type_identity_t<T>* entry) {
+  if (id >= kSlots) return;
+  if (id >= slots.size()) {
+    if (!entry) return;
+    slots.resize(size_t(id) + 1, nullptr);
+  }
+  slots[id] = entry;
+}
+
 DeviceState::DeviceState() {
   ResetStates();
 }
@@ -295,11 +307,13 @@ TextureId DeviceState::CreateTexture(const TextureDesc& desc, const std::string&
   }
   t.Written.assign(size_t(levels), false);
   TextureId id = nextTexture_++;
-  textures_[id] = std::move(t);
+  TextureData& entry = textures_[id] = std::move(t);
+  SetSlot(textureSlots_, id.Value, &entry);
   return id;
 }
 
 void DeviceState::ReleaseTexture(TextureId id) {
+  SetSlot(textureSlots_, id.Value, nullptr);
   textures_.erase(id);
   for (auto& s : stageTextures_)
     if (s == id) s = 0;
@@ -357,12 +371,13 @@ BufferId DeviceState::CreateVertexBuffer(int bytes, VertexLayout layout, bool dy
   b.Data.assign(size_t(bytes), 0);
   b.DirtyEnd = bytes;
   BufferId id = nextBuffer_++;
-  buffers_[id] = std::move(b);
+  BufferData& entry = buffers_[id] = std::move(b);
+  SetSlot(bufferSlots_, id.Value, &entry);
   return id;
 }
 
 void DeviceState::ReleaseVertexBuffer(BufferId id) {
-  if (id == lastBufferId_) lastBufferId_ = 0;
+  if (buffers_.count(id)) SetSlot(bufferSlots_, id.Value, nullptr);
   buffers_.erase(id);
   if (stream_ == id) stream_ = 0;
 }
@@ -372,8 +387,11 @@ uint8_t* DeviceState::LockVertexBuffer(BufferId id, int offset, int bytes, bool)
   if (!b || offset < 0 || bytes < 0 || offset > b->Bytes || bytes > b->Bytes - offset)
     return nullptr;
   if (bytes == 0) bytes = b->Bytes - offset; // the rest of the buffer
-  b->LockBegin = offset;
-  b->LockEnd = offset + bytes;
+  // Both in one store, as the unlock reads them: a read of two fresh smaller stores would wait
+  // for them to finish.
+  static_assert(offsetof(BufferData, LockEnd) == offsetof(BufferData, LockBegin) + sizeof(int));
+  const uint64_t range = uint64_t(uint32_t(offset)) | uint64_t(uint32_t(offset + bytes)) << 32;
+  std::memcpy(&b->LockBegin, &range, sizeof range);
   return b->Data.data() + offset;
 }
 
@@ -405,17 +423,19 @@ BufferId DeviceState::CreateIndexBuffer(const uint16_t* indices, int count,
   uint16_t top = 0;
   for (size_t k = 0; k < size_t(count); ++k) b.MaxTo[k] = top = std::max(top, indices[k]);
   BufferId id = nextBuffer_++; // one numbering with the vertex buffers
-  indexBuffers_[id] = std::move(b);
+  IndexBufferData& entry = indexBuffers_[id] = std::move(b);
+  SetSlot(indexSlots_, id.Value, &entry);
   return id;
 }
 
 void DeviceState::ReleaseIndexBuffer(BufferId id) {
+  if (indexBuffers_.count(id)) SetSlot(indexSlots_, id.Value, nullptr);
   indexBuffers_.erase(id);
 }
 
 const std::vector<uint16_t>* DeviceState::IndexData(BufferId id) const {
-  auto it = indexBuffers_.find(id);
-  return it == indexBuffers_.end() ? nullptr : &it->second.Indices;
+  const IndexBufferData* b = FindIndexBuffer(id);
+  return b ? &b->Indices : nullptr;
 }
 
 bool DeviceState::CheckIndexedDraw(bool inScene, Primitive type, BufferId indices, int baseVertex,
@@ -426,11 +446,11 @@ bool DeviceState::CheckIndexedDraw(bool inScene, Primitive type, BufferId indice
   };
   if (!inScene) return refuse("outside a scene");
   if (primitiveCount <= 0 || baseVertex < 0 || startIndex < 0) return refuse("no primitives");
-  auto it = indexBuffers_.find(indices);
-  if (it == indexBuffers_.end()) return refuse("no index buffer");
+  const IndexBufferData* found = FindIndexBuffer(indices);
+  if (!found) return refuse("no index buffer");
   BufferData* b = FindBuffer(stream_);
   if (!b) return refuse("no stream source");
-  const IndexBufferData& ib = it->second;
+  const IndexBufferData& ib = *found;
   const int n = VertexCount(type, primitiveCount);
   if (n <= 0 || int64_t(startIndex) + n > int64_t(ib.Indices.size()))
     return refuse("past the end of the indices");
@@ -456,7 +476,7 @@ DeviceState::TextureData* DeviceState::FindTexture(TextureId id) {
 }
 
 const DeviceState::TextureData* DeviceState::FindTexture(TextureId id) const {
-  if (id == 0) return nullptr; // no texture, asked for at every unbind
+  if (id.Value < kSlots) return id.Value < textureSlots_.size() ? textureSlots_[id.Value] : nullptr;
   auto it = textures_.find(id);
   return it == textures_.end() ? nullptr : &it->second;
 }
@@ -466,13 +486,15 @@ DeviceState::BufferData* DeviceState::FindBuffer(BufferId id) {
 }
 
 const DeviceState::BufferData* DeviceState::FindBuffer(BufferId id) const {
-  // The last buffer found: a batch locks, unlocks and binds the same one in turn.
-  if (id != 0 && id == lastBufferId_) return lastBuffer_;
+  if (id.Value < kSlots) return id.Value < bufferSlots_.size() ? bufferSlots_[id.Value] : nullptr;
   auto it = buffers_.find(id);
-  if (it == buffers_.end()) return nullptr;
-  lastBufferId_ = id;
-  lastBuffer_ = &it->second;
-  return lastBuffer_;
+  return it == buffers_.end() ? nullptr : &it->second;
+}
+
+const DeviceState::IndexBufferData* DeviceState::FindIndexBuffer(BufferId id) const {
+  if (id.Value < kSlots) return id.Value < indexSlots_.size() ? indexSlots_[id.Value] : nullptr;
+  auto it = indexBuffers_.find(id);
+  return it == indexBuffers_.end() ? nullptr : &it->second;
 }
 
 const std::vector<uint8_t>* DeviceState::TextureBytes(TextureId id, int level) const {

@@ -2,6 +2,7 @@
 // The state shadow shared by every back end, with the fixed-function pipeline's defaults, and
 // the bookkeeping of textures and vertex buffers that lives in memory on every back end.
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -132,6 +133,7 @@ protected:
   const TextureData* FindTexture(TextureId id) const;
   BufferData* FindBuffer(BufferId id);
   const BufferData* FindBuffer(BufferId id) const;
+  const IndexBufferData* FindIndexBuffer(BufferId id) const;
   // Called by Present: hands the back buffer to a pending screenshot request.
   void DeliverScreenshot();
 
@@ -148,11 +150,17 @@ protected:
   BufferId stream_ = 0;
   int streamStride_ = 0;
   TextureId renderTarget_ = 0;
-  std::unordered_map<TextureId, TextureData> textures_; // looked up at every bind
+  std::unordered_map<TextureId, TextureData> textures_;
   std::unordered_map<BufferId, BufferData> buffers_;
   std::unordered_map<BufferId, IndexBufferData> indexBuffers_;
-  mutable BufferId lastBufferId_ = 0; // the last buffer found (0: none)
-  mutable const BufferData* lastBuffer_ = nullptr;
+  // The entries of the first numbers by number, null when released: a frame looks up a
+  // resource at every bind and draw. Numbers past them are looked up in the maps.
+  static constexpr uint32_t kSlots = 1u << 16;
+  std::vector<TextureData*> textureSlots_;
+  std::vector<BufferData*> bufferSlots_;
+  std::vector<IndexBufferData*> indexSlots_;
+  template <class T>
+  static void SetSlot(std::vector<T*>& slots, uint32_t id, std::type_identity_t<T>* entry);
   uint32_t nextTexture_ = 1, nextBuffer_ = 1;
   DeviceStats stats_;
   ScreenshotFn screenshot_;

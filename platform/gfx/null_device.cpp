@@ -4,6 +4,14 @@
 
 namespace gfx {
 
+namespace {
+// Runs fn out of line: the strings of a recorded call keep their stack frame off the fast path
+// of the setters a frame calls thousands of times.
+template <class Fn> [[gnu::noinline, gnu::cold]] void OutOfLine(const Fn& fn) {
+  fn();
+}
+} // namespace
+
 const char* StateName(RS state) {
   static const char* const names[] = {"ZEnable",
                                       "ZWriteEnable",
@@ -114,43 +122,53 @@ void NullDevice::Clear(bool target, bool depth, uint32_t argb) {
 
 void NullDevice::SetRenderState(RS state, uint32_t value) {
   if (Record && RecordStates)
-    Calls.push_back(std::string("SetRenderState(") + StateName(state) + ", " +
-                    std::to_string(value) + ")");
+    OutOfLine([=, this] {
+      Calls.push_back(std::string("SetRenderState(") + StateName(state) + ", " +
+                      std::to_string(value) + ")");
+    });
   DeviceState::SetRenderState(state, value);
 }
 
 void NullDevice::SetTextureStageState(int stage, TSS state, uint32_t value) {
   if (Record && RecordStates)
-    Calls.push_back("SetTextureStageState(" + std::to_string(stage) + ", " + StateName(state) +
-                    ", " + std::to_string(value) + ")");
+    OutOfLine([=, this] {
+      Calls.push_back("SetTextureStageState(" + std::to_string(stage) + ", " + StateName(state) +
+                      ", " + std::to_string(value) + ")");
+    });
   DeviceState::SetTextureStageState(stage, state, value);
 }
 
 void NullDevice::SetSamplerState(int stage, SS state, uint32_t value) {
   if (Record && RecordStates)
-    Calls.push_back("SetSamplerState(" + std::to_string(stage) + ", " + StateName(state) + ", " +
-                    std::to_string(value) + ")");
+    OutOfLine([=, this] {
+      Calls.push_back("SetSamplerState(" + std::to_string(stage) + ", " + StateName(state) + ", " +
+                      std::to_string(value) + ")");
+    });
   DeviceState::SetSamplerState(stage, state, value);
 }
 
 void NullDevice::SetTransform(Transform t, const glm::mat4& m) {
-  if (Record && RecordStates) Calls.push_back("SetTransform(" + std::to_string(int(t)) + ")");
+  if (Record && RecordStates)
+    OutOfLine([=, this] { Calls.push_back("SetTransform(" + std::to_string(int(t)) + ")"); });
   DeviceState::SetTransform(t, m);
 }
 
 void NullDevice::SetLight(int index, const Light& light) {
-  if (Record && RecordStates) Calls.push_back("SetLight(" + std::to_string(index) + ")");
+  if (Record && RecordStates)
+    OutOfLine([=, this] { Calls.push_back("SetLight(" + std::to_string(index) + ")"); });
   DeviceState::SetLight(index, light);
 }
 
 void NullDevice::LightEnable(int index, bool on) {
   if (Record && RecordStates)
-    Calls.push_back("LightEnable(" + std::to_string(index) + ", " + (on ? "1" : "0") + ")");
+    OutOfLine([=, this] {
+      Calls.push_back("LightEnable(" + std::to_string(index) + ", " + (on ? "1" : "0") + ")");
+    });
   DeviceState::LightEnable(index, on);
 }
 
 void NullDevice::SetMaterial(const Material& m) {
-  if (Record && RecordStates) Calls.push_back("SetMaterial");
+  if (Record && RecordStates) OutOfLine([=, this] { Calls.push_back("SetMaterial"); });
   DeviceState::SetMaterial(m);
 }
 
@@ -177,7 +195,10 @@ bool NullDevice::LockTexture(TextureId id, int level, LockedRect& rect) {
 
 void NullDevice::SetTexture(int stage, TextureId id) {
   if (Record && RecordStates)
-    Calls.push_back("SetTexture(" + std::to_string(stage) + ", " + std::to_string(id.Value) + ")");
+    OutOfLine([=, this] {
+      Calls.push_back("SetTexture(" + std::to_string(stage) + ", " + std::to_string(id.Value) +
+                      ")");
+    });
   DeviceState::SetTexture(stage, id);
 }
 
@@ -201,22 +222,28 @@ void NullDevice::ReleaseVertexBuffer(BufferId id) {
 
 uint8_t* NullDevice::LockVertexBuffer(BufferId id, int offset, int bytes, bool discard) {
   if (Record)
-    Calls.push_back("LockVertexBuffer(" + std::to_string(id.Value) + ", " + std::to_string(offset) +
-                    ", " + std::to_string(bytes) + (discard ? ", discard)" : ")"));
+    OutOfLine([=, this] {
+      Calls.push_back("LockVertexBuffer(" + std::to_string(id.Value) + ", " +
+                      std::to_string(offset) + ", " + std::to_string(bytes) +
+                      (discard ? ", discard)" : ")"));
+    });
   if (FailLock) return nullptr;
   return DeviceState::LockVertexBuffer(id, offset, bytes, discard);
 }
 
 void NullDevice::SetVertexLayout(VertexLayout layout) {
   if (Record && RecordStates)
-    Calls.push_back("SetVertexLayout(" + std::to_string(int(layout)) + ")");
+    OutOfLine(
+        [=, this] { Calls.push_back("SetVertexLayout(" + std::to_string(int(layout)) + ")"); });
   DeviceState::SetVertexLayout(layout);
 }
 
 void NullDevice::SetStreamSource(BufferId id, int stride) {
   if (Record && RecordStates)
-    Calls.push_back("SetStreamSource(" + std::to_string(id.Value) + ", " + std::to_string(stride) +
-                    ")");
+    OutOfLine([=, this] {
+      Calls.push_back("SetStreamSource(" + std::to_string(id.Value) + ", " +
+                      std::to_string(stride) + ")");
+    });
   DeviceState::SetStreamSource(id, stride);
 }
 
@@ -224,16 +251,19 @@ void NullDevice::DrawPrimitive(Primitive type, int startVertex, int primitiveCou
   DrawCheck c = CheckStreamDraw(InScene, type, startVertex, primitiveCount);
   if (!c.Refused) ++stats_.Draws;
   if (!Record) return;
-  Calls.push_back(c.Refused ? std::string("DrawPrimitive refused: ") + c.Refused : "DrawPrimitive");
-  Draws.push_back({type,
-                   startVertex,
-                   primitiveCount,
-                   layout_,
-                   stream_,
-                   stageTextures_,
-                   InScene,
-                   {},
-                   c.Refused});
+  OutOfLine([=, this] {
+    Calls.push_back(c.Refused ? std::string("DrawPrimitive refused: ") + c.Refused
+                              : "DrawPrimitive");
+    Draws.push_back({type,
+                     startVertex,
+                     primitiveCount,
+                     layout_,
+                     stream_,
+                     stageTextures_,
+                     InScene,
+                     {},
+                     c.Refused});
+  });
 }
 
 BufferId NullDevice::CreateIndexBuffer(const uint16_t* indices, int count,
@@ -254,19 +284,21 @@ void NullDevice::DrawIndexedPrimitive(Primitive type, BufferId indices, int base
   if (CheckIndexedDraw(InScene, type, indices, baseVertex, startIndex, primitiveCount, draw))
     ++stats_.Draws;
   if (!Record) return;
-  Calls.push_back(draw.Refused ? std::string("DrawIndexedPrimitive refused: ") + draw.Refused
-                               : "DrawIndexedPrimitive");
-  Draws.push_back({type,
-                   baseVertex,
-                   primitiveCount,
-                   layout_,
-                   stream_,
-                   stageTextures_,
-                   InScene,
-                   {},
-                   draw.Refused,
-                   indices,
-                   startIndex});
+  OutOfLine([=, this] {
+    Calls.push_back(draw.Refused ? std::string("DrawIndexedPrimitive refused: ") + draw.Refused
+                                 : "DrawIndexedPrimitive");
+    Draws.push_back({type,
+                     baseVertex,
+                     primitiveCount,
+                     layout_,
+                     stream_,
+                     stageTextures_,
+                     InScene,
+                     {},
+                     draw.Refused,
+                     indices,
+                     startIndex});
+  });
 }
 
 void NullDevice::DrawPrimitiveUP(Primitive type, int primitiveCount, const void* vertices,
@@ -274,15 +306,17 @@ void NullDevice::DrawPrimitiveUP(Primitive type, int primitiveCount, const void*
   DrawCheck c = CheckMemoryDraw(InScene, type, primitiveCount, vertices, stride);
   if (!c.Refused) ++stats_.Draws;
   if (!Record) return;
-  Calls.push_back(c.Refused ? std::string("DrawPrimitiveUP refused: ") + c.Refused
-                            : "DrawPrimitiveUP");
-  Draw d{type, 0, primitiveCount, layout_, 0, stageTextures_, InScene, {}, c.Refused};
-  int n = VertexCount(type, primitiveCount);
-  if (vertices && stride > 0 && n > 0) {
-    const auto* p = static_cast<const uint8_t*>(vertices);
-    d.Vertices.assign(p, p + size_t(n) * size_t(stride));
-  }
-  Draws.push_back(std::move(d));
+  OutOfLine([=, this] {
+    Calls.push_back(c.Refused ? std::string("DrawPrimitiveUP refused: ") + c.Refused
+                              : "DrawPrimitiveUP");
+    Draw d{type, 0, primitiveCount, layout_, 0, stageTextures_, InScene, {}, c.Refused};
+    int n = VertexCount(type, primitiveCount);
+    if (vertices && stride > 0 && n > 0) {
+      const auto* p = static_cast<const uint8_t*>(vertices);
+      d.Vertices.assign(p, p + size_t(n) * size_t(stride));
+    }
+    Draws.push_back(std::move(d));
+  });
 }
 
 bool NullDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {

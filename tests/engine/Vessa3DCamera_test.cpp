@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/Vessa3DCamera.h"
 #include "tests/engine/scene_support.h"
@@ -121,6 +122,68 @@ TEST(CameraTest, LookAtMode) {
   glm::vec4 p = cam.ViewMatrix() * glm::vec4(0, 0, 5, 1);
   EXPECT_NEAR(p.z, 15, 1e-5);
   EXPECT_EQ(cam.Up.y, 1);
+}
+
+TEST(CameraTest, EveryFieldOfTheViewMakesItAgainWhenItChanges) {
+  // A camera asked again after a change gives what a new camera with the same fields gives.
+  auto fresh = [](const TVessa3D_Camera& c) {
+    TVessa3D_Camera n;
+    n.Mode = c.Mode;
+    n.Position = c.Position;
+    n.Rotation = c.Rotation;
+    n.Target = c.Target;
+    return n.ViewMatrix();
+  };
+  TVessa3D_Camera cam;
+  cam.Target = MakeVec3(0, 0, 5);
+  const std::function<void(TVessa3D_Camera&)> changes[] = {[](TVessa3D_Camera& c) { c.Position.x = 3; },
+                                                           [](TVessa3D_Camera& c) { c.Position.z = -0.0f; },
+                                                           [](TVessa3D_Camera& c) { c.Rotation.x = 0.5f; },
+                                                           [](TVessa3D_Camera& c) { c.Rotation.z = 1; },
+                                                           [](TVessa3D_Camera& c) { c.Mode = 1; },
+                                                           [](TVessa3D_Camera& c) { c.Target.y = 4; },
+                                                           [](TVessa3D_Camera& c) { c.Mode = 0; }};
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    cam.ViewMatrix();
+    changes[i](cam);
+    EXPECT_EQ(cam.ViewMatrix(), fresh(cam)) << i;
+  }
+}
+
+TEST(CameraTest, EveryFieldOfTheProjectionMakesItAgainWhenItChanges) {
+  auto fresh = [](const TVessa3D_Camera& c) {
+    TVessa3D_Camera n;
+    n.FOV = c.FOV;
+    n.Width = c.Width;
+    n.Height = c.Height;
+    n.Near = c.Near;
+    n.Far = c.Far;
+    return n.ProjectionMatrix();
+  };
+  TVessa3D_Camera cam;
+  const std::function<void(TVessa3D_Camera&)> changes[] = {
+      [](TVessa3D_Camera& c) { c.FOV = 60; }, [](TVessa3D_Camera& c) { c.Width = 640; },
+      [](TVessa3D_Camera& c) { c.Height = 480; }, [](TVessa3D_Camera& c) { c.Near = 2; },
+      [](TVessa3D_Camera& c) { c.Far = 900; }};
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    cam.ProjectionMatrix();
+    changes[i](cam);
+    EXPECT_EQ(cam.ProjectionMatrix(), fresh(cam)) << i;
+  }
+}
+
+TEST(FrustumTest, TheSameMatricesAgainGiveThePlanesOfThem) {
+  TVessa3D_Frustum f, g;
+  glm::mat4 view(1.0f);
+  view[3] = glm::vec4(-10, 0, 0, 1);
+  f.Update(view, glm::mat4(1.0f));
+  f.Planes[0] = TVessa3D_Plane{};
+  f.Update(view, glm::mat4(1.0f)); // planes changed by hand are made again
+  g.Update(view, glm::mat4(1.0f));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Planes[i].D, g.Planes[i].D) << i;
+  view[3].x = -20;
+  f.Update(view, glm::mat4(1.0f));
+  EXPECT_FALSE(f.SphereVisible(MakeVec3(10, 0, 0), 0.1f));
 }
 
 TEST(FrustumTest, ExactPlanesAcceptAndRejectAtTheBoundary) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "engine/Vessa3DQuadTree.h"
@@ -335,6 +336,59 @@ TEST_F(RenderTest, DrawQuadRewritesTheUpperFourVertices) {
   EXPECT_EQ(v[2].x, -0.5f); // the unit quad stays
   rec->UnlockVertexBuffer(r->QuadBuffer);
   EXPECT_EQ(r->PolyCount, 2);
+}
+
+TEST_F(RenderTest, NextQuadsKeepTheStatesOfTheQuadBeforeThem) {
+  // A quad that follows a drawn quad draws as DrawQuad would; one that follows a quad that could
+  // not be drawn sets the states itself.
+  Start();
+  const TVessa3D_Quad q;
+  ClearRecords();
+  r->DrawQuad(q, MakeVec3(1, 2, 3), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  r->DrawNextQuad(q, MakeVec3(4, 5, 6), MakeVec3(0, 0, 0), MakeVec3(2, 2, 2));
+  rec->SetRenderState(gfx::RS::CullMode, gfx::cull::CW);
+  rec->SetStreamSource(r->LineBuffer, 36);
+  rec->FailLock = true;
+  r->DrawQuad(q, MakeVec3(1, 2, 3), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  rec->FailLock = false;
+  r->DrawNextQuad(q, MakeVec3(7, 8, 9), MakeVec3(0, 0, 0), MakeVec3(1, 1, 1));
+  ASSERT_EQ(rec->States.size(), 3u);
+  const float xs[3] = {1, 4, 7};
+  for (size_t k = 0; k < 3; ++k) {
+    const RenderDrawState& d = rec->States[k];
+    EXPECT_EQ(d.Stream, r->QuadBuffer) << k;
+    EXPECT_EQ(d.Cull, gfx::cull::None) << k;
+    EXPECT_EQ(d.Layout, gfx::VertexLayout::Mesh) << k;
+    EXPECT_EQ(d.World[3][0], xs[k]) << k;
+  }
+}
+
+TEST_F(RenderTest, QuadWorldsAreTheWorldMatricesBitForBit) {
+  // Signed zeros, negative, huge and not finite scales and positions, with and without a turn.
+  Start();
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  struct Case {
+    TVec3 pos, rot, scale;
+  } cases[] = {
+      {{1, 2, 3}, {0, 0, 0}, {1, 1, 1}},
+      {{-0.0f, 0, -5}, {0, 0, 0}, {-2, 0.5f, -0.0f}},
+      {{1e30f, -1e-30f, 7}, {0, 0, 0}, {3e38f, -3e38f, 1}},
+      {{inf, 0, 1}, {0, 0, 0}, {inf, -inf, 2}},
+      {{nan, 1, 1}, {0, 0, 0}, {1, nan, 1}},
+      {{1, 2, 3}, {-0.0f, 0, 0}, {2, 2, 2}},
+      {{1, 2, 3}, {0.5f, -1, 2}, {2, 3, 4}},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    glm::mat4 want;
+    BuildWorldMatrix(c.pos, c.rot, c.scale, want);
+    ClearRecords();
+    r->DrawQuad(TVessa3D_Quad{}, c.pos, c.rot, c.scale);
+    r->DrawActorQuad(c.pos, c.rot, c.scale);
+    ASSERT_EQ(rec->States.size(), 2u);
+    for (const RenderDrawState& d : rec->States)
+      EXPECT_EQ(std::memcmp(&d.World, &want, sizeof want), 0) << k;
+  }
 }
 
 TEST_F(RenderTest, DrawLineIsOneLineInTheGivenColour) {

@@ -178,6 +178,39 @@ TEST(GfxDevice, IndexedDrawsStayInside) {
   EXPECT_STREQ(d.Draws.back().Refused, "no index buffer");
 }
 
+TEST(GfxDevice, ReleasedResourcesAreGoneAndLateNumbersAreFound) {
+  // Lookups of a released number find nothing, of any kind, also when the number is reused as
+  // a stream or texture; numbers past the first 65536 are found as well.
+  NullDevice d;
+  d.Record = false;
+  const TextureId t = d.CreateTexture({4, 4}, "t");
+  const BufferId vb = d.CreateVertexBuffer(36, VertexLayout::Mesh, false, "v");
+  const uint16_t one[1] = {0};
+  const BufferId ib = d.CreateIndexBuffer(one, 1, "i");
+  d.ReleaseTexture(t);
+  d.ReleaseVertexBuffer(vb);
+  d.ReleaseIndexBuffer(ib);
+  d.SetTexture(0, t);
+  EXPECT_EQ(d.GetTexture(0), 0u);
+  EXPECT_EQ(d.TextureBytes(t, 0), nullptr);
+  EXPECT_EQ(d.BufferBytes(vb), nullptr);
+  EXPECT_EQ(d.IndexData(ib), nullptr);
+  d.ReleaseVertexBuffer(ib); // the wrong kind leaves the other alone
+  d.ReleaseIndexBuffer(vb);
+  BufferId late = 0;
+  for (int k = 0; k < 65540; ++k) late = d.CreateIndexBuffer(one, 1, "");
+  ASSERT_GT(late.Value, 65536u);
+  ASSERT_NE(d.IndexData(late), nullptr);
+  const BufferId lateVb = d.CreateVertexBuffer(36, VertexLayout::Mesh, false, "late");
+  ASSERT_NE(d.BufferBytes(lateVb), nullptr);
+  d.SetStreamSource(lateVb, 36);
+  EXPECT_EQ(d.StreamSource(), lateVb);
+  d.ReleaseIndexBuffer(late);
+  EXPECT_EQ(d.IndexData(late), nullptr);
+  d.ReleaseVertexBuffer(lateVb);
+  EXPECT_EQ(d.BufferBytes(lateVb), nullptr);
+}
+
 TEST(GfxDevice, VertexCounts) {
   EXPECT_EQ(VertexCount(Primitive::TriangleList, 2), 6);
   EXPECT_EQ(VertexCount(Primitive::TriangleStrip, 2), 4);
