@@ -2,12 +2,15 @@
 #include "engine/Vessa3DUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include "engine/Vessa3DLanes.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
@@ -72,29 +75,102 @@ float PointDistance(const TVec3& a, const TVec3& b) {
   return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+namespace {
+
+using lanes::Floats;
+
+struct Columns {
+  Floats c[4];
+};
+
+Columns ColumnsOf(const glm::mat4& m) {
+  Columns r;
+  std::memcpy(r.c, &m[0][0], sizeof r.c);
+  return r;
+}
+
+Floats Splat(float x) {
+  return Floats{x, x, x, x};
+}
+
+// a * b as glm makes it: each column of the product the same four products and sums in order.
+Columns Product(const Columns& a, const Columns& b) {
+  Columns r;
+  for (int j = 0; j < 4; ++j)
+    r.c[j] = a.c[0] * Splat(b.c[j][0]) + a.c[1] * Splat(b.c[j][1]) + a.c[2] * Splat(b.c[j][2]) +
+             a.c[3] * Splat(b.c[j][3]);
+  return r;
+}
+
+// The last rotation built and its matrix: the HUD and many meshes ask for one rotation again and
+// again, and the same angles give the same matrix.
+struct RotationMemo {
+  uint32_t x, y, z; // the angles' bits
+  bool valid;
+  Columns r;
+};
+thread_local RotationMemo rotationMemo;
+
+const Columns& Rotation(const TVec3& rot) {
+  RotationMemo& memo = rotationMemo;
+  const uint32_t x = std::bit_cast<uint32_t>(rot.x), y = std::bit_cast<uint32_t>(rot.y),
+                 z = std::bit_cast<uint32_t>(rot.z);
+  if (!memo.valid || memo.x != x || memo.y != y || memo.z != z) {
+    memo.r = ColumnsOf(glm::eulerAngleYXZ(rot.x, rot.y, rot.z));
+    memo.x = x;
+    memo.y = y;
+    memo.z = z;
+    memo.valid = true;
+  }
+  return memo.r;
+}
+
+// The last angle of each axis turned about and its cosine and sine, for the same reason.
+struct TrigMemo {
+  uint32_t key;
+  bool valid;
+  Ext c, s;
+};
+thread_local TrigMemo trigMemo[3];
+
+void CosSin(float a, TrigMemo& memo, Ext& c, Ext& s) {
+  const uint32_t key = std::bit_cast<uint32_t>(a);
+  if (!memo.valid || memo.key != key) {
+    memo.c = std::cos(Ext(a));
+    memo.s = std::sin(Ext(a));
+    memo.key = key;
+    memo.valid = true;
+  }
+  c = memo.c;
+  s = memo.s;
+}
+
+} // namespace
+
 void BuildWorldMatrix(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& m) {
-  // Row-vector S * R * T is column-vector T * R * S on the same sixteen floats.
-  glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(scale.x, scale.y, scale.z));
-  glm::mat4 r = glm::eulerAngleYXZ(rot.x, rot.y, rot.z);
-  glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, pos.y, pos.z));
-  m = t * r * s;
+  // Row-vector S * R * T is column-vector T * R * S on the same sixteen floats, built as
+  // glm::translate, glm::scale and their products build it.
+  const Floats e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
+  const Columns t{e0, e1, e2, e0 * Splat(pos.x) + e1 * Splat(pos.y) + e2 * Splat(pos.z) + e3};
+  const Columns s{e0 * Splat(scale.x), e1 * Splat(scale.y), e2 * Splat(scale.z), e3};
+  const Columns r = Product(Product(t, Rotation(rot)), s);
+  std::memcpy(&m[0][0], r.c, sizeof r.c);
 }
 
 void RotateAroundPivot(const TVec3& pivot, const TVec3& point, const TVec3& angles, TVec3& r) {
   TVec3 d;
   Vec3Sub(point, pivot, d);
-  Ext c = std::cos(Ext(angles.z)), s = std::sin(Ext(angles.z));
+  Ext c, s;
+  CosSin(angles.z, trigMemo[2], c, s);
   float x = float(c * d.x - s * d.y), y = float(s * d.x + c * d.y);
   d.x = x;
   d.y = y;
-  c = std::cos(Ext(angles.y));
-  s = std::sin(Ext(angles.y));
+  CosSin(angles.y, trigMemo[1], c, s);
   y = float(c * d.y - s * d.z);
   float z = float(s * d.y + c * d.z);
   d.y = y;
   d.z = z;
-  c = std::cos(Ext(angles.x));
-  s = std::sin(Ext(angles.x));
+  CosSin(angles.x, trigMemo[0], c, s);
   x = float(c * d.x - s * d.z);
   z = float(s * d.x + c * d.z);
   d.x = x;
