@@ -293,18 +293,8 @@ std::string LowerKey(const std::string& key) {
   return rtl::LowerCase(key);
 }
 
-float RandomFloat(float max) {
-  // A negative bound mirrors the range: a value in (max, 0].
+float RandomFloatWide(float max) {
   if (max < 0) return -RandomFloat(-max);
-  if (max < 21474.0f) { // false for NaN
-    // The bound stays below 2^31. max * 100000 is exact in a double (24 bits times 17), and
-    // adding 2^52 rounds it to a whole number half to even, as rtl::Round does. For every draw
-    // below 2^31, the double product gives the float the long double one gives (all of them
-    // were checked).
-    constexpr double kWhole = 4503599627370496.0; // 2^52
-    const double exact = double(max) * 100000.0;
-    return float(double(rtl::Random(int32_t((exact + kWhole) - kWhole))) * 1e-5);
-  }
   Ext scaled = Ext(max) * 100000;
   if (!(scaled < 9223372036854775807.0L)) {
     // Beyond any integer bound (or not a number): the same one draw, scaled directly.
@@ -317,22 +307,6 @@ float RandomFloat(float max) {
   int64_t r = bound <= std::numeric_limits<int32_t>::max() ? rtl::Random(int32_t(bound))
                                                            : rtl::Random64(bound);
   return float(Ext(r) * 0.00001L);
-}
-
-float RandomRangeFloat(float first, float second) {
-  if (first == second) return first;
-  // A double holds more than twice a float's digits, so the sum rounded to a double and then
-  // to a float is the float nearest the exact sum, as with the long double sum.
-  float r = float(double(first) + double(RandomFloat(second - first)));
-  // Rounding the sum to Single may land on the open end; keep the range half-open.
-  if (first < second ? r >= second : r <= second) r = std::nextafter(second, first);
-  return r;
-}
-
-void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r) {
-  r.x = RandomRangeFloat(a.x, b.x);
-  r.y = RandomRangeFloat(a.y, b.y);
-  r.z = RandomRangeFloat(a.z, b.z);
 }
 
 int32_t NewRandomID(int32_t range, const std::function<bool(int32_t)>& taken) {

@@ -11,7 +11,7 @@ void Randomize(); // seed from the clock
 // Tests of long runs turn clock seeding off: Randomize then leaves the sequence as it is.
 void SetClockSeeding(bool enabled);
 // Uniform integer in [0, n); 0 when n <= 0.
-int32_t Random(int32_t n);
+inline int32_t Random(int32_t n);
 // Random(n) widened to 64-bit bounds: (seed * n) >> 32 after the step; 0 when n <= 0.
 int64_t Random64(int64_t n);
 // Uniform real in [0, 1).
@@ -22,5 +22,28 @@ double RandomReal();
 void QueueRandom(double fraction);
 void ClearRandomQueue();
 size_t QueuedRandomCount();
+
+// ---------------------------------------------------------------- inline
+
+// Inline: every particle spawned draws some twenty times.
+namespace detail {
+extern uint32_t seed;
+extern bool queued; // QueueRandom has draws waiting
+uint32_t QueuedStep();
+
+inline uint32_t Step() {
+  if (queued) [[unlikely]]
+    return QueuedStep();
+  seed = seed * 0x08088405u + 1u;
+  return seed;
+}
+} // namespace detail
+
+inline int32_t Random(int32_t n) {
+  // The generator steps even for an empty range, as the desktop one does.
+  uint32_t s = detail::Step();
+  if (n <= 0) return 0;
+  return int32_t((uint64_t(s) * uint32_t(n)) >> 32);
+}
 
 } // namespace rtl
