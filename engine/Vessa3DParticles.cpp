@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/Vessa3DEngine.h"
@@ -156,18 +157,36 @@ int64_t RoundSpawnCount(float q) {
 #if defined(__SSE2__)
 namespace {
 
-using lanes::FirstThree;
-using lanes::Load;
-using lanes::Store;
 using Lanes = lanes::Floats;
+
+// Four floats of a slot at a 16-byte boundary, so that the sums may read them straight from
+// memory.
+template <size_t At> Lanes Load(const TVessa3D_Particle& p) {
+  static_assert(At % 16 == 0 && At + sizeof(Lanes) <= sizeof(TVessa3D_Particle));
+  Lanes v;
+  std::memcpy(&v, static_cast<const unsigned char*>(__builtin_assume_aligned(&p, 16)) + At,
+              sizeof v);
+  return v;
+}
+
+template <size_t At> void Store(TVessa3D_Particle& p, Lanes v) {
+  static_assert(At % 16 == 0 && At + sizeof(Lanes) <= sizeof(TVessa3D_Particle));
+  std::memcpy(static_cast<unsigned char*>(__builtin_assume_aligned(&p, 16)) + At, &v, sizeof v);
+}
+
+// The first three lanes of a and the fourth of b, in two shuffles.
+Lanes FirstThree(Lanes a, Lanes b) {
+  const Lanes t = __builtin_shufflevector(a, b, 2, 2, 7, 7);
+  return __builtin_shufflevector(a, t, 0, 1, 4, 6);
+}
 
 // A slot as the step reads it: Pos, Rot and Scale side by side, the gravity, then the three
 // speeds, and the colours; every four-float read or write starts on a 16-byte boundary.
 constexpr size_t kPos = offsetof(TVessa3D_Particle, Pos);
 constexpr size_t kSpeeds = offsetof(TVessa3D_Particle, Velocity);
 constexpr size_t kColor = offsetof(TVessa3D_Particle, Color);
-static_assert(kPos % 16 == 0 && kSpeeds % 16 == 0 && kColor % 16 == 0 &&
-              offsetof(TVessa3D_Particle, EndColor) == kColor + 16 &&
+static_assert(alignof(TVessa3D_Particle) == 16 && kPos % 16 == 0 && kSpeeds % 16 == 0 &&
+              kColor % 16 == 0 && offsetof(TVessa3D_Particle, EndColor) == kColor + 16 &&
               offsetof(TVessa3D_Particle, Rot) == kPos + 12 &&
               offsetof(TVessa3D_Particle, Scale) == kPos + 24 &&
               offsetof(TVessa3D_Particle, Gravity) == kPos + 36 && kSpeeds == kPos + 48 &&
@@ -224,6 +243,20 @@ inline void Move(TVessa3D_Particle& p, float t) {
   }
 }
 
+// Steps the live slots from i on that outlive this step, up to the first that does not (or end),
+// and returns where it stopped. No call in the loop, so the step's constants stay in registers.
+int32_t MoveLiving(TVessa3D_Particle* parts, int32_t i, int32_t end, float dt) {
+  for (; i < end; ++i) {
+    TVessa3D_Particle& p = parts[i];
+    if (!p.Alive) break;
+    const float life = p.Life - dt;
+    if (life < dt) break; // left to the caller, which takes the same step
+    p.Life = life;
+    Move(p, dt);
+  }
+  return i;
+}
+
 } // namespace
 
 inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
@@ -259,6 +292,7 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
   TVessa3D_Particle* const parts = Particles.data();
   const bool meshes = PT == ptMeshes, spawns = Enabled;
   for (int32_t i = 0; i < slots; ++i) {
+    if (!meshes && (i = MoveLiving(parts, i, slots, dt)) == slots) break;
     TVessa3D_Particle& p = parts[i];
     if (p.Alive) {
       p.Life -= dt;
