@@ -34,9 +34,9 @@ std::string RoundText(float x) {
 
 // RandomFloat(2 * offset). Without an offset box (most emitters) it still draws once, as
 // RandomFloat(0) does, but its 0 needs none of the long arithmetic.
-float OffsetDraw(float offset) {
-  if (offset != 0) return RandomFloat(2 * offset);
-  rtl::Random(0);
+[[gnu::always_inline]] inline float OffsetDraw(rtl::RandomRun& run, float offset) {
+  if (offset != 0) return RandomFloat(run, 2 * offset);
+  run.Random(0);
   return 0.0f;
 }
 
@@ -108,15 +108,17 @@ void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
   if (PT == ptMeshes) DeleteParticleMesh(slot);
   TVessa3D_Particle& p = Particles[size_t(slot)];
   p.Next = -1;
-  p.Life = RandomRangeFloat(MinlifeTime, MaxlifeTime);
-  p.Pos.x = Pos.x - Offset.x + OffsetDraw(Offset.x);
-  p.Pos.y = Pos.y - Offset.y + OffsetDraw(Offset.y);
-  p.Pos.z = Pos.z - Offset.z + OffsetDraw(Offset.z);
-  RandomVec3(MinVelocity, MaxVelocity, p.Velocity);
-  RandomVec3(MinRotation, MaxRotation, p.Rot);
-  RandomVec3(MinRotVelocity, MaxRotVelocity, p.RotVelocity);
-  RandomVec3(MinScale, MaxScale, p.Scale);
-  RandomVec3(MinScaleVelocity, MaxScaleVelocity, p.ScaleVelocity);
+  rtl::RandomRun run;
+  p.Life = RandomRangeFloat(run, MinlifeTime, MaxlifeTime);
+  p.Pos.x = Pos.x - Offset.x + OffsetDraw(run, Offset.x);
+  p.Pos.y = Pos.y - Offset.y + OffsetDraw(run, Offset.y);
+  p.Pos.z = Pos.z - Offset.z + OffsetDraw(run, Offset.z);
+  RandomVec3(run, MinVelocity, MaxVelocity, p.Velocity);
+  RandomVec3(run, MinRotation, MaxRotation, p.Rot);
+  RandomVec3(run, MinRotVelocity, MaxRotVelocity, p.RotVelocity);
+  RandomVec3(run, MinScale, MaxScale, p.Scale);
+  RandomVec3(run, MinScaleVelocity, MaxScaleVelocity, p.ScaleVelocity);
+  run.Done();
   p.Color = BeginColor;
   p.EndColor = EndColor;
   p.Gravity = Gravity;

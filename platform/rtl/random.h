@@ -17,6 +17,11 @@ int64_t Random64(int64_t n);
 // Uniform real in [0, 1).
 double RandomReal();
 
+// A copy of the generator for a run of draws in a row (a particle's spawn), kept where the
+// compiler can hold it in a register; Random's sequence, queued draws included. Nothing else may
+// draw before Done() hands the generator back.
+class RandomRun;
+
 // Tests script the next draws: each queued fraction f in [0, 1) is the next step of the generator,
 // so Random(n) gives floor(f * n) and RandomReal() gives f. The seed does not move meanwhile.
 void QueueRandom(double fraction);
@@ -38,6 +43,23 @@ inline uint32_t Step() {
   return seed;
 }
 } // namespace detail
+
+class RandomRun {
+public:
+  int32_t Random(int32_t n) {
+    uint32_t s;
+    if (detail::queued) [[unlikely]]
+      s = detail::QueuedStep(); // the seed does not move meanwhile
+    else
+      s = seed_ = seed_ * 0x08088405u + 1u;
+    if (n <= 0) return 0;
+    return int32_t((uint64_t(s) * uint32_t(n)) >> 32);
+  }
+  void Done() const { detail::seed = seed_; }
+
+private:
+  uint32_t seed_ = detail::seed;
+};
 
 inline int32_t Random(int32_t n) {
   // The generator steps even for an empty range, as the desktop one does.
