@@ -250,14 +250,24 @@ inline void Move(TVessa3D_Particle& p, float t) {
   }
 }
 
-// Steps the live slots from i on that outlive this step, up to the first that does not (or end),
-// and returns where it stopped. No call in the loop, so the step's constants stay in registers.
-int32_t MoveLiving(TVessa3D_Particle* parts, int32_t i, int32_t end, float dt) {
+// Steps the slots from i on, up to the first that takes a spawn (or end), and returns where it
+// stopped: live slots move, those whose life ends die, and dead ones are passed by while there is
+// no spawn to place. No call in the loop, so the step's constants stay in registers.
+template <bool spawning>
+int32_t StepRun(TVessa3D_Particle* parts, int32_t i, int32_t end, float dt) {
   for (; i < end; ++i) {
     TVessa3D_Particle& p = parts[i];
-    if (!p.Alive) break;
+    if (!p.Alive) {
+      if constexpr (spawning) break;
+      continue;
+    }
     const float life = p.Life - dt;
-    if (life < dt) break; // left to the caller, which takes the same step
+    if (life < dt) {
+      if constexpr (spawning) break; // left to the caller, which takes the same step
+      p.Life = life;
+      p.Alive = false;
+      continue;
+    }
     p.Life = life;
     Move(p, dt);
   }
@@ -299,7 +309,9 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
   TVessa3D_Particle* const parts = Particles.data();
   const bool meshes = PT == ptMeshes, spawns = Enabled;
   for (int32_t i = 0; i < slots; ++i) {
-    if (!meshes && (i = MoveLiving(parts, i, slots, dt)) == slots) break;
+    if (!meshes && (i = n > 0 && spawns ? StepRun<true>(parts, i, slots, dt)
+                                        : StepRun<false>(parts, i, slots, dt)) == slots)
+      break;
     TVessa3D_Particle& p = parts[i];
     if (p.Alive) {
       p.Life -= dt;
