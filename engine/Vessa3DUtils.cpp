@@ -79,50 +79,41 @@ namespace {
 
 using lanes::Floats;
 
-struct Columns {
-  Floats c[4];
-};
-
-Columns ColumnsOf(const glm::mat4& m) {
-  Columns r;
-  std::memcpy(r.c, &m[0][0], sizeof r.c);
-  return r;
-}
-
 Floats Splat(float x) {
   return Floats{x, x, x, x};
 }
 
-// a * b as glm makes it: each column of the product the same four products and sums in order.
-Columns Product(const Columns& a, const Columns& b) {
-  Columns r;
-  for (int j = 0; j < 4; ++j)
-    r.c[j] = a.c[0] * Splat(b.c[j][0]) + a.c[1] * Splat(b.c[j][1]) + a.c[2] * Splat(b.c[j][2]) +
-             a.c[3] * Splat(b.c[j][3]);
-  return r;
-}
+const Floats e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
 
-// The last rotation built and its matrix: the HUD and many meshes ask for one rotation again and
-// again, and the same angles give the same matrix.
+// The last rotation built: the HUD and many meshes ask for one rotation again and again, and the
+// same angles give the same matrix. Kept as the parts of glm's translate(pos) * rotation that do
+// not depend on pos: column j of that product is (e0 * r[j][0] + e1 * r[j][1]) + e2 * r[j][2]
+// (the translation's first three columns are the identity's), plus its fourth column times
+// r[j][3].
 struct RotationMemo {
   uint32_t x, y, z; // the angles' bits
   bool valid;
-  Columns r;
+  Floats head[4]; // the first three terms of each column
+  Floats last[4]; // r[j][3] in every lane
 };
 thread_local RotationMemo rotationMemo;
 
-const Columns& Rotation(const TVec3& rot) {
+const RotationMemo& Rotation(const TVec3& rot) {
   RotationMemo& memo = rotationMemo;
   const uint32_t x = std::bit_cast<uint32_t>(rot.x), y = std::bit_cast<uint32_t>(rot.y),
                  z = std::bit_cast<uint32_t>(rot.z);
   if (!memo.valid || memo.x != x || memo.y != y || memo.z != z) {
-    memo.r = ColumnsOf(glm::eulerAngleYXZ(rot.x, rot.y, rot.z));
+    const glm::mat4 r = glm::eulerAngleYXZ(rot.x, rot.y, rot.z);
+    for (int j = 0; j < 4; ++j) {
+      memo.head[j] = e0 * Splat(r[j][0]) + e1 * Splat(r[j][1]) + e2 * Splat(r[j][2]);
+      memo.last[j] = Splat(r[j][3]);
+    }
     memo.x = x;
     memo.y = y;
     memo.z = z;
     memo.valid = true;
   }
-  return memo.r;
+  return memo;
 }
 
 // The last angle of each axis turned about and its cosine and sine, for the same reason.
@@ -148,13 +139,21 @@ void CosSin(float a, TrigMemo& memo, Ext& c, Ext& s) {
 } // namespace
 
 void BuildWorldMatrix(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& m) {
-  // Row-vector S * R * T is column-vector T * R * S on the same sixteen floats, built as
-  // glm::translate, glm::scale and their products build it.
-  const Floats e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
-  const Columns t{e0, e1, e2, e0 * Splat(pos.x) + e1 * Splat(pos.y) + e2 * Splat(pos.z) + e3};
-  const Columns s{e0 * Splat(scale.x), e1 * Splat(scale.y), e2 * Splat(scale.z), e3};
-  const Columns r = Product(Product(t, Rotation(rot)), s);
-  std::memcpy(&m[0][0], r.c, sizeof r.c);
+  // Row-vector S * R * T is column-vector T * R * S on the same sixteen floats, with the products
+  // and sums glm::translate, glm::scale and their products make, in the same order.
+  const RotationMemo& r = Rotation(rot);
+  const Floats t3 = e0 * Splat(pos.x) + e1 * Splat(pos.y) + e2 * Splat(pos.z) + e3;
+  // translation * rotation
+  const Floats a0 = r.head[0] + t3 * r.last[0], a1 = r.head[1] + t3 * r.last[1],
+               a2 = r.head[2] + t3 * r.last[2], a3 = r.head[3] + t3 * r.last[3];
+  // Times the scale, whose column j < 3 is e_j * s_j: s_j in lane j and 0 * s_j in the others.
+  const Floats x = Splat(1.0f * scale.x), y = Splat(1.0f * scale.y), z = Splat(1.0f * scale.z);
+  const Floats x0 = Splat(0.0f * scale.x), y0 = Splat(0.0f * scale.y), z0 = Splat(0.0f * scale.z);
+  const Floats zero = Splat(0), one = Splat(1);
+  const Floats out[4] = {a0 * x + a1 * x0 + a2 * x0 + a3 * x0, a0 * y0 + a1 * y + a2 * y0 + a3 * y0,
+                         a0 * z0 + a1 * z0 + a2 * z + a3 * z0,
+                         a0 * zero + a1 * zero + a2 * zero + a3 * one};
+  std::memcpy(&m[0][0], out, sizeof out);
 }
 
 void RotateAroundPivot(const TVec3& pivot, const TVec3& point, const TVec3& angles, TVec3& r) {
