@@ -85,23 +85,26 @@ Floats Splat(float x) {
 
 const Floats e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
 
-// The last rotation built: the HUD and many meshes ask for one rotation again and again, and the
-// same angles give the same matrix. Kept as the parts of glm's translate(pos) * rotation that do
-// not depend on pos: column j of that product is (e0 * r[j][0] + e1 * r[j][1]) + e2 * r[j][2]
-// (the translation's first three columns are the identity's), plus its fourth column times
-// r[j][3].
+// A rotation built: the HUD asks for one rotation again and again, the meshes of a scene keep
+// theirs from frame to frame, and the same angles give the same matrix. Kept as the parts of
+// glm's translate(pos) * rotation that do not depend on pos. The translation's first three
+// columns are the identity's, so column j of that product is
+//   (e0 * r[j][0] + e1 * r[j][1]) + e2 * r[j][2], plus its fourth column times r[j][3].
 struct RotationMemo {
   uint32_t x, y, z; // the angles' bits
   bool valid;
   Floats head[4]; // the first three terms of each column
   Floats last[4]; // r[j][3] in every lane
 };
-thread_local RotationMemo rotationMemo;
+// The rotations built last, each in the slot its angles hash to.
+constexpr int kRotationBits = 6;
+thread_local RotationMemo rotationMemo[1 << kRotationBits];
 
 const RotationMemo& Rotation(const TVec3& rot) {
-  RotationMemo& memo = rotationMemo;
   const uint32_t x = std::bit_cast<uint32_t>(rot.x), y = std::bit_cast<uint32_t>(rot.y),
                  z = std::bit_cast<uint32_t>(rot.z);
+  RotationMemo& memo = rotationMemo[((x * 0x9E3779B1u) ^ (y * 0x85EBCA77u) ^ (z * 0xC2B2AE3Du)) >>
+                                    (32 - kRotationBits)];
   if (!memo.valid || memo.x != x || memo.y != y || memo.z != z) {
     const glm::mat4 r = glm::eulerAngleYXZ(rot.x, rot.y, rot.z);
     for (int j = 0; j < 4; ++j) {
