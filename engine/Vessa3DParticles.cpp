@@ -75,13 +75,8 @@ int32_t TVessa3D_ParticleEmitter::AliveCount() const {
 }
 
 bool TVessa3D_ParticleEmitter::AnyAlive() const {
-  const size_t n = Particles.size();
-  if (aliveHint_ < n && Particles[aliveHint_].Alive) return true;
-  for (size_t i = 0; i < n; ++i)
-    if (Particles[i].Alive) {
-      aliveHint_ = i;
-      return true;
-    }
+  for (const auto& p : Particles)
+    if (p.Alive) return true;
   return false;
 }
 

@@ -91,10 +91,6 @@ public:
   void SaveToString(std::string& s) override;
 
 private:
-  // Where AnyAlive found a live slot last: effects ask every frame, and the slot is often still
-  // alive. Only a place to look first, so slots written from outside cannot mislead it.
-  mutable size_t aliveHint_ = 0;
-
   void StepParticle(TVessa3D_Particle& p, float time);
   // Out of line, so the step of the other types stays small enough to inline.
   [[gnu::noinline]] void MoveParticleMesh(const TVessa3D_Particle& p);

@@ -100,6 +100,12 @@ TEST_F(ParticlesTest, AnyAliveSeesSlotsWrittenFromOutside) {
   e.Particles[0].Alive = false;
   e.Particles[3].Alive = true;
   EXPECT_TRUE(e.AnyAlive());
+  e.Particles[3].Alive = false; // the one found last dies, one before it lives
+  e.Particles[1].Alive = true;
+  EXPECT_TRUE(e.AnyAlive());
+  e.Particles[1].Alive = false;
+  EXPECT_FALSE(e.AnyAlive());
+  e.Particles[3].Alive = true;
   e.SetMaxParticles(2); // a smaller pool
   EXPECT_FALSE(e.AnyAlive());
 }
