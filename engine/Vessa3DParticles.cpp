@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/Vessa3DEngine.h"
@@ -33,9 +34,9 @@ std::string RoundText(float x) {
 
 // RandomFloat(2 * offset). Without an offset box (most emitters) it still draws once, as
 // RandomFloat(0) does, but its 0 needs none of the long arithmetic.
-float OffsetDraw(float offset) {
-  if (offset != 0) return RandomFloat(2 * offset);
-  rtl::Random(0);
+[[gnu::always_inline]] inline float OffsetDraw(rtl::RandomRun& run, float offset) {
+  if (offset != 0) return RandomFloat(run, 2 * offset);
+  run.Random(0);
   return 0.0f;
 }
 
@@ -102,15 +103,17 @@ void TVessa3D_ParticleEmitter::Spawn(int32_t slot) {
   if (PT == ptMeshes) DeleteParticleMesh(slot);
   TVessa3D_Particle& p = Particles[size_t(slot)];
   p.Next = -1;
-  p.Life = RandomRangeFloat(MinlifeTime, MaxlifeTime);
-  p.Pos.x = Pos.x - Offset.x + OffsetDraw(Offset.x);
-  p.Pos.y = Pos.y - Offset.y + OffsetDraw(Offset.y);
-  p.Pos.z = Pos.z - Offset.z + OffsetDraw(Offset.z);
-  RandomVec3(MinVelocity, MaxVelocity, p.Velocity);
-  RandomVec3(MinRotation, MaxRotation, p.Rot);
-  RandomVec3(MinRotVelocity, MaxRotVelocity, p.RotVelocity);
-  RandomVec3(MinScale, MaxScale, p.Scale);
-  RandomVec3(MinScaleVelocity, MaxScaleVelocity, p.ScaleVelocity);
+  rtl::RandomRun run;
+  p.Life = RandomRangeFloat(run, MinlifeTime, MaxlifeTime);
+  p.Pos.x = Pos.x - Offset.x + OffsetDraw(run, Offset.x);
+  p.Pos.y = Pos.y - Offset.y + OffsetDraw(run, Offset.y);
+  p.Pos.z = Pos.z - Offset.z + OffsetDraw(run, Offset.z);
+  RandomVec3(run, MinVelocity, MaxVelocity, p.Velocity);
+  RandomVec3(run, MinRotation, MaxRotation, p.Rot);
+  RandomVec3(run, MinRotVelocity, MaxRotVelocity, p.RotVelocity);
+  RandomVec3(run, MinScale, MaxScale, p.Scale);
+  RandomVec3(run, MinScaleVelocity, MaxScaleVelocity, p.ScaleVelocity);
+  run.Done();
   p.Color = BeginColor;
   p.EndColor = EndColor;
   p.Gravity = Gravity;
@@ -156,18 +159,36 @@ int64_t RoundSpawnCount(float q) {
 #if defined(__SSE2__)
 namespace {
 
-using lanes::FirstThree;
-using lanes::Load;
-using lanes::Store;
 using Lanes = lanes::Floats;
+
+// Four floats of a slot at a 16-byte boundary, so that the sums may read them straight from
+// memory.
+template <size_t At> Lanes Load(const TVessa3D_Particle& p) {
+  static_assert(At % 16 == 0 && At + sizeof(Lanes) <= sizeof(TVessa3D_Particle));
+  Lanes v;
+  std::memcpy(&v, static_cast<const unsigned char*>(__builtin_assume_aligned(&p, 16)) + At,
+              sizeof v);
+  return v;
+}
+
+template <size_t At> void Store(TVessa3D_Particle& p, Lanes v) {
+  static_assert(At % 16 == 0 && At + sizeof(Lanes) <= sizeof(TVessa3D_Particle));
+  std::memcpy(static_cast<unsigned char*>(__builtin_assume_aligned(&p, 16)) + At, &v, sizeof v);
+}
+
+// The first three lanes of a and the fourth of b, in two shuffles.
+Lanes FirstThree(Lanes a, Lanes b) {
+  const Lanes t = __builtin_shufflevector(a, b, 2, 2, 7, 7);
+  return __builtin_shufflevector(a, t, 0, 1, 4, 6);
+}
 
 // A slot as the step reads it: Pos, Rot and Scale side by side, the gravity, then the three
 // speeds, and the colours; every four-float read or write starts on a 16-byte boundary.
 constexpr size_t kPos = offsetof(TVessa3D_Particle, Pos);
 constexpr size_t kSpeeds = offsetof(TVessa3D_Particle, Velocity);
 constexpr size_t kColor = offsetof(TVessa3D_Particle, Color);
-static_assert(kPos % 16 == 0 && kSpeeds % 16 == 0 && kColor % 16 == 0 &&
-              offsetof(TVessa3D_Particle, EndColor) == kColor + 16 &&
+static_assert(alignof(TVessa3D_Particle) == 16 && kPos % 16 == 0 && kSpeeds % 16 == 0 &&
+              kColor % 16 == 0 && offsetof(TVessa3D_Particle, EndColor) == kColor + 16 &&
               offsetof(TVessa3D_Particle, Rot) == kPos + 12 &&
               offsetof(TVessa3D_Particle, Scale) == kPos + 24 &&
               offsetof(TVessa3D_Particle, Gravity) == kPos + 36 && kSpeeds == kPos + 48 &&
@@ -224,6 +245,30 @@ inline void Move(TVessa3D_Particle& p, float t) {
   }
 }
 
+// Steps the slots from i on, up to the first that takes a spawn (or end), and returns where it
+// stopped: live slots move, those whose life ends die, and dead ones are passed by while there is
+// no spawn to place. No call in the loop, so the step's constants stay in registers.
+template <bool spawning>
+int32_t StepRun(TVessa3D_Particle* parts, int32_t i, int32_t end, float dt) {
+  for (; i < end; ++i) {
+    TVessa3D_Particle& p = parts[i];
+    if (!p.Alive) {
+      if constexpr (spawning) break;
+      continue;
+    }
+    const float life = p.Life - dt;
+    if (life < dt) {
+      if constexpr (spawning) break; // left to the caller, which takes the same step
+      p.Life = life;
+      p.Alive = false;
+      continue;
+    }
+    p.Life = life;
+    Move(p, dt);
+  }
+  return i;
+}
+
 } // namespace
 
 inline void TVessa3D_ParticleEmitter::StepParticle(TVessa3D_Particle& p, float t) {
@@ -259,6 +304,9 @@ void TVessa3D_ParticleEmitter::Update(float dt) {
   TVessa3D_Particle* const parts = Particles.data();
   const bool meshes = PT == ptMeshes, spawns = Enabled;
   for (int32_t i = 0; i < slots; ++i) {
+    if (!meshes && (i = n > 0 && spawns ? StepRun<true>(parts, i, slots, dt)
+                                        : StepRun<false>(parts, i, slots, dt)) == slots)
+      break;
     TVessa3D_Particle& p = parts[i];
     if (p.Alive) {
       p.Life -= dt;

@@ -2,12 +2,15 @@
 #include "engine/Vessa3DUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include "engine/Vessa3DLanes.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strconv.h"
 #include "platform/rtl/strings.h"
@@ -72,29 +75,104 @@ float PointDistance(const TVec3& a, const TVec3& b) {
   return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+namespace {
+
+using lanes::Floats;
+
+Floats Splat(float x) {
+  return Floats{x, x, x, x};
+}
+
+const Floats e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
+
+// A rotation built: the HUD asks for one rotation again and again, the meshes of a scene keep
+// theirs from frame to frame, and the same angles give the same matrix. Kept as the parts of
+// glm's translate(pos) * rotation that do not depend on pos. The translation's first three
+// columns are the identity's, so column j of that product is
+//   (e0 * r[j][0] + e1 * r[j][1]) + e2 * r[j][2], plus its fourth column times r[j][3].
+struct RotationMemo {
+  uint32_t x, y, z; // the angles' bits
+  bool valid;
+  Floats head[4]; // the first three terms of each column
+  Floats last[4]; // r[j][3] in every lane
+};
+// The rotations built last, each in the slot its angles hash to.
+constexpr int kRotationBits = 6;
+thread_local RotationMemo rotationMemo[1 << kRotationBits];
+
+const RotationMemo& Rotation(const TVec3& rot) {
+  const uint32_t x = std::bit_cast<uint32_t>(rot.x), y = std::bit_cast<uint32_t>(rot.y),
+                 z = std::bit_cast<uint32_t>(rot.z);
+  RotationMemo& memo = rotationMemo[((x * 0x9E3779B1u) ^ (y * 0x85EBCA77u) ^ (z * 0xC2B2AE3Du)) >>
+                                    (32 - kRotationBits)];
+  if (!memo.valid || memo.x != x || memo.y != y || memo.z != z) {
+    const glm::mat4 r = glm::eulerAngleYXZ(rot.x, rot.y, rot.z);
+    for (int j = 0; j < 4; ++j) {
+      memo.head[j] = e0 * Splat(r[j][0]) + e1 * Splat(r[j][1]) + e2 * Splat(r[j][2]);
+      memo.last[j] = Splat(r[j][3]);
+    }
+    memo.x = x;
+    memo.y = y;
+    memo.z = z;
+    memo.valid = true;
+  }
+  return memo;
+}
+
+// The last angle of each axis turned about and its cosine and sine, for the same reason.
+struct TrigMemo {
+  uint32_t key;
+  bool valid;
+  Ext c, s;
+};
+thread_local TrigMemo trigMemo[3];
+
+void CosSin(float a, TrigMemo& memo, Ext& c, Ext& s) {
+  const uint32_t key = std::bit_cast<uint32_t>(a);
+  if (!memo.valid || memo.key != key) {
+    memo.c = std::cos(Ext(a));
+    memo.s = std::sin(Ext(a));
+    memo.key = key;
+    memo.valid = true;
+  }
+  c = memo.c;
+  s = memo.s;
+}
+
+} // namespace
+
 void BuildWorldMatrix(const TVec3& pos, const TVec3& rot, const TVec3& scale, glm::mat4& m) {
-  // Row-vector S * R * T is column-vector T * R * S on the same sixteen floats.
-  glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(scale.x, scale.y, scale.z));
-  glm::mat4 r = glm::eulerAngleYXZ(rot.x, rot.y, rot.z);
-  glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, pos.y, pos.z));
-  m = t * r * s;
+  // Row-vector S * R * T is column-vector T * R * S on the same sixteen floats, with the products
+  // and sums glm::translate, glm::scale and their products make, in the same order.
+  const RotationMemo& r = Rotation(rot);
+  const Floats t3 = e0 * Splat(pos.x) + e1 * Splat(pos.y) + e2 * Splat(pos.z) + e3;
+  // translation * rotation
+  const Floats a0 = r.head[0] + t3 * r.last[0], a1 = r.head[1] + t3 * r.last[1],
+               a2 = r.head[2] + t3 * r.last[2], a3 = r.head[3] + t3 * r.last[3];
+  // Times the scale, whose column j < 3 is e_j * s_j: s_j in lane j and 0 * s_j in the others.
+  const Floats x = Splat(1.0f * scale.x), y = Splat(1.0f * scale.y), z = Splat(1.0f * scale.z);
+  const Floats x0 = Splat(0.0f * scale.x), y0 = Splat(0.0f * scale.y), z0 = Splat(0.0f * scale.z);
+  const Floats zero = Splat(0), one = Splat(1);
+  const Floats out[4] = {a0 * x + a1 * x0 + a2 * x0 + a3 * x0, a0 * y0 + a1 * y + a2 * y0 + a3 * y0,
+                         a0 * z0 + a1 * z0 + a2 * z + a3 * z0,
+                         a0 * zero + a1 * zero + a2 * zero + a3 * one};
+  std::memcpy(&m[0][0], out, sizeof out);
 }
 
 void RotateAroundPivot(const TVec3& pivot, const TVec3& point, const TVec3& angles, TVec3& r) {
   TVec3 d;
   Vec3Sub(point, pivot, d);
-  Ext c = std::cos(Ext(angles.z)), s = std::sin(Ext(angles.z));
+  Ext c, s;
+  CosSin(angles.z, trigMemo[2], c, s);
   float x = float(c * d.x - s * d.y), y = float(s * d.x + c * d.y);
   d.x = x;
   d.y = y;
-  c = std::cos(Ext(angles.y));
-  s = std::sin(Ext(angles.y));
+  CosSin(angles.y, trigMemo[1], c, s);
   y = float(c * d.y - s * d.z);
   float z = float(s * d.y + c * d.z);
   d.y = y;
   d.z = z;
-  c = std::cos(Ext(angles.x));
-  s = std::sin(Ext(angles.x));
+  CosSin(angles.x, trigMemo[0], c, s);
   x = float(c * d.x - s * d.z);
   z = float(s * d.x + c * d.z);
   d.x = x;
@@ -217,18 +295,8 @@ std::string LowerKey(const std::string& key) {
   return rtl::LowerCase(key);
 }
 
-float RandomFloat(float max) {
-  // A negative bound mirrors the range: a value in (max, 0].
+float RandomFloatWide(float max) {
   if (max < 0) return -RandomFloat(-max);
-  if (max < 21474.0f) { // false for NaN
-    // The bound stays below 2^31. max * 100000 is exact in a double (24 bits times 17), and
-    // adding 2^52 rounds it to a whole number half to even, as rtl::Round does. For every draw
-    // below 2^31, the double product gives the float the long double one gives (all of them
-    // were checked).
-    constexpr double kWhole = 4503599627370496.0; // 2^52
-    const double exact = double(max) * 100000.0;
-    return float(double(rtl::Random(int32_t((exact + kWhole) - kWhole))) * 1e-5);
-  }
   Ext scaled = Ext(max) * 100000;
   if (!(scaled < 9223372036854775807.0L)) {
     // Beyond any integer bound (or not a number): the same one draw, scaled directly.
@@ -241,22 +309,6 @@ float RandomFloat(float max) {
   int64_t r = bound <= std::numeric_limits<int32_t>::max() ? rtl::Random(int32_t(bound))
                                                            : rtl::Random64(bound);
   return float(Ext(r) * 0.00001L);
-}
-
-float RandomRangeFloat(float first, float second) {
-  if (first == second) return first;
-  // A double holds more than twice a float's digits, so the sum rounded to a double and then
-  // to a float is the float nearest the exact sum, as with the long double sum.
-  float r = float(double(first) + double(RandomFloat(second - first)));
-  // Rounding the sum to Single may land on the open end; keep the range half-open.
-  if (first < second ? r >= second : r <= second) r = std::nextafter(second, first);
-  return r;
-}
-
-void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r) {
-  r.x = RandomRangeFloat(a.x, b.x);
-  r.y = RandomRangeFloat(a.y, b.y);
-  r.z = RandomRangeFloat(a.z, b.z);
 }
 
 int32_t NewRandomID(int32_t range, const std::function<bool(int32_t)>& taken) {

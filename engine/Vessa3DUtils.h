@@ -1,12 +1,15 @@
 #pragma once
 // Vectors, the text form of vectors and fixed-point reals used in every map line, the key/value
 // splitter, the random helpers, the world matrix and a few geometric tests.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+
+#include "platform/rtl/random.h"
 
 struct TVec3 {
   float x = 0, y = 0, z = 0;
@@ -46,11 +49,15 @@ void SplitKeyValue(const std::string& s, std::string& key, std::string& value);
 template <typename F> void ForEachActorPair(const std::string& line, F&& handle);
 
 // A value in [0, max) in steps of 0.00001; a negative max gives a value in (max, 0].
-float RandomFloat(float max);
+inline float RandomFloat(float max);
 // first when the bounds are equal, else a value from first towards second: [first, second)
 // when first < second, (second, first] otherwise.
-float RandomRangeFloat(float first, float second);
-void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r);
+inline float RandomRangeFloat(float first, float second);
+inline void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r);
+// The same draws from a run of the generator.
+inline float RandomFloat(rtl::RandomRun& run, float max);
+inline float RandomRangeFloat(rtl::RandomRun& run, float first, float second);
+inline void RandomVec3(rtl::RandomRun& run, const TVec3& a, const TVec3& b, TVec3& r);
 
 // An ID for a new list entry: Random(range) drawn again while taken(id) says it is in use. A list
 // that holds nearly every ID of the range would keep drawing for ever, so after a bounded number
@@ -73,4 +80,83 @@ template <typename F> void ForEachActorPair(const std::string& line, F&& handle)
     pair.clear();
     if (!key.empty()) handle(LowerKey(key), value);
   }
+}
+
+// Inline: every particle spawned draws some twenty times, nearly all of them below the bound
+// where RandomFloat needs long arithmetic.
+float RandomFloatWide(float max); // RandomFloat of a bound of 21474 or more either way, or NaN
+
+namespace random_detail {
+
+// The generator itself, for the draws made without a run.
+struct Global {
+  int32_t Random(int32_t n) { return rtl::Random(n); }
+  void Done() const {}
+};
+
+// RandomFloat of 0 <= max < 21474: the bound stays below 2^31. max * 100000 is exact in a double
+// (24 bits times 17), and adding 2^52 rounds it to a whole number half to even, as rtl::Round
+// does. For every draw below 2^31, the double product gives the float the long double one gives
+// (all of them were checked).
+template <class Run> [[gnu::always_inline]] inline float ScaledDraw(Run& run, float max) {
+  constexpr double kWhole = 4503599627370496.0; // 2^52
+  const double exact = double(max) * 100000.0;
+  return float(double(run.Random(int32_t((exact + kWhole) - kWhole))) * 1e-5);
+}
+
+template <class Run> [[gnu::always_inline]] inline float Float(Run& run, float max) {
+  // A negative bound mirrors the range: a value in (max, 0].
+  if (max < 0) {
+    if (max > -21474.0f) return -ScaledDraw(run, -max);
+  } else if (max < 21474.0f) { // false for NaN
+    return ScaledDraw(run, max);
+  }
+  run.Done(); // the long way draws from the generator itself
+  const float r = RandomFloatWide(max);
+  run = Run();
+  return r;
+}
+
+template <class Run>
+[[gnu::always_inline]] inline float RangeFloat(Run& run, float first, float second) {
+  if (first == second) return first;
+  // A double holds more than twice a float's digits, so the sum rounded to a double and then
+  // to a float is the float nearest the exact sum, as with the long double sum.
+  float r = float(double(first) + double(Float(run, second - first)));
+  // Rounding the sum to Single may land on the open end; keep the range half-open.
+  if (first < second ? r >= second : r <= second) r = std::nextafter(second, first);
+  return r;
+}
+
+template <class Run>
+[[gnu::always_inline]] inline void Vec3(Run& run, const TVec3& a, const TVec3& b, TVec3& r) {
+  r.x = RangeFloat(run, a.x, b.x);
+  r.y = RangeFloat(run, a.y, b.y);
+  r.z = RangeFloat(run, a.z, b.z);
+}
+
+} // namespace random_detail
+
+inline float RandomFloat(float max) {
+  random_detail::Global g;
+  return random_detail::Float(g, max);
+}
+inline float RandomRangeFloat(float first, float second) {
+  random_detail::Global g;
+  return random_detail::RangeFloat(g, first, second);
+}
+inline void RandomVec3(const TVec3& a, const TVec3& b, TVec3& r) {
+  random_detail::Global g;
+  random_detail::Vec3(g, a, b, r);
+}
+[[gnu::always_inline]] inline float RandomFloat(rtl::RandomRun& run, float max) {
+  return random_detail::Float(run, max);
+}
+[[gnu::always_inline]] inline float RandomRangeFloat(rtl::RandomRun& run, float first,
+                                                     float second) {
+  return random_detail::RangeFloat(run, first, second);
+}
+[[gnu::always_inline]] inline void RandomVec3(rtl::RandomRun& run, const TVec3& a, const TVec3& b,
+                                              TVec3& r) {
+  random_detail::Vec3(run, a, b, r);
 }

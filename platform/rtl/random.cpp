@@ -4,38 +4,44 @@
 #include <deque>
 
 namespace rtl {
+namespace detail {
+
+uint32_t seed = 0;
+bool queued = false;
+
+} // namespace detail
+
 namespace {
 
-uint32_t seed_ = 0;
+using detail::seed;
 bool clockSeeding_ = true;
 std::deque<uint32_t> queued_;
 
-uint32_t Step() {
-  if (!queued_.empty()) {
-    uint32_t s = queued_.front();
-    queued_.pop_front();
-    return s;
-  }
-  seed_ = seed_ * 0x08088405u + 1u;
-  return seed_;
-}
-
 } // namespace
 
-void RandSeed(uint32_t seed) {
-  seed_ = seed;
+uint32_t detail::QueuedStep() {
+  uint32_t s = queued_.front();
+  queued_.pop_front();
+  queued = !queued_.empty();
+  return s;
+}
+
+void RandSeed(uint32_t value) {
+  seed = value;
 }
 uint32_t GetRandSeed() {
-  return seed_;
+  return seed;
 }
 
 void QueueRandom(double fraction) {
   if (!(fraction > 0)) fraction = 0;
   if (fraction >= 1) fraction = 1 - 1.0 / 4294967296.0;
   queued_.push_back(uint32_t(fraction * 4294967296.0));
+  detail::queued = true;
 }
 void ClearRandomQueue() {
   queued_.clear();
+  detail::queued = false;
 }
 size_t QueuedRandomCount() {
   return queued_.size();
@@ -56,17 +62,11 @@ void Randomize() {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   x ^= x >> 31;
-  seed_ = uint32_t(x ^ (x >> 32));
-}
-
-int32_t Random(int32_t n) {
-  uint32_t s = Step(); // the generator steps even for an empty range, as the desktop one does
-  if (n <= 0) return 0;
-  return int32_t((uint64_t(s) * uint32_t(n)) >> 32);
+  seed = uint32_t(x ^ (x >> 32));
 }
 
 int64_t Random64(int64_t n) {
-  uint32_t s = Step();
+  uint32_t s = detail::Step();
   if (n <= 0) return 0;
   // floor(s * n / 2^32) without a 128-bit product.
   uint64_t hi = uint64_t(s) * (uint64_t(n) >> 32);
@@ -75,7 +75,7 @@ int64_t Random64(int64_t n) {
 }
 
 double RandomReal() {
-  return double(Step()) / 4294967296.0;
+  return double(detail::Step()) / 4294967296.0;
 }
 
 } // namespace rtl

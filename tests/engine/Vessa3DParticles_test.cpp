@@ -88,6 +88,28 @@ TEST_F(ParticlesTest, SpawnDrawsInOrderWithOrWithoutAnOffsetBox) {
   }
 }
 
+TEST_F(ParticlesTest, AnyAliveSeesSlotsWrittenFromOutside) {
+  auto& e = Make("E", 4, 1000);
+  EXPECT_FALSE(e.AnyAlive());
+  e.Particles[2].Alive = true;
+  EXPECT_TRUE(e.AnyAlive());
+  e.Particles[2].Alive = false;
+  EXPECT_FALSE(e.AnyAlive());
+  e.Particles[0].Alive = true;
+  EXPECT_TRUE(e.AnyAlive());
+  e.Particles[0].Alive = false;
+  e.Particles[3].Alive = true;
+  EXPECT_TRUE(e.AnyAlive());
+  e.Particles[3].Alive = false; // the one found last dies, one before it lives
+  e.Particles[1].Alive = true;
+  EXPECT_TRUE(e.AnyAlive());
+  e.Particles[1].Alive = false;
+  EXPECT_FALSE(e.AnyAlive());
+  e.Particles[3].Alive = true;
+  e.SetMaxParticles(2); // a smaller pool
+  EXPECT_FALSE(e.AnyAlive());
+}
+
 TEST_F(ParticlesTest, SpawnCountTable) {
   struct Row {
     float Interval, Timer, Dt;

@@ -1,9 +1,14 @@
+#define GLM_ENABLE_EXPERIMENTAL
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/euler_angles.hpp>
 #include <utility>
+#include <vector>
 
 #include "engine/Vessa3DDefaultActor.h"
 #include "engine/Vessa3DUtils.h"
@@ -233,6 +238,33 @@ TEST(Vessa3DUtils, WorldMatrixScalesRotatesThenMoves) {
   }
 }
 
+// The matrix is glm's translate * rotate * scale to the bit, signed zeros included, whichever
+// matrix was built before it.
+TEST(Vessa3DUtils, WorldMatrixIsGlmsProductWhateverCameBefore) {
+  const float nan = NAN;
+  const TVec3 values[] = {{0, 0, 0},    {-0.0f, 0, -0.0f}, {1.5f, -2, 3},  {-7, -0.0f, 1e30f},
+                          {kPi2, 0, 0}, {0, -kPi2, 0.25f}, {4, 5, -1e-3f}, {nan, 1, 2}};
+  std::vector<glm::mat4> first;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < std::size(values); ++i)
+      for (size_t k = 0; k < 3; ++k) {
+        // Pass 1 walks the same cases in another order.
+        const size_t j = pass == 0 ? i : std::size(values) - 1 - i;
+        const TVec3 &pos = values[j], &rot = values[(j + k) % std::size(values)],
+                    &scale = values[(j + 2 * k) % std::size(values)];
+        glm::mat4 m;
+        BuildWorldMatrix(pos, rot, scale, m);
+        const glm::mat4 want = glm::translate(glm::mat4(1.0f), glm::vec3(pos.x, pos.y, pos.z)) *
+                               glm::eulerAngleYXZ(rot.x, rot.y, rot.z) *
+                               glm::scale(glm::mat4(1.0f), glm::vec3(scale.x, scale.y, scale.z));
+        for (int c = 0; c < 16; ++c) {
+          const float a = glm::value_ptr(m)[c], b = glm::value_ptr(want)[c];
+          ASSERT_TRUE(std::memcmp(&a, &b, 4) == 0 || (std::isnan(a) && std::isnan(b)))
+              << "case " << j << "/" << k << " float " << c << ": " << a << " " << b;
+        }
+      }
+}
+
 TEST(Vessa3DUtils, RotateAroundPivot) {
   struct Case {
     TVec3 pivot, point, angles, expected;
@@ -245,10 +277,18 @@ TEST(Vessa3DUtils, RotateAroundPivot) {
       {{0, 0, 0}, {1, 0, 0}, {kPi2, 0, 0}, {0, 0, 1}},
       {{0, 0, 0}, {1, 0, 0}, {kPi2, 0, kPi2}, {0, 1, 0}}, // z first, then x-z
   };
+  std::vector<TVec3> got;
   for (const Case& c : cases) {
     TVec3 r;
     RotateAroundPivot(c.pivot, c.point, c.angles, r);
     ExpectVec(r, c.expected.x, c.expected.y, c.expected.z);
+    got.push_back(r);
+  }
+  // The same turns backwards, after other angles: the same bits.
+  for (size_t i = std::size(cases); i-- > 0;) {
+    TVec3 r;
+    RotateAroundPivot(cases[i].pivot, cases[i].point, cases[i].angles, r);
+    EXPECT_EQ(std::memcmp(&r, &got[i], sizeof r), 0) << i;
   }
 }
 
@@ -365,6 +405,47 @@ TEST(Vessa3DUtils, RandomDrawsMatchTheLongDoubleForms) {
     float sum = float(first + (long double)x);
     if (sum >= first + max) sum = std::nextafter(first + max, first);
     ASSERT_EQ(ranged, sum) << first << " + " << max << " seed " << seed;
+  }
+}
+
+// A run of the generator draws what the generator draws, through the long ways too (which draw
+// from the generator itself) and with queued draws.
+TEST(Vessa3DUtils, RunDrawsMatchTheGeneratorsOwn) {
+  const float nan = NAN;
+  const std::pair<float, float> ranges[] = {{0, 1},      {3, 3},      {-0.0f, 0.0f}, {5, -7},
+                                            {0, 30000},  {1, -1e30f}, {0, nan},      {-20, -5},
+                                            {0, 1e-40f}, {2, 21475}};
+  for (bool queued : {false, true}) {
+    auto queue = [&] {
+      rtl::ClearRandomQueue();
+      if (queued)
+        for (int i = 0; i < 7; ++i) rtl::QueueRandom(0.1 * i + 0.05);
+    };
+    rtl::RandSeed(4321);
+    queue();
+    std::vector<float> want;
+    for (auto [a, b] : ranges) want.push_back(RandomRangeFloat(a, b));
+    for (auto [a, b] : ranges) want.push_back(RandomFloat(b - a));
+    TVec3 v;
+    RandomVec3(MakeVec3(0, 1, 2), MakeVec3(30000, 1, -2), v);
+    const uint32_t after = rtl::GetRandSeed();
+
+    rtl::RandSeed(4321);
+    queue();
+    rtl::RandomRun run;
+    std::vector<float> got;
+    for (auto [a, b] : ranges) got.push_back(RandomRangeFloat(run, a, b));
+    for (auto [a, b] : ranges) got.push_back(RandomFloat(run, b - a));
+    TVec3 w;
+    RandomVec3(run, MakeVec3(0, 1, 2), MakeVec3(30000, 1, -2), w);
+    run.Done();
+    EXPECT_EQ(rtl::GetRandSeed(), after) << queued;
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(std::memcmp(&got[i], &want[i], 4) == 0 ||
+                  (std::isnan(got[i]) && std::isnan(want[i])))
+          << "draw " << i << (queued ? " queued" : "");
+    EXPECT_EQ(std::memcmp(&v, &w, sizeof v), 0) << queued;
   }
 }
 

@@ -60,3 +60,21 @@ TEST(RtlRandom, ClockSeedingOffLeavesTheSequence) {
   Randomize();
   EXPECT_NE(GetRandSeed(), 77u);
 }
+
+TEST(RtlRandom, ARunDrawsTheSequenceAndHandsItBack) {
+  for (int queued : {0, 2}) {
+    RandSeed(31);
+    for (int i = 0; i < queued; ++i) QueueRandom(0.25 * (i + 1));
+    int32_t want[5];
+    for (int32_t& w : want) w = Random(1000);
+    const uint32_t after = GetRandSeed();
+    RandSeed(31);
+    for (int i = 0; i < queued; ++i) QueueRandom(0.25 * (i + 1));
+    RandomRun run;
+    for (int32_t w : want) EXPECT_EQ(run.Random(1000), w) << queued;
+    EXPECT_EQ(run.Random(0), 0);
+    run.Done();
+    EXPECT_EQ(GetRandSeed(), after * 0x08088405u + 1u) << queued;
+    EXPECT_EQ(QueuedRandomCount(), 0u);
+  }
+}
