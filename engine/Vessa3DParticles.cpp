@@ -456,9 +456,25 @@ void TVessa3D_ParticleEmitter::SaveToString(std::string& s) {
 
 // ---------------------------------------------------------------- engine
 
+namespace {
+
+// Generated names share a long prefix and differ in their last digits, so the ends are compared
+// first and most names of the same length are told apart without a full compare.
+bool SameName(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < sizeof(uint64_t)) return std::memcmp(a.data(), b.data(), n) == 0;
+  uint64_t ta, tb;
+  std::memcpy(&ta, a.data() + n - sizeof ta, sizeof ta);
+  std::memcpy(&tb, b.data() + n - sizeof tb, sizeof tb);
+  return ta == tb && std::memcmp(a.data(), b.data(), n - sizeof ta) == 0;
+}
+
+} // namespace
+
 int32_t TVessa3D_ParticleEngine::AddEmitter(const std::string& name) {
   for (const auto& e : Emitters)
-    if (e->Name == name) return -1;
+    if (SameName(e->Name, name)) return -1;
   return AppendEmitter(name);
 }
 
@@ -489,7 +505,7 @@ int32_t TVessa3D_ParticleEngine::IndexOfID(int32_t id) const {
 
 int32_t TVessa3D_ParticleEngine::IndexOfName(const std::string& name) const {
   for (int32_t i = Count() - 1; i >= 0; --i)
-    if (Emitters[size_t(i)]->Name == name) return i;
+    if (SameName(Emitters[size_t(i)]->Name, name)) return i;
   return -1;
 }
 

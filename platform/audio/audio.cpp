@@ -507,21 +507,28 @@ void Path::SetPan(float pan) {
 bool Path::Play(const std::shared_ptr<Buffer>& buffer, int32_t repeats) {
   if (!buffer) return false;
   Reap();
-  if (int(voices_.size()) >= kMaxVoicesPerPath) {
-    Delete(voices_.front());
-    voices_.erase(voices_.begin());
-  }
   ALuint s = 0;
-  alGetError();
-  alGenSources(1, &s);
-  while (alGetError() != AL_NO_ERROR) {
-    // Out of sources: the oldest sound on this path makes room.
-    if (voices_.empty()) return false;
-    Delete(voices_.front());
+  if (int(voices_.size()) >= kMaxVoicesPerPath) {
+    // The oldest sound makes room, and its source, stopped and emptied, plays the new one: it
+    // already holds the path's values, as every change of them goes to all voices.
+    s = voices_.front().Source;
+    alSourceStop(s);
+    alSourcei(s, AL_BUFFER, 0);
+    alSourcei(s, AL_LOOPING, AL_FALSE);
     voices_.erase(voices_.begin());
+    alGetError();
+  } else {
+    alGetError();
     alGenSources(1, &s);
+    while (alGetError() != AL_NO_ERROR) {
+      // Out of sources: the oldest sound on this path makes room.
+      if (voices_.empty()) return false;
+      Delete(voices_.front());
+      voices_.erase(voices_.begin());
+      alGenSources(1, &s);
+    }
+    Apply(s);
   }
-  Apply(s);
   ALuint id = buffer->Id();
   if (repeats < 0 || repeats >= kMaxQueuedRepeats) {
     alSourcei(s, AL_BUFFER, ALint(id));

@@ -159,6 +159,28 @@ TEST_F(AudioEffects, VoicesThatEndInAMixAreGoneAfterIt) {
   EXPECT_EQ(path.LiveSources(), 0);
 }
 
+// A full path gives its oldest voice to the next sound, which plays once even where the voice
+// it takes was looping.
+TEST_F(AudioEffects, AFullPathPlaysTheNextSoundOnItsOldestVoice) {
+  std::string error;
+  auto shortTone = audio::Buffer::FromSamples(ctx, std::vector<int16_t>(2205, 1000), 22050, error);
+  auto loop = audio::Buffer::FromSamples(ctx, std::vector<int16_t>(2205, 1000), 22050, error);
+  ASSERT_TRUE(shortTone && loop) << error;
+  audio::Path path(ctx, audio::PathKind::Mono);
+  ASSERT_TRUE(path.Play(loop, -1));
+  int full = 1;
+  while (path.LiveSources() == full) {
+    ASSERT_TRUE(path.Play(shortTone, 0));
+    ++full;
+  }
+  --full; // the play that found the path full kept its size
+  EXPECT_GT(full, 1);
+  EXPECT_FALSE(path.IsPlaying(loop.get()));
+  EXPECT_TRUE(path.IsPlaying(shortTone.get()));
+  Render(0.3);
+  EXPECT_EQ(path.LiveSources(), 0);
+}
+
 TEST_F(AudioEffects, RepeatsPlayTheBufferAgain) {
   std::string file = dir.File("short.wav");
   ASSERT_TRUE(WriteTone(file, 0.1, 22050, 1));
