@@ -579,8 +579,19 @@ void TVessa3D_Render::RenderMeshes() {
   const TColor4 white{1, 1, 1, 0};
   SetMaterial(white, UseLighting ? AmbientColor : white);
   LastMesh[0] = -1;
-  if (Geometry && Geometry->MeshList)
-    for (const auto& info : Geometry->MeshList->Infos) DrawMeshObject(*info);
+  if (Geometry && Geometry->MeshList) {
+    // Each info is an allocation of its own, and the first read of one would wait on memory:
+    // the one a few places on is fetched while this one draws.
+    const auto& infos = Geometry->MeshList->Infos;
+    constexpr size_t kAhead = 3;
+    for (size_t i = 0; i < infos.size(); ++i) {
+      if (i + kAhead < infos.size())
+        if (const char* next = reinterpret_cast<const char*>(infos[i + kAhead].get()))
+          for (size_t at = 0; at < sizeof(TVessa3D_MeshInfo); at += 64)
+            __builtin_prefetch(next + at);
+      if (infos[i]) DrawMeshObject(*infos[i]);
+    }
+  }
   if (UseLighting) SetLighting(false);
 }
 
