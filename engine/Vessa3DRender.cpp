@@ -834,7 +834,20 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
   const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
   const glm::mat4 facing = FacingOfCamera();      // the camera stands still while they draw
   BatchRun run;
-  for (const auto& e : ParticleEngine->Emitters) {
+  const auto& emitters = ParticleEngine->Emitters;
+  for (size_t i = 0; i < emitters.size(); ++i) {
+    // As with the meshes: the emitter a few on, and the start of the pool of the one after
+    // this, whose emitter has arrived by now, are fetched while this one steps and draws.
+    if (i + 4 < emitters.size())
+      if (const char* next = reinterpret_cast<const char*>(emitters[i + 4].get()))
+        for (size_t at = 0; at < sizeof(TVessa3D_ParticleEmitter); at += 64)
+          __builtin_prefetch(next + at);
+    if (i + 1 < emitters.size() && emitters[i + 1]) {
+      const char* pool = reinterpret_cast<const char*>(emitters[i + 1]->Particles.data());
+      if (pool)
+        for (size_t at = 0; at < 4 * 64; at += 64) __builtin_prefetch(pool + at);
+    }
+    const auto& e = emitters[i];
     if (stepping_) {
       e->Update(stepTime_);
       ++stepped_;
