@@ -579,8 +579,19 @@ void TVessa3D_Render::RenderMeshes() {
   const TColor4 white{1, 1, 1, 0};
   SetMaterial(white, UseLighting ? AmbientColor : white);
   LastMesh[0] = -1;
-  if (Geometry && Geometry->MeshList)
-    for (const auto& info : Geometry->MeshList->Infos) DrawMeshObject(*info);
+  if (Geometry && Geometry->MeshList) {
+    // Each info is an allocation of its own, and the first read of one would wait on memory:
+    // the one a few places on is fetched while this one draws.
+    const auto& infos = Geometry->MeshList->Infos;
+    constexpr size_t kAhead = 3;
+    for (size_t i = 0; i < infos.size(); ++i) {
+      if (i + kAhead < infos.size())
+        if (const char* next = reinterpret_cast<const char*>(infos[i + kAhead].get()))
+          for (size_t at = 0; at < sizeof(TVessa3D_MeshInfo); at += 64)
+            __builtin_prefetch(next + at);
+      if (infos[i]) DrawMeshObject(*infos[i]);
+    }
+  }
   if (UseLighting) SetLighting(false);
 }
 
@@ -823,7 +834,20 @@ void TVessa3D_Render::DrawEmitters(bool lightsOn) {
   const TVessa3D_ParticleEmitter* open = nullptr; // drawn in batches, its ending still owed
   const glm::mat4 facing = FacingOfCamera();      // the camera stands still while they draw
   BatchRun run;
-  for (const auto& e : ParticleEngine->Emitters) {
+  const auto& emitters = ParticleEngine->Emitters;
+  for (size_t i = 0; i < emitters.size(); ++i) {
+    // As with the meshes: the emitter a few on, and the start of the pool of the one after
+    // this, whose emitter has arrived by now, are fetched while this one steps and draws.
+    if (i + 4 < emitters.size())
+      if (const char* next = reinterpret_cast<const char*>(emitters[i + 4].get()))
+        for (size_t at = 0; at < sizeof(TVessa3D_ParticleEmitter); at += 64)
+          __builtin_prefetch(next + at);
+    if (i + 1 < emitters.size() && emitters[i + 1]) {
+      const char* pool = reinterpret_cast<const char*>(emitters[i + 1]->Particles.data());
+      if (pool)
+        for (size_t at = 0; at < 4 * 64; at += 64) __builtin_prefetch(pool + at);
+    }
+    const auto& e = emitters[i];
     if (stepping_) {
       e->Update(stepTime_);
       ++stepped_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "engine/Vessa3DCamera.h"
 #include "tests/engine/scene_support.h"
@@ -219,6 +220,53 @@ TEST(FrustumTest, ExactPlanesAcceptAndRejectAtTheBoundary) {
   f.Update(view, glm::mat4(1.0f));
   EXPECT_TRUE(f.SphereVisible(MakeVec3(10, 0, 0), 0.1f));
   EXPECT_FALSE(f.SphereVisible(MakeVec3(0, 0, 0), 0.1f));
+}
+
+TEST(FrustumTest, CullingAgreesWithTheLongDoubleSumAtAndNearTheBoundary) {
+  // The distance summed in long double is the reference; the radii are put on, and a few floats
+  // either side of, the distance itself, where the sums' roundings decide.
+  auto reference = [](const TVessa3D_Frustum& f, const TVec3& c, float r) {
+    for (const TVessa3D_Plane& p : f.Planes) {
+      if (p.A == 0 && p.B == 0 && p.C == 0) continue;
+      long double d =
+          (long double)p.A * c.x + (long double)p.B * c.y + (long double)p.C * c.z + p.D;
+      if (d <= -(long double)r) return false;
+    }
+    return true;
+  };
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  auto wide = [&] { return std::ldexp(unit(rng), exponent(rng)); };
+  TVessa3D_Frustum f;
+  int culled = 0, kept = 0;
+  for (int n = 0; n < 20000; ++n) {
+    for (TVessa3D_Plane& p : f.Planes) p = TVessa3D_Plane{};
+    TVessa3D_Plane& p = f.Planes[size_t(n % 6)];
+    p = {unit(rng), unit(rng), unit(rng), wide()};
+    const TVec3 c = MakeVec3(wide(), wide(), wide());
+    // Every other case D all but cancels the rest, leaving the distance to the roundings.
+    if (n % 2)
+      p.D = -float((long double)p.A * c.x + (long double)p.B * c.y + (long double)p.C * c.z);
+    const long double d =
+        (long double)p.A * c.x + (long double)p.B * c.y + (long double)p.C * c.z + p.D;
+    float r = -float(d);
+    for (int k = 0; k < 3; ++k) r = std::nextafter(r, -INFINITY);
+    for (int k = 0; k < 7; ++k, r = std::nextafter(r, INFINITY)) {
+      const bool want = reference(f, c, r);
+      ASSERT_EQ(f.SphereVisible(c, r), want) << n << " " << k;
+      (want ? kept : culled)++;
+    }
+  }
+  EXPECT_GT(culled, 1000);
+  EXPECT_GT(kept, 1000);
+  // Values that are not finite take the reference's way too.
+  f.Planes[0] = {1, 0, 0, 0};
+  const float odd[] = {INFINITY, -INFINITY, NAN, 0};
+  for (float x : odd)
+    for (float r : odd)
+      EXPECT_EQ(f.SphereVisible(MakeVec3(x, 1, 1), r), reference(f, MakeVec3(x, 1, 1), r))
+          << x << " " << r;
 }
 
 TEST(FrustumTest, NoPlanesBeforeTheFirstProjection) {
