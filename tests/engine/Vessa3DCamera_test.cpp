@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "engine/Vessa3DCamera.h"
 #include "tests/engine/scene_support.h"
@@ -125,8 +126,25 @@ TEST(CameraTest, LookAtMode) {
   EXPECT_EQ(cam.Up.y, 1);
 }
 
+namespace {
+
+using CameraChange = std::function<void(TVessa3D_Camera&)>;
+
+// Each change in turn, made after the matrix was asked for: asked again, the camera gives what a
+// new camera with the same fields gives.
+template <class Matrix, class Fresh>
+void ExpectMadeAgainAfterEachChange(TVessa3D_Camera& cam, const std::vector<CameraChange>& changes,
+                                    Matrix matrix, Fresh fresh) {
+  for (size_t i = 0; i < changes.size(); ++i) {
+    matrix(cam);
+    changes[i](cam);
+    EXPECT_EQ(matrix(cam), fresh(cam)) << i;
+  }
+}
+
+} // namespace
+
 TEST(CameraTest, EveryFieldOfTheViewMakesItAgainWhenItChanges) {
-  // A camera asked again after a change gives what a new camera with the same fields gives.
   auto fresh = [](const TVessa3D_Camera& c) {
     TVessa3D_Camera n;
     n.Mode = c.Mode;
@@ -137,18 +155,15 @@ TEST(CameraTest, EveryFieldOfTheViewMakesItAgainWhenItChanges) {
   };
   TVessa3D_Camera cam;
   cam.Target = MakeVec3(0, 0, 5);
-  const std::function<void(TVessa3D_Camera&)> changes[] = {[](TVessa3D_Camera& c) { c.Position.x = 3; },
-                                                           [](TVessa3D_Camera& c) { c.Position.z = -0.0f; },
-                                                           [](TVessa3D_Camera& c) { c.Rotation.x = 0.5f; },
-                                                           [](TVessa3D_Camera& c) { c.Rotation.z = 1; },
-                                                           [](TVessa3D_Camera& c) { c.Mode = 1; },
-                                                           [](TVessa3D_Camera& c) { c.Target.y = 4; },
-                                                           [](TVessa3D_Camera& c) { c.Mode = 0; }};
-  for (size_t i = 0; i < std::size(changes); ++i) {
-    cam.ViewMatrix();
-    changes[i](cam);
-    EXPECT_EQ(cam.ViewMatrix(), fresh(cam)) << i;
-  }
+  const std::vector<CameraChange> changes = {[](TVessa3D_Camera& c) { c.Position.x = 3; },
+                                             [](TVessa3D_Camera& c) { c.Position.z = -0.0f; },
+                                             [](TVessa3D_Camera& c) { c.Rotation.x = 0.5f; },
+                                             [](TVessa3D_Camera& c) { c.Rotation.z = 1; },
+                                             [](TVessa3D_Camera& c) { c.Mode = 1; },
+                                             [](TVessa3D_Camera& c) { c.Target.y = 4; },
+                                             [](TVessa3D_Camera& c) { c.Mode = 0; }};
+  ExpectMadeAgainAfterEachChange(
+      cam, changes, [](TVessa3D_Camera& c) { return c.ViewMatrix(); }, fresh);
 }
 
 TEST(CameraTest, EveryFieldOfTheProjectionMakesItAgainWhenItChanges) {
@@ -162,15 +177,12 @@ TEST(CameraTest, EveryFieldOfTheProjectionMakesItAgainWhenItChanges) {
     return n.ProjectionMatrix();
   };
   TVessa3D_Camera cam;
-  const std::function<void(TVessa3D_Camera&)> changes[] = {
+  const std::vector<CameraChange> changes = {
       [](TVessa3D_Camera& c) { c.FOV = 60; }, [](TVessa3D_Camera& c) { c.Width = 640; },
       [](TVessa3D_Camera& c) { c.Height = 480; }, [](TVessa3D_Camera& c) { c.Near = 2; },
       [](TVessa3D_Camera& c) { c.Far = 900; }};
-  for (size_t i = 0; i < std::size(changes); ++i) {
-    cam.ProjectionMatrix();
-    changes[i](cam);
-    EXPECT_EQ(cam.ProjectionMatrix(), fresh(cam)) << i;
-  }
+  ExpectMadeAgainAfterEachChange(
+      cam, changes, [](TVessa3D_Camera& c) { return c.ProjectionMatrix(); }, fresh);
 }
 
 TEST(FrustumTest, TheSameMatricesAgainGiveThePlanesOfThem) {
