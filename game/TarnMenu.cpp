@@ -1,6 +1,7 @@
 #include "game/TarnMenu.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/Vessa3DEngine.h"
 #include "game/TarnConst.h"
@@ -74,29 +75,22 @@ const MenuPart kPause[] = {
     {P::Button, "Continue", 30, 14, 20, 5, nullptr},
 };
 
+// The load and save windows: the same five slots and Close under their own caption.
 // clang-format off
-const MenuPart kLoadGame[] = {
-    {P::Label,  "Load game", 2,  2,  4,  0, "Load game"},
-    {P::Button, "Slot 1",    5,  10, 30, 5, nullptr},
-    {P::Button, "Slot 2",    5,  18, 30, 5, nullptr},
-    {P::Button, "Slot 3",    5,  26, 30, 5, nullptr},
-    {P::Button, "Slot 4",    5,  34, 30, 5, nullptr},
-    {P::Button, "Slot 5",    5,  42, 30, 5, nullptr},
-    {P::Button, "Close",     10, 50, 20, 5, nullptr},
-};
+constexpr std::array<MenuPart, 7> SlotWindow(const char* caption) {
+  return {{
+      {P::Label,  caption,  2,  2,  4,  0, caption},
+      {P::Button, "Slot 1", 5,  10, 30, 5, nullptr},
+      {P::Button, "Slot 2", 5,  18, 30, 5, nullptr},
+      {P::Button, "Slot 3", 5,  26, 30, 5, nullptr},
+      {P::Button, "Slot 4", 5,  34, 30, 5, nullptr},
+      {P::Button, "Slot 5", 5,  42, 30, 5, nullptr},
+      {P::Button, "Close",  10, 50, 20, 5, nullptr},
+  }};
+}
 // clang-format on
-
-// clang-format off
-const MenuPart kSaveGame[] = {
-    {P::Label,  "Save game", 2,  2,  4,  0, "Save game"},
-    {P::Button, "Slot 1",    5,  10, 30, 5, nullptr},
-    {P::Button, "Slot 2",    5,  18, 30, 5, nullptr},
-    {P::Button, "Slot 3",    5,  26, 30, 5, nullptr},
-    {P::Button, "Slot 4",    5,  34, 30, 5, nullptr},
-    {P::Button, "Slot 5",    5,  42, 30, 5, nullptr},
-    {P::Button, "Close",     10, 50, 20, 5, nullptr},
-};
-// clang-format on
+constexpr auto kLoadGame = SlotWindow("Load game");
+constexpr auto kSaveGame = SlotWindow("Save game");
 
 // clang-format off
 const MenuWindow kScreens[] = {

@@ -252,17 +252,15 @@ void NullDevice::DrawPrimitive(Primitive type, int startVertex, int primitiveCou
   if (!c.Refused) ++stats_.Draws;
   if (!Record) return;
   OutOfLine([=, this] {
-    Calls.push_back(c.Refused ? std::string("DrawPrimitive refused: ") + c.Refused
-                              : "DrawPrimitive");
-    Draws.push_back({type,
-                     startVertex,
-                     primitiveCount,
-                     layout_,
-                     stream_,
-                     stageTextures_,
-                     InScene,
-                     {},
-                     c.Refused});
+    RecordDraw("DrawPrimitive", {type,
+                                 startVertex,
+                                 primitiveCount,
+                                 layout_,
+                                 stream_,
+                                 stageTextures_,
+                                 InScene,
+                                 {},
+                                 c.Refused});
   });
 }
 
@@ -285,19 +283,17 @@ void NullDevice::DrawIndexedPrimitive(Primitive type, BufferId indices, int base
     ++stats_.Draws;
   if (!Record) return;
   OutOfLine([=, this] {
-    Calls.push_back(draw.Refused ? std::string("DrawIndexedPrimitive refused: ") + draw.Refused
-                                 : "DrawIndexedPrimitive");
-    Draws.push_back({type,
-                     baseVertex,
-                     primitiveCount,
-                     layout_,
-                     stream_,
-                     stageTextures_,
-                     InScene,
-                     {},
-                     draw.Refused,
-                     indices,
-                     startIndex});
+    RecordDraw("DrawIndexedPrimitive", {type,
+                                        baseVertex,
+                                        primitiveCount,
+                                        layout_,
+                                        stream_,
+                                        stageTextures_,
+                                        InScene,
+                                        {},
+                                        draw.Refused,
+                                        indices,
+                                        startIndex});
   });
 }
 
@@ -307,16 +303,19 @@ void NullDevice::DrawPrimitiveUP(Primitive type, int primitiveCount, const void*
   if (!c.Refused) ++stats_.Draws;
   if (!Record) return;
   OutOfLine([=, this] {
-    Calls.push_back(c.Refused ? std::string("DrawPrimitiveUP refused: ") + c.Refused
-                              : "DrawPrimitiveUP");
     Draw d{type, 0, primitiveCount, layout_, 0, stageTextures_, InScene, {}, c.Refused};
     int n = VertexCount(type, primitiveCount);
     if (vertices && stride > 0 && n > 0) {
       const auto* p = static_cast<const uint8_t*>(vertices);
       d.Vertices.assign(p, p + size_t(n) * size_t(stride));
     }
-    Draws.push_back(std::move(d));
+    RecordDraw("DrawPrimitiveUP", std::move(d));
   });
+}
+
+void NullDevice::RecordDraw(const char* call, Draw d) {
+  Calls.push_back(d.Refused ? std::string(call) + " refused: " + d.Refused : std::string(call));
+  Draws.push_back(std::move(d));
 }
 
 bool NullDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height) {

@@ -85,6 +85,9 @@ public:
   bool LastClearTarget = false, LastClearDepth = false;
   std::vector<Draw> Draws;
   std::vector<std::string> Calls; // one line per call, in order
+
+private:
+  void RecordDraw(const char* call, Draw d); // its line, with the refusal, and the draw
 };
 
 // Names of the states, as the null device records them.
